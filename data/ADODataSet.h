@@ -38,6 +38,7 @@ public:
 
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
+    std::string Subject() const override;
 
 private:
     std::string tableName_;
@@ -82,6 +83,7 @@ public:
 
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
+    std::string Subject() const override;
 
 private:
     std::string commandText_;

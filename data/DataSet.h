@@ -95,6 +95,8 @@ protected:
     // Builds the record source: connects, finds the table or runs the command. Throws on failure.
     virtual std::unique_ptr<arsenal::data::RecordSource> CreateSource() = 0;
     void CheckInactive(const std::string& property) const;
+    // Where the rows come from, for messages: "в таблице "Guns"" and the like.
+    virtual std::string Subject() const;
 
     // Order of the rows by field names separated by ';' (empty: the table's own order).
     void SetOrderFieldNames(const std::string& names);
@@ -109,9 +111,9 @@ private:
     void CheckBrowseMode();
     void MoveTo(int pos, bool bof, bool eof);
     void BeginInsert(bool append);
-    void Reconfigure();
-    std::optional<arsenal::data::RowFilter> ResolveFilter() const;
-    std::vector<int> ResolveOrder() const;
+    void Reconfigure(bool keepCurrent);
+    std::optional<arsenal::data::RowFilter> ResolveFilter(const TFields& fields) const;
+    std::vector<int> ResolveOrder(const TFields& fields, const std::string& names) const;
     void ClearBuffer();
     void LoadCurrent() const;
     void Notify(Event event, int distance = 0, TField* field = nullptr);

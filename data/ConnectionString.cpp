@@ -1,0 +1,130 @@
+#include "data/ConnectionString.h"
+
+#include "data/DatabaseError.h"
+#include "data/ValueFormat.h"
+
+namespace arsenal::data {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && IsBlank(s[b])) {
+        ++b;
+    }
+    while (e > b && IsBlank(s[e - 1])) {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+// Unquoted, such a value would end early, split, or lose its blanks.
+bool NeedsQuotes(const std::string& value) {
+    if (value.empty()) {
+        return false;
+    }
+    if (IsBlank(value.front()) || IsBlank(value.back())) {
+        return true;
+    }
+    return value.find_first_of(";=\"'") != std::string::npos;
+}
+
+std::string Quote(const std::string& value) {
+    std::string out = "\"";
+    for (char c : value) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string BuildConnectionString(const std::string& path) {
+    return std::string("Provider=") + kJetProvider + ";Data Source=" + (NeedsQuotes(path) ? Quote(path) : path) +
+           ";Persist Security Info=False";
+}
+
+ConnectionStringPairs ParseConnectionString(const std::string& text) {
+    ConnectionStringPairs pairs;
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t eq = text.find('=', p);
+        size_t semi = text.find(';', p);
+        if (semi != std::string::npos && (eq == std::string::npos || semi < eq)) {
+            if (!Trim(text.substr(p, semi - p)).empty()) {
+                throw EDatabaseError("В строке подключения часть \"" + Trim(text.substr(p, semi - p)) +
+                                     "\" не имеет вида ключ=значение.");
+            }
+            p = semi + 1;
+            continue;
+        }
+        if (eq == std::string::npos) {
+            if (!Trim(text.substr(p)).empty()) {
+                throw EDatabaseError("В строке подключения часть \"" + Trim(text.substr(p)) +
+                                     "\" не имеет вида ключ=значение.");
+            }
+            break;
+        }
+        std::string key = Trim(text.substr(p, eq - p));
+        p = eq + 1;
+        while (p < text.size() && IsBlank(text[p])) {
+            ++p;
+        }
+        std::string value;
+        if (p < text.size() && (text[p] == '"' || text[p] == '\'')) {
+            char q = text[p++];
+            bool closed = false;
+            while (p < text.size()) {
+                if (text[p] == q) {
+                    if (p + 1 < text.size() && text[p + 1] == q) {
+                        value += q;
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    closed = true;
+                    break;
+                }
+                value += text[p++];
+            }
+            if (!closed) {
+                throw EDatabaseError("В строке подключения не закрыта кавычка в значении \"" + key + "\".");
+            }
+            while (p < text.size() && IsBlank(text[p])) {
+                ++p;
+            }
+            if (p < text.size() && text[p] != ';') {
+                throw EDatabaseError("В строке подключения после значения \"" + key + "\" в кавычках нет \";\".");
+            }
+        } else {
+            size_t end = text.find(';', p);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            value = Trim(text.substr(p, end - p));
+            p = end;
+        }
+        if (p < text.size()) {
+            ++p; // the ';'
+        }
+        pairs.emplace_back(key, value);
+    }
+    return pairs;
+}
+
+std::optional<std::string> ConnectionStringValue(const ConnectionStringPairs& pairs, const std::string& key) {
+    for (const auto& [k, v] : pairs) {
+        if (SameName(k, key)) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace arsenal::data

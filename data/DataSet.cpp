@@ -1,0 +1,577 @@
+#include "data/DataSet.h"
+
+#include "data/DataSource.h"
+#include "data/ValueFormat.h"
+
+#include <algorithm>
+#include <exception>
+
+using arsenal::data::Row;
+using arsenal::data::RowFilter;
+using arsenal::data::Value;
+
+namespace {
+const char* const kClosedMessage = "Cannot perform this operation on a closed dataset";
+const Value kNullValue;
+} // namespace
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+
+TDataSet::~TDataSet() {
+    state_ = dsInactive;
+    source_.reset();
+    std::vector<TDataSource*> sources;
+    sources.swap(dataSources_);
+    for (TDataSource* s : sources) {
+        s->DataSetGone();
+    }
+}
+
+std::string TDataSet::Subject() const { return "в наборе данных \"" + Name() + "\""; }
+
+void TDataSet::CheckActive() const {
+    if (state_ == dsInactive) {
+        throw EDatabaseError(kClosedMessage);
+    }
+}
+
+void TDataSet::CheckInactive(const std::string& property) const {
+    if (state_ != dsInactive) {
+        throw EDatabaseError("Нельзя изменить " + property + " открытого набора данных \"" + Name() +
+                             "\": сначала закройте его.");
+    }
+}
+
+bool TDataSet::CanModify() const { return source_ && source_->ReadOnlyReason().empty(); }
+
+void TDataSet::CheckCanModify() const {
+    std::string reason = source_->ReadOnlyReason();
+    if (!reason.empty()) {
+        throw EDatabaseError(reason);
+    }
+}
+
+void TDataSet::SetActive(bool active) {
+    if (active) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+void TDataSet::Open() {
+    if (Active()) {
+        return;
+    }
+    std::unique_ptr<arsenal::data::RecordSource> source = CreateSource();
+    const auto& defs = source->Fields();
+    TFields fields;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        fields.Add(std::make_unique<TField>(this, static_cast<int>(i), defs[i]));
+    }
+    std::optional<RowFilter> filter = ResolveFilter(fields);
+    std::vector<int> order = ResolveOrder(fields, orderNames_);
+    source->Configure(filter, order);
+
+    source_ = std::move(source);
+    fields_ = std::move(fields);
+    state_ = dsBrowse;
+    ClearBuffer();
+    int count = source_->RowCount();
+    pos_ = count > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = count == 0;
+    currentPos_ = -1;
+    Notify(Event::Active);
+    Notify(Event::Layout);
+    Notify(Event::DataSet);
+}
+
+void TDataSet::Close() {
+    if (!Active()) {
+        return;
+    }
+    bool wasEditing = state_ == dsEdit || state_ == dsInsert;
+    state_ = dsInactive;
+    ClearBuffer();
+    source_.reset();
+    pos_ = -1;
+    bof_ = eof_ = true;
+    currentPos_ = -1;
+    current_.clear();
+    // The old fields stay alive until every link has heard of the closing.
+    TFields old = std::move(fields_);
+    fields_.Clear();
+    if (wasEditing) {
+        Notify(Event::Editing);
+    }
+    Notify(Event::Active);
+}
+
+bool TDataSet::IsEmpty() const {
+    CheckActive();
+    return source_->RowCount() == 0 && state_ != dsInsert;
+}
+
+int TDataSet::RecordCount() const {
+    CheckActive();
+    return source_->RowCount();
+}
+
+int TDataSet::RecNo() const {
+    if (state_ == dsInactive || state_ == dsInsert || pos_ < 0) {
+        return 0;
+    }
+    return pos_ + 1;
+}
+
+void TDataSet::MoveTo(int pos, bool bof, bool eof) {
+    int old = pos_;
+    bool flagsChanged = bof != bof_ || eof != eof_;
+    pos_ = pos;
+    bof_ = bof;
+    eof_ = eof;
+    if (pos != old || flagsChanged) {
+        Notify(Event::Scroll, pos - old);
+    }
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    int count = source_->RowCount();
+    MoveTo(count > 0 ? 0 : -1, true, count == 0);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    int count = source_->RowCount();
+    MoveTo(count - 1, count == 0, true);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    int count = source_->RowCount();
+    if (count == 0) {
+        MoveTo(-1, true, true);
+        return 0;
+    }
+    long long target = static_cast<long long>(std::max(pos_, 0)) + distance;
+    bool bof = false;
+    bool eof = false;
+    if (target >= count) {
+        target = count - 1;
+        eof = distance > 0;
+    }
+    if (target < 0) {
+        target = 0;
+        bof = distance < 0;
+    }
+    int moved = static_cast<int>(target) - pos_;
+    MoveTo(static_cast<int>(target), bof, eof);
+    return moved;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckActive();
+    CheckBrowseMode();
+    int count = source_->RowCount();
+    if (count == 0) {
+        return;
+    }
+    MoveTo(std::clamp(recNo, 1, count) - 1, false, false);
+}
+
+void TDataSet::GoToViewRow(int row) {
+    CheckActive();
+    int target = row;
+    if (state_ == dsInsert) {
+        if (row == insertRow_) {
+            return;
+        }
+        target = row > insertRow_ ? row - 1 : row;
+    } else if (row == pos_) {
+        return;
+    }
+    int count = source_->RowCount();
+    if (count == 0) {
+        CheckBrowseMode();
+        return;
+    }
+    target = std::clamp(target, 0, count - 1);
+    bool editing = state_ == dsEdit || state_ == dsInsert;
+    std::int64_t key = source_->KeyAt(target);
+    CheckBrowseMode();
+    if (editing) {
+        count = source_->RowCount();
+        int moved = source_->PositionOf(key);
+        target = moved >= 0 ? moved : std::clamp(target, 0, std::max(count - 1, 0));
+        if (count == 0) {
+            target = -1;
+        }
+    }
+    MoveTo(target, false, false);
+}
+
+void TDataSet::ClearBuffer() {
+    buffer_.clear();
+    assigned_.clear();
+    insertRow_ = -1;
+    modified_ = false;
+}
+
+void TDataSet::LoadCurrent() const {
+    if (currentPos_ != pos_) {
+        current_ = source_->RowAt(pos_);
+        currentPos_ = pos_;
+    }
+}
+
+const Value& TDataSet::FieldValue(int index) const {
+    if (state_ == dsEdit || state_ == dsInsert) {
+        return buffer_.at(static_cast<size_t>(index));
+    }
+    if (state_ == dsInactive || pos_ < 0) {
+        return kNullValue;
+    }
+    LoadCurrent();
+    return current_.at(static_cast<size_t>(index));
+}
+
+void TDataSet::SetFieldValue(int index, Value value) {
+    buffer_.at(static_cast<size_t>(index)) = std::move(value);
+    assigned_.at(static_cast<size_t>(index)) = true;
+    modified_ = true;
+    Notify(Event::Record, 0, fields_.Fields(index));
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        return;
+    }
+    CheckCanModify();
+    if (pos_ < 0) {
+        BeginInsert(false);
+        return;
+    }
+    LoadCurrent();
+    buffer_ = current_;
+    assigned_.assign(buffer_.size(), false);
+    modified_ = false;
+    state_ = dsEdit;
+    Notify(Event::Editing);
+}
+
+void TDataSet::Insert() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    BeginInsert(false);
+}
+
+void TDataSet::Append() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    BeginInsert(true);
+}
+
+void TDataSet::BeginInsert(bool append) {
+    int count = source_->RowCount();
+    buffer_.assign(source_->Fields().size(), Value());
+    assigned_.assign(buffer_.size(), false);
+    modified_ = false;
+    insertRow_ = append ? count : std::max(pos_, 0);
+    state_ = dsInsert;
+    bof_ = eof_ = false;
+    Notify(Event::Editing);
+    Notify(Event::DataSet);
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) {
+        throw EDatabaseError("Строка набора данных \"" + Name() + "\" не редактируется: сохранять нечего.");
+    }
+    Notify(Event::UpdateData);
+    int newPos;
+    int oldPos = state_ == dsInsert ? insertRow_ : pos_;
+    if (state_ == dsEdit) {
+        bool any = std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end();
+        newPos = any ? source_->Update(pos_, buffer_, assigned_) : pos_;
+    } else {
+        newPos = source_->Insert(buffer_, assigned_);
+    }
+    state_ = dsBrowse;
+    ClearBuffer();
+    currentPos_ = -1;
+    int count = source_->RowCount();
+    pos_ = newPos >= 0 ? newPos : std::min(oldPos, count - 1);
+    if (count == 0) {
+        pos_ = -1;
+    }
+    bof_ = eof_ = count == 0;
+    Notify(Event::Editing);
+    Notify(Event::DataSet);
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) {
+        return;
+    }
+    state_ = dsBrowse;
+    ClearBuffer();
+    int count = source_->RowCount();
+    bof_ = eof_ = count == 0;
+    Notify(Event::Editing);
+    Notify(Event::DataSet);
+}
+
+void TDataSet::CheckBrowseMode() {
+    if (state_ != dsEdit && state_ != dsInsert) {
+        return;
+    }
+    Notify(Event::UpdateData);
+    if (modified_) {
+        Post();
+    } else {
+        Cancel();
+    }
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    CheckCanModify();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (state_ == dsEdit) {
+        Cancel();
+    }
+    if (pos_ < 0) {
+        throw EDatabaseError("Удалять нечего: " + Subject() + " нет строк.");
+    }
+    source_->Delete(pos_);
+    currentPos_ = -1;
+    int count = source_->RowCount();
+    pos_ = count == 0 ? -1 : std::min(pos_, count - 1);
+    bof_ = eof_ = count == 0;
+    Notify(Event::DataSet);
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    bool had = pos_ >= 0;
+    std::int64_t key = had ? source_->KeyAt(pos_) : 0;
+    source_->Reload();
+    currentPos_ = -1;
+    int count = source_->RowCount();
+    int found = had ? source_->PositionOf(key) : -1;
+    if (count == 0) {
+        pos_ = -1;
+    } else if (found >= 0) {
+        pos_ = found;
+    } else {
+        pos_ = std::clamp(pos_, 0, count - 1);
+    }
+    bof_ = eof_ = count == 0;
+    Notify(Event::DataSet);
+}
+
+std::optional<RowFilter> TDataSet::ResolveFilter(const TFields& fields) const {
+    if (!filtered_ || !filterCondition_) {
+        return std::nullopt;
+    }
+    TField* f = fields.FindField(filterCondition_->FieldName);
+    if (!f) {
+        throw EDatabaseError("Нельзя отобрать строки по полю \"" + filterCondition_->FieldName + "\": " + Subject() +
+                             " нет такого поля.");
+    }
+    return RowFilter{f->Index(), filterCondition_->Contains};
+}
+
+std::vector<int> TDataSet::ResolveOrder(const TFields& fields, const std::string& names) const {
+    std::vector<int> order;
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find(';', start);
+        if (end == std::string::npos) {
+            end = names.size();
+        }
+        std::string name = names.substr(start, end - start);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty()) {
+            TField* f = fields.FindField(name);
+            if (!f) {
+                throw EDatabaseError("Нельзя упорядочить строки по полю \"" + name + "\": " + Subject() +
+                                     " нет такого поля.");
+            }
+            order.push_back(f->Index());
+        }
+        start = end + 1;
+    }
+    return order;
+}
+
+void TDataSet::Reconfigure(bool keepCurrent) {
+    bool had = pos_ >= 0;
+    std::int64_t key = had ? source_->KeyAt(pos_) : 0;
+    source_->Configure(ResolveFilter(fields_), ResolveOrder(fields_, orderNames_));
+    currentPos_ = -1;
+    int count = source_->RowCount();
+    int found = keepCurrent && had ? source_->PositionOf(key) : -1;
+    pos_ = count == 0 ? -1 : (found >= 0 ? found : 0);
+    bof_ = true;
+    eof_ = count == 0;
+    if (found > 0) {
+        bof_ = false;
+    }
+    Notify(Event::DataSet);
+}
+
+void TDataSet::SetFiltered(bool filtered) {
+    if (filtered == filtered_) {
+        return;
+    }
+    if (!Active()) {
+        filtered_ = filtered;
+        return;
+    }
+    CheckBrowseMode();
+    filtered_ = filtered;
+    Reconfigure(false);
+}
+
+void TDataSet::SetFilterCondition(std::optional<TFilterCondition> condition) {
+    if (!Active()) {
+        filterCondition_ = std::move(condition);
+        return;
+    }
+    if (condition && !fields_.FindField(condition->FieldName)) {
+        throw EDatabaseError("Нельзя отобрать строки по полю \"" + condition->FieldName + "\": " + Subject() +
+                             " нет такого поля.");
+    }
+    CheckBrowseMode();
+    filterCondition_ = std::move(condition);
+    Reconfigure(false);
+}
+
+void TDataSet::SetOrderFieldNames(const std::string& names) {
+    if (names == orderNames_) {
+        return;
+    }
+    if (!Active()) {
+        orderNames_ = names;
+        return;
+    }
+    ResolveOrder(fields_, names);
+    CheckBrowseMode();
+    orderNames_ = names;
+    Reconfigure(true);
+}
+
+int TDataSet::ViewRowCount() const {
+    if (!Active()) {
+        return 0;
+    }
+    return source_->RowCount() + (state_ == dsInsert ? 1 : 0);
+}
+
+int TDataSet::ViewRow() const {
+    if (!Active()) {
+        return -1;
+    }
+    return state_ == dsInsert ? insertRow_ : pos_;
+}
+
+std::string TDataSet::ViewText(int row, int field) const {
+    if (!Active() || field < 0 || field >= fields_.Count() || row < 0 || row >= ViewRowCount()) {
+        return "";
+    }
+    TFieldType type = fields_.Fields(field)->DataType();
+    size_t f = static_cast<size_t>(field);
+    if (state_ == dsInsert) {
+        if (row == insertRow_) {
+            return arsenal::data::DisplayText(type, buffer_[f]);
+        }
+        if (row > insertRow_) {
+            --row;
+        }
+    } else if (state_ == dsEdit && row == pos_) {
+        return arsenal::data::DisplayText(type, buffer_[f]);
+    }
+    if (row == pos_) {
+        LoadCurrent();
+        return arsenal::data::DisplayText(type, current_[f]);
+    }
+    return arsenal::data::DisplayText(type, source_->RowAt(row)[f]);
+}
+
+void TDataSet::AttachDataSource(TDataSource* source) {
+    if (std::find(dataSources_.begin(), dataSources_.end(), source) == dataSources_.end()) {
+        dataSources_.push_back(source);
+    }
+}
+
+void TDataSet::DetachDataSource(TDataSource* source) {
+    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
+}
+
+void TDataSet::Notify(Event event, int distance, TField* field) {
+    std::exception_ptr first;
+    std::vector<TDataSource*> sources = dataSources_;
+    for (TDataSource* s : sources) {
+        if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end()) {
+            continue;
+        }
+        for (TDataLink* link : s->Links()) {
+            // A link may go away while an earlier one is told; skip it then.
+            if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end() || !s->HasLink(link)) {
+                continue;
+            }
+            try {
+                switch (event) {
+                case Event::Active:
+                    link->ActiveChanged();
+                    break;
+                case Event::Layout:
+                    link->LayoutChanged();
+                    break;
+                case Event::DataSet:
+                    link->DataSetChanged();
+                    break;
+                case Event::Scroll:
+                    link->DataSetScrolled(distance);
+                    break;
+                case Event::Record:
+                    link->RecordChanged(field);
+                    break;
+                case Event::Editing:
+                    link->EditingChanged();
+                    break;
+                case Event::UpdateData:
+                    link->UpdateData();
+                    break;
+                }
+            } catch (...) {
+                if (!first) {
+                    first = std::current_exception();
+                }
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}

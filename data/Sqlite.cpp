@@ -1,0 +1,112 @@
+#include "data/Sqlite.h"
+
+#include "data/DatabaseError.h"
+
+namespace arsenal::data {
+
+std::string EngineMessage(sqlite3* db, int rc, const std::string& path) {
+    std::string engine = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Файл \"" + path + "\" занят другой программой: дождитесь, пока она закончит, и повторите.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "Файл \"" + path + "\" повреждён: " + engine + ".";
+    case SQLITE_READONLY:
+        return "Файл \"" + path + "\" открыт только для чтения: изменения не сохранены.";
+    case SQLITE_CANTOPEN:
+        return "Файл \"" + path + "\" не удаётся открыть: " + engine + ".";
+    case SQLITE_FULL:
+        return "Нет места на диске для файла \"" + path + "\".";
+    case SQLITE_IOERR:
+        return "Ошибка чтения или записи файла \"" + path + "\": " + engine + ".";
+    default:
+        return "Ошибка базы данных \"" + path + "\": " + engine + ".";
+    }
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql, const std::string& path) : db_(db), path_(path) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    stmt_.reset(stmt);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(db, rc, path));
+    }
+}
+
+void Statement::Bind(int index, const Value& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case Value::Null:
+        rc = sqlite3_bind_null(stmt_.get(), index);
+        break;
+    case Value::Integer:
+        rc = sqlite3_bind_int64(stmt_.get(), index, value.integer);
+        break;
+    case Value::Real:
+        rc = sqlite3_bind_double(stmt_.get(), index, value.real);
+        break;
+    case Value::Text:
+        rc = sqlite3_bind_text(stmt_.get(), index, value.text.data(), static_cast<int>(value.text.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(db_, rc, path_));
+    }
+}
+
+void Statement::BindText(int index, const std::string& text) { Bind(index, Value::FromText(text)); }
+
+void Statement::BindInteger(int index, std::int64_t value) { Bind(index, Value::FromInteger(value)); }
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_.get());
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    lastError_ = sqlite3_extended_errcode(db_);
+    lastEngineMessage_ = sqlite3_errmsg(db_);
+    std::string message = EngineMessage(db_, rc, path_);
+    sqlite3_reset(stmt_.get());
+    throw EDatabaseError(message);
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_.get());
+    sqlite3_clear_bindings(stmt_.get());
+}
+
+Value Statement::Column(int index) const {
+    sqlite3_stmt* s = stmt_.get();
+    switch (sqlite3_column_type(s, index)) {
+    case SQLITE_INTEGER:
+        return Value::FromInteger(sqlite3_column_int64(s, index));
+    case SQLITE_FLOAT:
+        return Value::FromReal(sqlite3_column_double(s, index));
+    case SQLITE_NULL:
+        return Value();
+    default: {
+        const unsigned char* text = sqlite3_column_text(s, index);
+        int n = sqlite3_column_bytes(s, index);
+        return Value::FromText(text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) : "");
+    }
+    }
+}
+
+} // namespace arsenal::data

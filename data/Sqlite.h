@@ -1,0 +1,56 @@
+#pragma once
+// Owning wrappers for SQLite handles and statements. Constructors throw EDatabaseError; the
+// destructors never throw.
+
+#include "data/Value.h"
+
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+
+namespace arsenal::data {
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+
+// The message for a failed call, naming the file: busy, damaged, read-only or the engine's own.
+std::string EngineMessage(sqlite3* db, int rc, const std::string& path);
+
+// Quotes an identifier for SQL text: "name" with inner quotes doubled.
+std::string QuoteIdentifier(const std::string& name);
+
+class Statement {
+public:
+    // `path` names the file in messages.
+    Statement(sqlite3* db, const std::string& sql, const std::string& path);
+
+    void Bind(int index, const Value& value);
+    void BindText(int index, const std::string& text);
+    void BindInteger(int index, std::int64_t value);
+    // True while there is a row; throws on a failure.
+    bool Step();
+    void Reset();
+
+    int ColumnCount() const { return sqlite3_column_count(stmt_.get()); }
+    Value Column(int index) const;
+    std::int64_t ColumnInteger(int index) const { return sqlite3_column_int64(stmt_.get(), index); }
+    sqlite3_stmt* Get() const { return stmt_.get(); }
+    // The code of the last failed step, for callers that translate constraint failures.
+    int LastError() const { return lastError_; }
+    const std::string& LastEngineMessage() const { return lastEngineMessage_; }
+
+private:
+    sqlite3* db_;
+    std::string path_;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt_;
+    int lastError_ = SQLITE_OK;
+    std::string lastEngineMessage_;
+};
+
+} // namespace arsenal::data

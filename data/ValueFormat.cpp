@@ -1,0 +1,317 @@
+#include "data/ValueFormat.h"
+
+#include "data/DatabaseError.h"
+
+#include <cctype>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace arsenal::data {
+
+namespace {
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+// Reads 1..maxDigits digits at p; returns false when there is none.
+bool ReadNumber(const std::string& s, size_t& p, int maxDigits, int& out) {
+    size_t start = p;
+    out = 0;
+    while (p < s.size() && p - start < static_cast<size_t>(maxDigits) && std::isdigit(static_cast<unsigned char>(s[p]))) {
+        out = out * 10 + (s[p] - '0');
+        ++p;
+    }
+    return p > start;
+}
+
+bool Expect(const std::string& s, size_t& p, char c) {
+    if (p < s.size() && s[p] == c) {
+        ++p;
+        return true;
+    }
+    return false;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return "";
+    }
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseTime(const std::string& s, size_t& p, DateTime& dt) {
+    if (!ReadNumber(s, p, 2, dt.hour) || !Expect(s, p, ':') || !ReadNumber(s, p, 2, dt.minute)) {
+        return false;
+    }
+    if (Expect(s, p, ':')) {
+        if (!ReadNumber(s, p, 2, dt.second)) {
+            return false;
+        }
+        if (Expect(s, p, '.')) {
+            int ignored = 0;
+            if (!ReadNumber(s, p, 9, ignored)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string FieldTypeName(TFieldType type) {
+    switch (type) {
+    case ftInteger:
+        return "целое число";
+    case ftFloat:
+        return "число";
+    case ftDateTime:
+        return "дата в виде дд.мм.гггг или дд.мм.гггг чч:мм:сс";
+    case ftBoolean:
+        return "да или нет";
+    default:
+        return "текст";
+    }
+}
+
+[[noreturn]] void Unconvertible(const FieldDef& field, const std::string& text) {
+    throw EDatabaseError("Значение \"" + text + "\" не подходит для поля \"" + field.name + "\": нужно " +
+                         FieldTypeName(field.type) + ".");
+}
+
+// Shortest text that reads back to the same number, independent of the process locale.
+std::string FormatReal(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+} // namespace
+
+std::optional<DateTime> ParseDateTime(const std::string& raw) {
+    std::string s = Trim(raw);
+    DateTime dt;
+    size_t p = 0;
+    int a = 0;
+    if (!ReadNumber(s, p, 4, a)) {
+        return std::nullopt;
+    }
+    if (p < s.size() && s[p] == '.') {
+        dt.day = a;
+        ++p;
+        if (!ReadNumber(s, p, 2, dt.month) || !Expect(s, p, '.') || !ReadNumber(s, p, 4, dt.year)) {
+            return std::nullopt;
+        }
+    } else if (p < s.size() && s[p] == '-') {
+        dt.year = a;
+        ++p;
+        if (!ReadNumber(s, p, 2, dt.month) || !Expect(s, p, '-') || !ReadNumber(s, p, 2, dt.day)) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (p < s.size()) {
+        if (s[p] != ' ' && s[p] != 'T') {
+            return std::nullopt;
+        }
+        while (p < s.size() && (s[p] == ' ' || s[p] == 'T')) {
+            ++p;
+        }
+        if (!ParseTime(s, p, dt) || p != s.size()) {
+            return std::nullopt;
+        }
+    }
+    if (dt.year < 1 || dt.month < 1 || dt.month > 12 || dt.day < 1 || dt.day > DaysInMonth(dt.year, dt.month) ||
+        dt.hour > 23 || dt.minute > 59 || dt.second > 59) {
+        return std::nullopt;
+    }
+    return dt;
+}
+
+std::string FormatDateTimeDisplay(const DateTime& dt) {
+    char buf[40];
+    if (dt.hour == 0 && dt.minute == 0 && dt.second == 0) {
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", dt.day, dt.month, dt.year);
+    } else {
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", dt.day, dt.month, dt.year, dt.hour, dt.minute,
+                      dt.second);
+    }
+    return buf;
+}
+
+std::string FormatDateTimeStorage(const DateTime& dt) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute,
+                  dt.second);
+    return buf;
+}
+
+std::string DisplayText(TFieldType type, const Value& value) {
+    switch (value.kind) {
+    case Value::Null:
+        return "";
+    case Value::Integer:
+        if (type == ftBoolean) {
+            return value.integer != 0 ? "True" : "False";
+        }
+        return std::to_string(value.integer);
+    case Value::Real:
+        if (type == ftInteger && value.real == std::floor(value.real) && std::fabs(value.real) < 9e15) {
+            return std::to_string(static_cast<long long>(value.real));
+        }
+        return FormatReal(value.real);
+    case Value::Text:
+        if (type == ftDateTime) {
+            if (auto dt = ParseDateTime(value.text)) {
+                return FormatDateTimeDisplay(*dt);
+            }
+        }
+        return value.text;
+    }
+    return "";
+}
+
+Value ParseDisplayText(const FieldDef& field, const std::string& text) {
+    if (text.empty()) {
+        return Value();
+    }
+    switch (field.type) {
+    case ftInteger: {
+        std::string t = Trim(text);
+        char* end = nullptr;
+        errno = 0;
+        long long v = std::strtoll(t.c_str(), &end, 10);
+        if (t.empty() || *end != '\0' || errno == ERANGE) {
+            Unconvertible(field, text);
+        }
+        return Value::FromInteger(v);
+    }
+    case ftFloat: {
+        std::string t = Trim(text);
+        for (char& c : t) {
+            if (c == ',') {
+                c = '.';
+            }
+        }
+        if (!t.empty() && t[0] == '+') {
+            t.erase(0, 1);
+        }
+        double v = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) {
+            Unconvertible(field, text);
+        }
+        return Value::FromReal(v);
+    }
+    case ftDateTime: {
+        auto dt = ParseDateTime(text);
+        if (!dt) {
+            Unconvertible(field, text);
+        }
+        return Value::FromText(FormatDateTimeStorage(*dt));
+    }
+    case ftBoolean: {
+        std::string t = FoldCase(Trim(text));
+        if (t == "true" || t == "1" || t == "да" || t == "yes") {
+            return Value::FromInteger(1);
+        }
+        if (t == "false" || t == "0" || t == "нет" || t == "no") {
+            return Value::FromInteger(0);
+        }
+        Unconvertible(field, text);
+    }
+    default:
+        if (field.size > 0 && Utf8Length(text) > field.size) {
+            throw EDatabaseError("Значение поля \"" + field.name + "\" длиннее " + std::to_string(field.size) +
+                                 " символов: \"" + text + "\".");
+        }
+        return Value::FromText(text);
+    }
+}
+
+int Utf8Length(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::string FoldCase(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c + 32);
+        } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
+            unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            if (cp >= 0x0410 && cp <= 0x042F) {
+                cp += 0x20; // А..Я
+            } else if (cp >= 0x0400 && cp <= 0x040F) {
+                cp += 0x50; // Ѐ..Џ, Ё among them
+            }
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return a == b || FoldCase(a) == FoldCase(b); }
+
+FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& declared) {
+    FieldDef def;
+    def.name = name;
+    std::string t = Upper(declared);
+    size_t paren = t.find('(');
+    std::string base = Trim(t.substr(0, paren));
+    if (paren != std::string::npos) {
+        def.size = std::atoi(t.c_str() + paren + 1);
+    }
+    if (base == "DATETIME" || base == "DATE" || base == "TIME" || base == "TIMESTAMP") {
+        def.type = ftDateTime;
+    } else if (base == "BOOLEAN" || base == "BOOL" || base == "BIT" || base == "YESNO") {
+        def.type = ftBoolean;
+    } else if (base.find("INT") != std::string::npos) {
+        def.type = ftInteger;
+    } else if (base.find("CHAR") != std::string::npos || base.find("CLOB") != std::string::npos ||
+               base.find("TEXT") != std::string::npos || base.find("MEMO") != std::string::npos) {
+        def.type = ftString;
+    } else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+               base.find("DOUB") != std::string::npos || base == "NUMERIC" || base == "DECIMAL" ||
+               base == "CURRENCY" || base == "MONEY") {
+        def.type = ftFloat;
+    } else if (base.empty()) {
+        def.type = ftString;
+    } else {
+        def.type = ftUnknown;
+        def.readOnly = true;
+    }
+    if (def.type != ftString) {
+        def.size = 0;
+    }
+    return def;
+}
+
+} // namespace arsenal::data
