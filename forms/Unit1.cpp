@@ -1,0 +1,33 @@
+#include "forms/Unit1.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    RegisterMembers();
+    RegisterHandlers();
+    LoadLayout(QStringLiteral(":/forms/Unit1.fm"), "TForm1");
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::RegisterMembers() {
+    RegisterMember("GroupBox1", GroupBox1);
+    RegisterMember("RadioButton1", RadioButton1);
+    RegisterMember("RadioButton2", RadioButton2);
+    RegisterMember("RadioButton3", RadioButton3);
+    RegisterMember("Button1", Button1);
+    RegisterMember("Button2", Button2);
+    RegisterMember("Button3", Button3);
+    RegisterMember("Button4", Button4);
+    RegisterMember("Label1", Label1);
+    RegisterMember("Label2", Label2);
+    RegisterMember("Label3", Label3);
+}
+
+// The handlers the stored layout may name, one line each.
+void TForm1::RegisterHandlers() {
+}

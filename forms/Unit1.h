@@ -1,0 +1,34 @@
+#pragma once
+// The main window: the table choice, the connect, report, search and edit buttons, and the
+// components every window shares. Handlers live in Unit1Connect.cpp, Unit1Editor.cpp,
+// Unit1Inspector.cpp and Unit1Report.cpp, one file per subsystem.
+
+#include "ui/Button.h"
+#include "ui/Form.h"
+#include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+
+class TForm1 : public TForm {
+public:
+    TGroupBox* GroupBox1;
+    TRadioButton* RadioButton1;
+    TRadioButton* RadioButton2;
+    TRadioButton* RadioButton3;
+    TButton* Button1;
+    TButton* Button2;
+    TButton* Button3;
+    TButton* Button4;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+
+    explicit TForm1(TComponent* Owner);
+    ~TForm1() override;
+
+private:
+    void RegisterMembers();
+    void RegisterHandlers();
+};
+
+extern TForm1* Form1;

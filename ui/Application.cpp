@@ -1,0 +1,108 @@
+#include "ui/Application.h"
+
+#include "ui/Dialogs.h"
+#include "ui/Form.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+TApplication* Application = nullptr;
+
+namespace arsenal::ui {
+
+QString TitleFromFileName(const QString& path) {
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    // The first character may be a surrogate pair; it stays as it is.
+    const int first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
+}
+
+QString WithFullStop(const QString& message) {
+    if (message.isEmpty()) {
+        return message;
+    }
+    const QList<uint> codes = message.toUcs4();
+    return codes.last() > static_cast<uint>('.') ? message + QLatin1Char('.') : message;
+}
+
+QIcon MainIcon() {
+    static const QIcon icon(QStringLiteral(":/ui/MAINICON.xpm"));
+    return icon;
+}
+
+} // namespace arsenal::ui
+
+TApplication::TApplication() {
+    if (QCoreApplication::instance()) {
+        title_ = arsenal::ui::TitleFromFileName(QCoreApplication::applicationFilePath());
+    }
+}
+
+TApplication::~TApplication() {
+    // The forms go first, while Application still names this object.
+    DestroyForms();
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Initialize() {
+    if (qApp) {
+        QApplication::setWindowIcon(arsenal::ui::MainIcon());
+        // Only the main form ends the program, whatever windows remain.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+}
+
+void TApplication::DestroyForms() {
+    while (ComponentCount() > 0) {
+        delete Components(ComponentCount() - 1);
+    }
+    mainForm_ = nullptr;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    if (!mainForm_) {
+        mainForm_ = form;
+    }
+}
+
+void TApplication::Run() {
+    if (!mainForm_ || terminated_ || !qApp) {
+        return;
+    }
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_) {
+        QCoreApplication::exit(0);
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) { ShowException(QString::fromUtf8(error.what())); }
+
+void TApplication::ShowException(const QString& message) {
+    arsenal::ui::CurrentDialogs().MessageBox(title_, arsenal::ui::WithFullStop(message), arsenal::ui::MsgIcon::Error,
+                                             {arsenal::ui::MsgButton::OK}, arsenal::ui::MsgButton::OK);
+}
+
+void TApplication::Guard(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        HandleException(error);
+    } catch (...) {
+        ShowException(QStringLiteral("Неизвестная ошибка"));
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The application object: the title, the icon, the forms it owns (destroyed in reverse order of
+// creation), the event loop, and the default display of an error that escapes a handler.
+
+#include "core/Component.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    // The program needs a QApplication first; the title comes from its executable's name.
+    TApplication();
+    ~TApplication() override;
+
+    // The application icon MAINICON, used by every window.
+    void Initialize();
+
+    // Creates a form owned by the application; the first one created becomes the main form.
+    template <class T> void CreateForm(T*& reference) {
+        reference = nullptr;
+        T* form = new T(this);
+        reference = form;
+        FormCreated(form);
+    }
+
+    // Runs the event loop until Terminate; returns at once when there is no main form or the
+    // application was told to end already.
+    void Run();
+    void Terminate();
+    // Destroys the forms, the last created first (the end of the program).
+    void DestroyForms();
+    bool Terminated() const { return terminated_; }
+
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+    TForm* MainForm() const { return mainForm_; }
+
+    // The default error display: error icon, OK, the title as caption, the message with a full
+    // stop added when its last character sorts after ".". The caller's loop goes on.
+    void HandleException(const std::exception& error);
+    void ShowException(const QString& message);
+
+    // Runs `action` so that an error escaping it is shown by HandleException; every handler of
+    // every control runs through here.
+    void Guard(const std::function<void()>& action);
+
+private:
+    void FormCreated(TForm* form);
+
+    QString title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+};
+
+extern TApplication* Application;
+
+namespace arsenal::ui {
+
+// The title from the program file's path: the name without its folder and without everything
+// from its first full stop on, every character after the first in lower case.
+QString TitleFromFileName(const QString& path);
+
+// The message as the default error display shows it.
+QString WithFullStop(const QString& message);
+
+// The application icon MAINICON (32 x 32, 16 colours).
+QIcon MainIcon();
+
+} // namespace arsenal::ui

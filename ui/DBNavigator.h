@@ -1,0 +1,58 @@
+#pragma once
+// The navigator bar: ten buttons in a row (first, prior, next, last, insert, delete, edit, post,
+// cancel, refresh) that act on the dataset of its data source, each enabled only when its action
+// makes sense in the dataset's state. Delete asks "Delete record?" first. The bar takes no Enter
+// for itself, so Enter on it presses the window's default button.
+
+#include "ui/Control.h"
+
+#include <QIcon>
+
+#include <array>
+#include <memory>
+
+class QToolButton;
+class TDataSource;
+
+enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+inline constexpr int kNavigateButtonCount = 10;
+
+class TDBNavigator : public TControl {
+public:
+    explicit TDBNavigator(TComponent* owner);
+    ~TDBNavigator() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    bool Flat() const { return flat_; }
+    void SetFlat(bool flat);
+    bool ConfirmDelete() const { return confirmDelete_; }
+    void SetConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
+
+    // Presses a button as the user does: nothing when it is disabled; errors go to the
+    // application's default handler.
+    void BtnClick(TNavigateBtn button);
+    QToolButton* Button(TNavigateBtn button) const { return buttons_[button]; }
+    bool ButtonEnabled(TNavigateBtn button) const;
+
+    void SetBounds(int left, int top, int width, int height) override;
+
+private:
+    class Link;
+    friend class Link;
+    void UpdateButtons();
+    void LayoutButtons();
+    void Act(TNavigateBtn button);
+
+    std::unique_ptr<Link> link_;
+    std::array<QToolButton*, kNavigateButtonCount> buttons_{};
+    bool flat_ = false;
+    bool confirmDelete_ = true;
+};
+
+namespace arsenal::ui {
+
+// The glyph of a navigator button, drawn in code.
+QIcon NavigatorGlyph(TNavigateBtn button);
+
+} // namespace arsenal::ui

@@ -1,0 +1,53 @@
+#pragma once
+// Every modal interaction of the program goes through one Dialogs object: message boxes and
+// confirmations, the file-open dialog and the input box. The program uses QtDialogs; tests
+// install ScriptedDialogs, which answers from a queue and records every box shown.
+
+#include <QString>
+
+#include <vector>
+
+namespace arsenal::ui {
+
+enum class MsgIcon { None, Error, Information, Warning, Confirmation };
+enum class MsgButton { None, OK, Cancel, Yes, No, Abort, Retry, Ignore };
+
+struct FileOpenRequest {
+    QString title;       // empty: the dialog's own title
+    QString filter;      // "description|pattern|description|pattern..."
+    int filterIndex = 1; // 1-based, in and out
+    QString fileName;    // in: where to start; out: the chosen file
+    QString initialDir;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows a message box and returns the button pressed (closing the box gives Cancel when
+    // offered, else the first button).
+    virtual MsgButton MessageBox(const QString& caption, const QString& text, MsgIcon icon,
+                                 const std::vector<MsgButton>& buttons, MsgButton defaultButton) = 0;
+    // Asks for a file; on confirmation updates fileName and filterIndex and returns true.
+    virtual bool OpenFile(FileOpenRequest& request) = 0;
+    // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
+    virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+
+    MsgButton ShowMessage(const QString& caption, const QString& text, MsgIcon icon) {
+        return MessageBox(caption, text, icon, {MsgButton::OK}, MsgButton::OK);
+    }
+};
+
+// The Dialogs in use (QtDialogs unless one was installed).
+Dialogs& CurrentDialogs();
+// Installs `dialogs` (not owned; nullptr goes back to QtDialogs); returns the previous one.
+Dialogs* SetDialogs(Dialogs* dialogs);
+
+// The pairs of a filter "desc|pattern|...": a trailing description without pattern is dropped.
+struct FilterEntry {
+    QString description;
+    QString pattern;
+};
+std::vector<FilterEntry> ParseFilter(const QString& filter);
+
+} // namespace arsenal::ui

@@ -1,0 +1,37 @@
+#include "ui/Label.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel), label_(static_cast<QLabel*>(Widget())) {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setWordWrap(false);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString TLabel::Caption() const { return label_->text(); }
+
+void TLabel::SetCaption(const QString& caption) {
+    label_->setText(caption);
+    AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustSize();
+}
+
+void TLabel::Loaded() { AdjustSize(); }
+
+void TLabel::FontChanged() { AdjustSize(); }
+
+void TLabel::AdjustSize() {
+    // While loading the stored size stands; the caption and font may still change.
+    if (!autoSize_ || Loading() || label_->text().isEmpty()) {
+        return;
+    }
+    const QFontMetrics metrics(label_->font());
+    const QSize size = metrics.size(Qt::TextSingleLine, label_->text());
+    SetBounds(Left(), Top(), size.width(), size.height());
+}

@@ -1,0 +1,129 @@
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace arsenal::ui {
+
+namespace {
+
+QMessageBox::StandardButton ToQt(MsgButton button) {
+    switch (button) {
+    case MsgButton::OK: return QMessageBox::Ok;
+    case MsgButton::Cancel: return QMessageBox::Cancel;
+    case MsgButton::Yes: return QMessageBox::Yes;
+    case MsgButton::No: return QMessageBox::No;
+    case MsgButton::Abort: return QMessageBox::Abort;
+    case MsgButton::Retry: return QMessageBox::Retry;
+    case MsgButton::Ignore: return QMessageBox::Ignore;
+    case MsgButton::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Confirmation: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget* ActiveWindow() { return QApplication::activeWindow(); }
+
+} // namespace
+
+MsgButton QtDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
+                                const std::vector<MsgButton>& buttons, MsgButton defaultButton) {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, ActiveWindow());
+    for (MsgButton b : buttons) {
+        box.addButton(ToQt(b));
+    }
+    if (defaultButton != MsgButton::None) {
+        box.setDefaultButton(ToQt(defaultButton));
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (MsgButton b : buttons) {
+        if (clicked && box.button(ToQt(b)) == clicked) {
+            return b;
+        }
+    }
+    for (MsgButton b : buttons) {
+        if (b == MsgButton::Cancel) {
+            return b;
+        }
+    }
+    return buttons.empty() ? MsgButton::None : buttons.front();
+}
+
+bool QtDialogs::OpenFile(FileOpenRequest& request) {
+    QFileDialog dialog(ActiveWindow(), request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile); // the engine reports a missing file when it opens it
+    QStringList filters;
+    for (const FilterEntry& entry : ParseFilter(request.filter)) {
+        QString pattern = entry.pattern;
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << entry.description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!request.initialDir.isEmpty()) {
+        dialog.setDirectory(request.initialDir);
+    }
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo info(request.fileName);
+        if (request.initialDir.isEmpty()) {
+            dialog.setDirectory(info.absolutePath());
+        }
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    request.fileName = dialog.selectedFiles().first();
+    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0) {
+        request.filterIndex = chosen + 1;
+    }
+    return true;
+}
+
+QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+    QDialog dialog(ActiveWindow());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(prompt, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setMaxLength(255);
+    edit->setText(defaultText.left(255));
+    edit->selectAll();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    return dialog.exec() == QDialog::Accepted ? edit->text() : defaultText;
+}
+
+} // namespace arsenal::ui

@@ -1,0 +1,16 @@
+#pragma once
+// The real modal dialogs on Qt Widgets.
+
+#include "ui/Dialogs.h"
+
+namespace arsenal::ui {
+
+class QtDialogs : public Dialogs {
+public:
+    MsgButton MessageBox(const QString& caption, const QString& text, MsgIcon icon,
+                         const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
+    bool OpenFile(FileOpenRequest& request) override;
+    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+};
+
+} // namespace arsenal::ui

@@ -1,0 +1,35 @@
+#include "ui/RadioButton.h"
+
+#include <QRadioButton>
+
+TRadioButton::TRadioButton(TComponent* owner)
+    : TControl(owner, new QRadioButton), button_(static_cast<QRadioButton*>(Widget())) {
+    button_->setAutoExclusive(true);
+    SetTabStop(false);
+    // A user action toggles first and then reports the click; only a toggle to checked within
+    // that action counts.
+    QObject::connect(button_, &QAbstractButton::toggled, button_, [this](bool checked) {
+        turnedOn_ = checked;
+        SetTabStop(checked);
+    });
+    QObject::connect(button_, &QAbstractButton::clicked, button_, [this](bool) {
+        const bool turnedOn = turnedOn_;
+        turnedOn_ = false;
+        if (turnedOn) {
+            Fire(onClick_);
+        }
+    });
+}
+
+QString TRadioButton::Caption() const { return button_->text(); }
+
+void TRadioButton::SetCaption(const QString& caption) { button_->setText(caption); }
+
+bool TRadioButton::Checked() const { return button_->isChecked(); }
+
+void TRadioButton::SetChecked(bool checked) {
+    button_->setChecked(checked);
+    turnedOn_ = false;
+}
+
+void TRadioButton::Click() { button_->click(); }

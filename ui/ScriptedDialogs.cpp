@@ -1,0 +1,119 @@
+#include "ui/ScriptedDialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace arsenal::ui {
+
+namespace {
+
+const char* KindName(ScriptedDialogs::Kind kind) {
+    switch (kind) {
+    case ScriptedDialogs::Kind::Message: return "message box";
+    case ScriptedDialogs::Kind::FileOpen: return "file-open dialog";
+    case ScriptedDialogs::Kind::Input: return "input box";
+    }
+    return "dialog";
+}
+
+} // namespace
+
+void ScriptedDialogs::Press(MsgButton button) { answers_.push_back({Kind::Message, true, button, {}, 0}); }
+
+void ScriptedDialogs::AnswerFile(const QString& fileName, int filterIndex) {
+    answers_.push_back({Kind::FileOpen, true, MsgButton::OK, fileName, filterIndex});
+}
+
+void ScriptedDialogs::CancelFile() { answers_.push_back({Kind::FileOpen, false, MsgButton::Cancel, {}, 0}); }
+
+void ScriptedDialogs::AnswerText(const QString& text) {
+    answers_.push_back({Kind::Input, true, MsgButton::OK, text, 0});
+}
+
+void ScriptedDialogs::CancelInput() { answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0}); }
+
+bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
+    QString problem;
+    if (answers_.empty()) {
+        problem = QStringLiteral("unexpected %1 (nothing queued): %2").arg(QLatin1String(KindName(kind)), what);
+    } else if (answers_.front().kind != kind) {
+        problem = QStringLiteral("a %1 was shown while the next answer is for a %2: %3")
+                      .arg(QLatin1String(KindName(kind)), QLatin1String(KindName(answers_.front().kind)), what);
+    } else {
+        answer = answers_.front();
+        answers_.pop_front();
+        return true;
+    }
+    if (failure_) {
+        failure_(problem);
+    } else {
+        std::fprintf(stderr, "ScriptedDialogs: %s\n", problem.toUtf8().constData());
+        std::abort();
+    }
+    return false;
+}
+
+MsgButton ScriptedDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
+                                      const std::vector<MsgButton>& buttons, MsgButton defaultButton) {
+    Shown shown;
+    shown.kind = Kind::Message;
+    shown.caption = caption;
+    shown.text = text;
+    shown.icon = icon;
+    shown.buttons = buttons;
+    shown.defaultButton = defaultButton;
+    shown_.push_back(shown);
+
+    Answer answer{};
+    if (!Take(Kind::Message, caption + QStringLiteral(" / ") + text, answer)) {
+        for (MsgButton b : buttons) {
+            if (b == MsgButton::Cancel) {
+                return b;
+            }
+        }
+        return buttons.empty() ? MsgButton::None : buttons.front();
+    }
+    bool offered = false;
+    for (MsgButton b : buttons) {
+        offered = offered || b == answer.button;
+    }
+    if (!offered && failure_) {
+        failure_(QStringLiteral("the queued button is not on the message box: %1").arg(text));
+    }
+    return answer.button;
+}
+
+bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
+    Shown shown;
+    shown.kind = Kind::FileOpen;
+    shown.caption = request.title;
+    shown.request = request;
+    shown_.push_back(shown);
+
+    Answer answer{};
+    if (!Take(Kind::FileOpen, request.filter, answer) || !answer.confirmed) {
+        return false;
+    }
+    request.fileName = answer.text;
+    if (answer.filterIndex > 0) {
+        request.filterIndex = answer.filterIndex;
+    }
+    return true;
+}
+
+QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+    Shown shown;
+    shown.kind = Kind::Input;
+    shown.caption = caption;
+    shown.text = prompt;
+    shown.defaultText = defaultText;
+    shown_.push_back(shown);
+
+    Answer answer{};
+    if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
+        return defaultText;
+    }
+    return answer.text.left(255);
+}
+
+} // namespace arsenal::ui

@@ -1,0 +1,64 @@
+#pragma once
+// Dialogs for tests: every box takes the next queued answer and is recorded. A box with no
+// answer queued, or with an answer of the wrong kind, is reported through the failure callback
+// (tests make it a test failure; by default the process aborts) and answered as if cancelled,
+// so that nothing ever blocks.
+
+#include "ui/Dialogs.h"
+
+#include <deque>
+#include <functional>
+
+namespace arsenal::ui {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Message, FileOpen, Input };
+
+    struct Shown {
+        Kind kind = Kind::Message;
+        QString caption;
+        QString text; // message text, or the input box's prompt
+        MsgIcon icon = MsgIcon::None;
+        std::vector<MsgButton> buttons;
+        MsgButton defaultButton = MsgButton::None;
+        FileOpenRequest request; // the file dialog as it was opened
+        QString defaultText;     // the input box's default
+    };
+
+    // Answers for the boxes to come, in order.
+    void Press(MsgButton button);                           // the next message box
+    void AnswerFile(const QString& fileName, int filterIndex = 0); // 0 keeps the filter index
+    void CancelFile();
+    void AnswerText(const QString& text);
+    void CancelInput();
+
+    const std::vector<Shown>& Record() const { return shown_; }
+    void ClearRecord() { shown_.clear(); }
+    size_t PendingAnswers() const { return answers_.size(); }
+    void ClearAnswers() { answers_.clear(); }
+
+    // Called with a description of an unexpected box.
+    void SetFailureHandler(std::function<void(const QString&)> handler) { failure_ = std::move(handler); }
+
+    MsgButton MessageBox(const QString& caption, const QString& text, MsgIcon icon,
+                         const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
+    bool OpenFile(FileOpenRequest& request) override;
+    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+
+private:
+    struct Answer {
+        Kind kind;
+        bool confirmed;
+        MsgButton button;
+        QString text;
+        int filterIndex;
+    };
+    bool Take(Kind kind, const QString& what, Answer& answer);
+
+    std::deque<Answer> answers_;
+    std::vector<Shown> shown_;
+    std::function<void(const QString&)> failure_;
+};
+
+} // namespace arsenal::ui
