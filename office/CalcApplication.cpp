@@ -1,0 +1,431 @@
+#include "office/CalcApplication.h"
+
+#include "office/CellWriteQueue.h"
+#include "office/ExcelMembers.h"
+#include "office/FileUrl.h"
+
+#include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XDesktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <osl/file.hxx>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+namespace arsenal::office {
+using rtl::OUString;
+
+namespace {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+// Writes held back beyond this many are sent at once, so memory stays bounded on a long report.
+constexpr size_t kMaxHeldWrites = 262144;
+
+[[noreturn]] void Raise(const std::string& what, const css::uno::Exception& e) {
+    throw EOleException("LibreOffice Calc: " + what + ": " + uno::Message(e), DISP_E_EXCEPTION);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+css::beans::PropertyValue Property(const char* name, const Any& value) {
+    css::beans::PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+// Text files go into Calc through its text import, never into the word processor: a .csv split
+// at commas, any other text at tabs; quotes '"', UTF-8, from the first line.
+Sequence<css::beans::PropertyValue> LoadProperties(const std::string& path) {
+    std::string extension = Lower(std::filesystem::u8path(path).extension().u8string());
+    std::vector<css::beans::PropertyValue> properties = {Property("Hidden", Any(true))};
+    if (extension == ".csv" || extension == ".txt" || extension == ".tsv" || extension == ".tab") {
+        properties.push_back(Property("FilterName", Any(OUString("Text - txt - csv (StarCalc)"))));
+        properties.push_back(
+            Property("FilterOptions", Any(OUString::createFromAscii(extension == ".csv" ? "44,34,76,1" : "9,34,76,1"))));
+    }
+    return Sequence<css::beans::PropertyValue>(properties.data(), static_cast<sal_Int32>(properties.size()));
+}
+
+void CloseQuietly(const Reference<css::lang::XComponent>& document) {
+    try {
+        Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+        if (closeable.is()) {
+            closeable->close(true);
+        } else if (document.is()) {
+            document->dispose();
+        }
+    } catch (const css::uno::Exception&) {
+        // The document is let go either way.
+    }
+}
+
+Any ToAny(const Variant& value) {
+    switch (value.Type()) {
+    case VarType::Empty:
+        return Any(OUString());
+    case VarType::Text:
+        return Any(uno::ToOUString(value.AsText()));
+    case VarType::Int32:
+        return Any(static_cast<double>(value.AsInt32()));
+    case VarType::Bool:
+        return Any(value.AsBool() ? 1.0 : 0.0);
+    default:
+        throw EOleException(std::string("Range.Value: значение типа ") + VarTypeName(value.Type()) +
+                                " нельзя записать в ячейку",
+                            DISP_E_TYPEMISMATCH);
+    }
+}
+
+struct Sheet {
+    Reference<css::sheet::XSpreadsheet> sheet;
+    int32_t maxRow;
+    int32_t maxColumn;
+};
+
+// One connection to the office: the workbooks opened, the active one, and the writes held back.
+class CalcSession {
+public:
+    explicit CalcSession(Reference<css::uno::XComponentContext> office) : office_(std::move(office)) {
+        try {
+            desktop_ = uno::Desktop(office_);
+        } catch (const css::uno::Exception& e) {
+            Raise("рабочий стол недоступен", e);
+        }
+    }
+    ~CalcSession() {
+        try {
+            Flush();
+        } catch (const std::exception&) {
+            // Nothing is left to report it to at this point.
+        }
+    }
+
+    void Open(const std::string& path) {
+        Flush();
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) {
+            throw EOleException("Файл «" + path + "» не найден", DISP_E_EXCEPTION);
+        }
+        // A workbook that is open already is taken as it stands, as Excel does, rather than loaded twice.
+        Reference<css::lang::XComponent> document = FindOpen(path);
+        try {
+            if (!document.is()) {
+                document = desktop_->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0,
+                                                          LoadProperties(path));
+            }
+        } catch (const css::uno::Exception& e) {
+            throw EOleException("LibreOffice Calc не открыл файл «" + path + "»: " + uno::Message(e),
+                                DISP_E_EXCEPTION);
+        }
+        Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
+        if (!spreadsheet.is()) {
+            CloseQuietly(document);
+            throw EOleException("Файл «" + path + "» не открывается как книга LibreOffice Calc", DISP_E_EXCEPTION);
+        }
+        try {
+            Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
+            Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), UNO_QUERY_THROW);
+            Sheet active{view->getActiveSheet(), 0, 0};
+            Reference<css::sheet::XCellRangeAddressable> addressable(active.sheet, UNO_QUERY_THROW);
+            css::table::CellRangeAddress address = addressable->getRangeAddress();
+            active.maxRow = address.EndRow + 1;
+            active.maxColumn = address.EndColumn + 1;
+            model_ = model;
+            sheets_.push_back(active);
+        } catch (const css::uno::Exception& e) {
+            CloseQuietly(document);
+            Raise("нет активного листа в книге «" + path + "»", e);
+        }
+    }
+
+    Reference<css::lang::XComponent> FindOpen(const std::string& path) {
+        std::string wanted = std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string();
+        Reference<css::container::XEnumeration> all =
+            Reference<css::frame::XDesktop>(desktop_, UNO_QUERY_THROW)->getComponents()->createEnumeration();
+        while (all->hasMoreElements()) {
+            Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
+            OUString system;
+            if (model.is() && osl::FileBase::getSystemPathFromFileURL(model->getURL(), system) == osl::FileBase::E_None &&
+                uno::ToUtf8(system) == wanted) {
+                return Reference<css::lang::XComponent>(model, UNO_QUERY);
+            }
+        }
+        return {};
+    }
+
+    int ActiveSheet() const {
+        if (sheets_.empty()) {
+            throw EOleException("LibreOffice Calc: нет открытой книги", DISP_E_EXCEPTION);
+        }
+        return static_cast<int>(sheets_.size()) - 1;
+    }
+
+    void CheckAddress(int sheet, int32_t row, int32_t column) const {
+        const Sheet& s = sheets_.at(static_cast<size_t>(sheet));
+        if (row < 1 || column < 1 || row > s.maxRow || column > s.maxColumn) {
+            throw EOleException("LibreOffice Calc: ячейка (" + std::to_string(row) + ", " + std::to_string(column) +
+                                    ") вне листа",
+                                DISP_E_EXCEPTION);
+        }
+    }
+
+    void Write(int sheet, int32_t row, int32_t column, const Variant& value) {
+        ToAny(value); // a value that cannot go into a cell fails at its own call
+        queue_.Add(sheet, row, column, value);
+        if (queue_.Size() >= kMaxHeldWrites) {
+            Flush();
+        }
+    }
+
+    std::string Read(int sheet, int32_t row, int32_t column) {
+        Flush();
+        try {
+            return uno::ToUtf8(
+                sheets_.at(static_cast<size_t>(sheet)).sheet->getCellByPosition(column - 1, row - 1)->getFormula());
+        } catch (const css::uno::Exception& e) {
+            Raise("ячейка не читается", e);
+        }
+    }
+
+    // Sends the held writes, a bulk range write per block, in their order.
+    void Flush() {
+        if (queue_.Empty()) {
+            return;
+        }
+        const std::vector<CellWrite>& writes = queue_.Writes();
+        std::vector<CellBlock> blocks = queue_.Blocks();
+        try {
+            for (const CellBlock& block : blocks) {
+                Sequence<Sequence<Any>> data(block.rows);
+                auto* rows = data.getArray();
+                for (int32_t r = 0; r < block.rows; ++r) {
+                    rows[r].realloc(block.columns);
+                    auto* cells = rows[r].getArray();
+                    for (int32_t c = 0; c < block.columns; ++c) {
+                        cells[c] = ToAny(writes[block.first + static_cast<size_t>(r) * block.columns + c].value);
+                    }
+                }
+                const Sheet& sheet = sheets_.at(static_cast<size_t>(block.sheet));
+                Reference<css::sheet::XCellRangeData> range(
+                    sheet.sheet->getCellRangeByPosition(block.left - 1, block.top - 1, block.left + block.columns - 2,
+                                                        block.top + block.rows - 2),
+                    UNO_QUERY_THROW);
+                range->setDataArray(data);
+            }
+        } catch (const css::uno::Exception& e) {
+            queue_.Clear();
+            Raise("запись ячеек не выполнена", e);
+        }
+        queue_.Clear();
+    }
+
+    void SetScreenUpdating(bool on) {
+        Flush();
+        try {
+            if (!on && !locked_.is() && model_.is()) {
+                model_->lockControllers();
+                locked_ = model_;
+            } else if (on && locked_.is()) {
+                Reference<css::frame::XModel> model = locked_;
+                locked_.clear();
+                model->unlockControllers();
+            }
+        } catch (const css::uno::Exception& e) {
+            Raise("ScreenUpdating", e);
+        }
+        screenUpdating_ = on;
+    }
+    bool ScreenUpdating() const { return screenUpdating_; }
+
+    void SetVisible(bool on) {
+        Flush();
+        try {
+            if (model_.is()) {
+                Reference<css::awt::XWindow> window =
+                    model_->getCurrentController()->getFrame()->getContainerWindow();
+                window->setVisible(on);
+                Reference<css::awt::XTopWindow> top(window, UNO_QUERY);
+                if (on && top.is()) {
+                    top->toFront();
+                }
+            }
+        } catch (const css::uno::Exception& e) {
+            Raise("окно книги не показано", e);
+        }
+        visible_ = on;
+    }
+    bool Visible() const { return visible_; }
+
+    void Quit() {
+        Flush();
+        try {
+            Reference<css::frame::XDesktop>(desktop_, UNO_QUERY_THROW)->terminate();
+        } catch (const css::uno::Exception& e) {
+            Raise("Quit", e);
+        }
+    }
+
+private:
+    Reference<css::uno::XComponentContext> office_;
+    Reference<css::frame::XComponentLoader> desktop_;
+    Reference<css::frame::XModel> model_;
+    Reference<css::frame::XModel> locked_;
+    std::vector<Sheet> sheets_;
+    CellWriteQueue queue_;
+    bool screenUpdating_ = true;
+    bool visible_ = false;
+};
+
+using SessionPtr = std::shared_ptr<CalcSession>;
+
+bool SameName(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
+
+class CalcObject : public DispatchInterface {
+public:
+    CalcObject(SessionPtr session, std::vector<std::pair<const char*, DispId>> names)
+        : session_(std::move(session)), names_(std::move(names)) {}
+    DispId GetIDOfName(const std::string& name) override {
+        for (const auto& [known, id] : names_) {
+            if (SameName(name, known)) {
+                return id;
+            }
+        }
+        throw EOleException("LibreOffice Calc: неизвестное имя «" + name + "»", DISP_E_UNKNOWNNAME);
+    }
+    int32_t Advise(const std::string&) override { return 1; }
+    void Unadvise(int32_t) override {}
+
+protected:
+    [[noreturn]] static void NoMember(DispId member) {
+        throw EOleException("LibreOffice Calc: нет члена с номером " + std::to_string(member), DISP_E_MEMBERNOTFOUND);
+    }
+    SessionPtr session_;
+
+private:
+    std::vector<std::pair<const char*, DispId>> names_;
+};
+
+class CalcCell : public CalcObject {
+public:
+    CalcCell(SessionPtr session, int sheet, int32_t row, int32_t column)
+        : CalcObject(std::move(session), {{excel::kValueName, excel::kValue}}), sheet_(sheet), row_(row),
+          column_(column) {}
+    Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
+        if (member != excel::kValue) {
+            NoMember(member);
+        }
+        if (kind == InvokeKind::PropertyPut) {
+            RequireArgCount(args, 1, "Range.Value");
+            session_->Write(sheet_, row_, column_, args[0]);
+            return Variant();
+        }
+        return Variant(session_->Read(sheet_, row_, column_));
+    }
+
+private:
+    int sheet_;
+    int32_t row_;
+    int32_t column_;
+};
+
+class CalcCells : public CalcObject {
+public:
+    CalcCells(SessionPtr session, int sheet) : CalcObject(std::move(session), {{"Item", excel::kItem}}), sheet_(sheet) {}
+    Variant Invoke(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
+        if (member != excel::kItem) {
+            NoMember(member);
+        }
+        RequireArgCount(args, 2, "Range.Item");
+        int32_t row = args[0].AsInt32();
+        int32_t column = args[1].AsInt32();
+        session_->CheckAddress(sheet_, row, column);
+        return Variant(DispatchPtr(std::make_shared<CalcCell>(session_, sheet_, row, column)));
+    }
+
+private:
+    int sheet_;
+};
+
+class CalcWorkbooks : public CalcObject {
+public:
+    explicit CalcWorkbooks(SessionPtr session) : CalcObject(std::move(session), {{"Open", excel::kOpen}}) {}
+    Variant Invoke(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
+        if (member != excel::kOpen) {
+            NoMember(member);
+        }
+        RequireArgCount(args, 1 + excel::kOpenOptionalCount, "Workbooks.Open");
+        session_->Open(args[0].AsText());
+        return Variant();
+    }
+};
+
+class CalcApplicationObject : public CalcObject {
+public:
+    explicit CalcApplicationObject(SessionPtr session)
+        : CalcObject(std::move(session), {{"Workbooks", excel::kWorkbooks},
+                                          {"ScreenUpdating", excel::kScreenUpdating},
+                                          {"Cells", excel::kCells},
+                                          {"Visible", excel::kVisible},
+                                          {"Quit", excel::kQuit}}) {}
+    Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
+        bool put = kind == InvokeKind::PropertyPut;
+        switch (member) {
+        case excel::kWorkbooks:
+            return Variant(DispatchPtr(std::make_shared<CalcWorkbooks>(session_)));
+        case excel::kCells:
+            return Variant(DispatchPtr(std::make_shared<CalcCells>(session_, session_->ActiveSheet())));
+        case excel::kScreenUpdating:
+            if (put) {
+                RequireArgCount(args, 1, "Application.ScreenUpdating");
+                session_->SetScreenUpdating(args[0].AsBool());
+                return Variant();
+            }
+            return Variant(session_->ScreenUpdating());
+        case excel::kVisible:
+            if (put) {
+                RequireArgCount(args, 1, "Application.Visible");
+                session_->SetVisible(args[0].AsBool());
+                return Variant();
+            }
+            return Variant(session_->Visible());
+        case excel::kQuit:
+            session_->Quit();
+            return Variant();
+        default:
+            NoMember(member);
+        }
+    }
+};
+
+} // namespace
+
+DispatchPtr MakeCalcApplication(const css::uno::Reference<css::uno::XComponentContext>& office) {
+    return std::make_shared<CalcApplicationObject>(std::make_shared<CalcSession>(office));
+}
+
+} // namespace arsenal::office

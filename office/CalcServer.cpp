@@ -1,0 +1,79 @@
+#include "office/CalcServer.h"
+
+#include "office/CalcApplication.h"
+#include "office/OfficeProcess.h"
+#include "office/UnoOffice.h"
+
+#include <chrono>
+#include <thread>
+
+namespace arsenal::office {
+
+namespace {
+
+css::uno::Reference<css::uno::XComponentContext> TryConnect(const std::string& pipeName) {
+    try {
+        return uno::ConnectToOffice(pipeName);
+    } catch (const css::uno::Exception&) {
+        // An office that is still starting may take the connection and drop it; asked again later.
+        return {};
+    }
+}
+
+} // namespace
+
+CalcServer::CalcServer(CalcServerOptions options)
+    : options_(std::move(options)), pipeName_(options_.pipeName.empty() ? DefaultPipeName() : options_.pipeName) {}
+
+DispatchPtr CalcServer::GetActiveObject() {
+    auto office = TryConnect(pipeName_);
+    return office.is() ? MakeCalcApplication(office) : nullptr;
+}
+
+DispatchPtr CalcServer::CreateInstance() {
+    OfficeStart start;
+    start.soffice = options_.soffice.empty() ? std::string(ARSENAL_SOFFICE) : options_.soffice;
+    start.pipeName = pipeName_;
+    start.profileUrl = options_.profileUrl;
+    start.headless = options_.headless < 0 ? !DisplayAvailable() : options_.headless != 0;
+    pid_t pid = 0;
+    try {
+        pid = StartOffice(start);
+    } catch (const std::runtime_error& e) {
+        throw EOleException(e.what(), E_FAIL);
+    }
+    started_ = pid;
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);
+    bool launcherRunning = true;
+    for (;;) {
+        auto office = TryConnect(pipeName_);
+        if (office.is()) {
+            return MakeCalcApplication(office);
+        }
+        int status = 0;
+        // soffice ends at once with 0 when it hands its arguments to an office already running for
+        // the same profile; that office then opens the pipe, so only a failure ends the wait.
+        if (launcherRunning && OfficeExited(pid, &status)) {
+            launcherRunning = false;
+            if (status != 0) {
+                throw EOleException("LibreOffice (" + start.soffice + ") завершился с кодом " + std::to_string(status) +
+                                        ", не открыв канал «" + pipeName_ + "»",
+                                    E_FAIL);
+            }
+        }
+        if (Clock::now() >= deadline) {
+            throw EOleException("LibreOffice не ответил на канале «" + pipeName_ + "» за " +
+                                    std::to_string(options_.startTimeoutMs / 1000) + " с",
+                                E_FAIL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::shared_ptr<ClassFactory> MakeCalcServerFactory(CalcServerOptions options) {
+    return std::make_shared<CalcServer>(std::move(options));
+}
+
+} // namespace arsenal::office

@@ -1,0 +1,42 @@
+#pragma once
+// The Calc server: Excel's application class served by LibreOffice Calc through UNO. The running
+// instance is an office listening on the pipe; a new instance is soffice started to listen there.
+// Workbooks open hidden; cells are written as text, held back and sent as bulk range writes
+// before anything that needs the office's answer, before Visible and at the end. Nothing is ever
+// saved or closed, and the office is never told to end except by Quit.
+
+#include "office/ClassRegistry.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace arsenal::office {
+
+struct CalcServerOptions {
+    std::string pipeName;        // empty: DefaultPipeName()
+    std::string profileUrl;      // empty: the user's own LibreOffice profile
+    int headless = -1;           // -1: headless only when there is no display; 0 no; 1 yes
+    int startTimeoutMs = 60000;  // how long a new office may take to answer on the pipe
+    std::string soffice;         // empty: LibreOffice's soffice
+};
+
+class CalcServer : public ClassFactory {
+public:
+    explicit CalcServer(CalcServerOptions options);
+
+    DispatchPtr GetActiveObject() override;
+    DispatchPtr CreateInstance() override;
+
+    const std::string& PipeName() const { return pipeName_; }
+    // The office this server started (its process group), 0 when it started none.
+    pid_t StartedProcess() const { return started_; }
+
+private:
+    CalcServerOptions options_;
+    std::string pipeName_;
+    pid_t started_ = 0;
+};
+
+std::shared_ptr<ClassFactory> MakeCalcServerFactory(CalcServerOptions options);
+
+} // namespace arsenal::office

@@ -1,0 +1,115 @@
+#include "office/OfficeProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace arsenal::office {
+
+namespace {
+
+std::string LoginName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) {
+        return pw->pw_name;
+    }
+    return std::to_string(geteuid());
+}
+
+void CloseInheritedDescriptors() {
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0) {
+        return;
+    }
+#endif
+    long max = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
+        close(static_cast<int>(fd));
+    }
+}
+
+} // namespace
+
+std::string DefaultPipeName() {
+    std::string name = "arsenal-";
+    for (char c : LoginName()) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        name += keep ? c : '_';
+    }
+    return name;
+}
+
+bool DisplayAvailable() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> OfficeArguments(const OfficeStart& start) {
+    std::vector<std::string> args = {start.soffice, "--accept=pipe,name=" + start.pipeName + ";urp;", "--norestore",
+                                     "--nologo", "--nodefault"};
+    if (start.headless) {
+        args.push_back("--headless");
+    }
+    if (!start.profileUrl.empty()) {
+        args.push_back("-env:UserInstallation=" + start.profileUrl);
+    }
+    return args;
+}
+
+pid_t StartOffice(const OfficeStart& start) {
+    if (access(start.soffice.c_str(), X_OK) != 0) {
+        throw std::runtime_error("LibreOffice не найден: нет программы " + start.soffice +
+                                 " (установите пакет libreoffice-calc)");
+    }
+    std::vector<std::string> args = OfficeArguments(start);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice + "): " + std::strerror(errno));
+    }
+    if (pid == 0) {
+        // A session of its own: the office neither gets the program's terminal signals nor ends with it.
+        setsid();
+        signal(SIGPIPE, SIG_DFL);
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        CloseInheritedDescriptors();
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool OfficeExited(pid_t pid, int* status) {
+    int st = 0;
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid) {
+        if (status) {
+            *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+        return true;
+    }
+    return r < 0 && errno == ECHILD;
+}
+
+} // namespace arsenal::office

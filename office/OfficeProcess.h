@@ -1,0 +1,33 @@
+#pragma once
+// Starting the office that serves the spreadsheet: soffice listening on a named pipe, without a
+// start centre and without restoring documents, headless when there is no display. The office
+// is started in a session of its own so that it outlives the program.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace arsenal::office {
+
+struct OfficeStart {
+    std::string soffice;       // the program to run
+    std::string pipeName;      // the pipe it accepts connections on
+    std::string profileUrl;    // its user installation (file URL); empty: the user's own profile
+    bool headless = false;
+};
+
+// The production pipe: "arsenal-" and the user's login name (letters, digits, '-', '_' kept).
+std::string DefaultPipeName();
+// Whether a display is there for the office to show its windows on.
+bool DisplayAvailable();
+
+std::vector<std::string> OfficeArguments(const OfficeStart& start);
+
+// Starts the office; gives its process id, which is also its process group. Raises
+// std::runtime_error naming the program when it is missing or cannot be started.
+pid_t StartOffice(const OfficeStart& start);
+
+// Whether the started process has ended (and reaps it); its exit status in *status.
+bool OfficeExited(pid_t pid, int* status);
+
+} // namespace arsenal::office

@@ -1,0 +1,70 @@
+#include "office/UnoOffice.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include "office/Dispatch.h"
+
+#include <mutex>
+
+namespace arsenal::office::uno {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+
+Reference<css::uno::XComponentContext> LocalContext() {
+    static std::mutex mutex;
+    static Reference<css::uno::XComponentContext> context;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!context.is()) {
+        try {
+            // The URE's fundamental ini defines what the default unorc beside the libraries refers to.
+            rtl::Bootstrap::setIniFilename(OUString(ARSENAL_URE_BOOTSTRAP));
+            context = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const cppu::BootstrapException& e) {
+            throw EOleException("Не удалось подготовить UNO по файлу " + std::string(ARSENAL_URE_BOOTSTRAP) + ": " +
+                                    ToUtf8(e.getMessage()),
+                                E_FAIL);
+        } catch (const css::uno::Exception& e) {
+            throw EOleException("Не удалось подготовить UNO по файлу " + std::string(ARSENAL_URE_BOOTSTRAP) + ": " +
+                                    Message(e),
+                                E_FAIL);
+        }
+    }
+    return context;
+}
+
+Reference<css::uno::XComponentContext> ConnectToOffice(const std::string& pipeName) {
+    Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(LocalContext());
+    try {
+        Reference<css::uno::XInterface> remote =
+            resolver->resolve(ToOUString("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext"));
+        return Reference<css::uno::XComponentContext>(remote, UNO_QUERY_THROW);
+    } catch (const css::connection::NoConnectException&) {
+        return {};
+    }
+}
+
+Reference<css::frame::XComponentLoader> Desktop(const Reference<css::uno::XComponentContext>& office) {
+    return Reference<css::frame::XComponentLoader>(css::frame::Desktop::create(office), UNO_QUERY_THROW);
+}
+
+OUString ToOUString(const std::string& utf8) {
+    return OStringToOUString(rtl::OString(utf8.data(), static_cast<sal_Int32>(utf8.size())), RTL_TEXTENCODING_UTF8);
+}
+
+std::string ToUtf8(const OUString& text) {
+    rtl::OString bytes = OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+    return std::string(bytes.getStr(), static_cast<size_t>(bytes.getLength()));
+}
+
+std::string Message(const css::uno::Exception& e) {
+    std::string message = ToUtf8(e.Message);
+    return message.empty() ? std::string("ошибка UNO без сообщения") : message;
+}
+
+} // namespace arsenal::office::uno

@@ -1,0 +1,260 @@
+// The Calc server against a real headless LibreOffice: workbooks made at test time, the report's
+// cell writes through TExcelApplication, the sheet read back through UNO.
+
+#include "OfficeTestKit.h"
+
+#include "office/Apartment.h"
+#include "office/ExcelApplication.h"
+
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+
+#include <gtest/gtest.h>
+
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace arsenal::office;
+using arsenal::office::testkit::CellMap;
+using arsenal::office::testkit::TestOffice;
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Table {
+    std::vector<std::string> fields;
+    std::vector<std::vector<std::string>> rows;
+};
+
+class CalcServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initialized_ = InitializeApartment();
+        office_ = new TestOffice();
+    }
+    static void TearDownTestSuite() {
+        delete office_;
+        office_ = nullptr;
+        if (initialized_) {
+            UninitializeApartment();
+        }
+    }
+    void SetUp() override { office_->RegisterForExcel(); }
+
+    static std::unique_ptr<TExcelApplication> StoredExx() {
+        auto exx = std::make_unique<TExcelApplication>();
+        exx->SetConnectKind(ckRunningOrNew);
+        exx->SetAutoQuit(false);
+        return exx;
+    }
+
+    static void Write(TExcelApplication& exx, int32_t row, int32_t column, const std::string& text) {
+        exx.Cells().Item(Variant(row), Variant(column)).OlePropertySet("value", Variant(text));
+    }
+
+    // The report's calls, cell by cell: open, screen updating, clearing, header, data, show.
+    static void Report(TExcelApplication& exx, const std::string& path, const Table& table) {
+        exx.Connect();
+        exx.Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+        exx.SetScreenUpdating(0, true);
+        for (int32_t row = 1; row <= 20; ++row) {
+            for (int32_t column = 1; column <= 20; ++column) {
+                Write(exx, row, column, "");
+            }
+        }
+        for (size_t f = 0; f < table.fields.size(); ++f) {
+            Write(exx, 1, static_cast<int32_t>(f + 1), table.fields[f]);
+        }
+        for (size_t r = 0; r < table.rows.size(); ++r) {
+            for (size_t f = 0; f < table.fields.size(); ++f) {
+                Write(exx, static_cast<int32_t>(r + 2), static_cast<int32_t>(f + 1), table.rows[r][f]);
+            }
+        }
+        exx.SetVisible(0, true);
+    }
+
+    static inline TestOffice* office_ = nullptr;
+    static inline bool initialized_ = false;
+};
+
+struct Format {
+    const char* extension;
+    const char* filter;
+};
+
+class CalcReportTest : public CalcServerTest, public ::testing::WithParamInterface<Format> {};
+
+} // namespace
+
+TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestUnsaved) {
+    const std::string path = office_->Folder() + "/Отчёт #1 (100%)" + GetParam().extension;
+    const CellMap seeded = {
+        {{1, 1}, "старое"}, {{5, 3}, "17"}, {{10, 5}, "=1+2"}, {{20, 20}, "угол"}, // inside A1:T20
+        {{1, 21}, "справа"}, {{25, 4}, "ниже"}, {{100, 26}, "далеко"},             // outside
+    };
+    office_->MakeWorkbook(path, GetParam().filter, seeded);
+    const std::string savedBytes = FileBytes(path);
+
+    Table table{{"ФИО", "Телефон", "Adress"}, {}};
+    for (int i = 1; i <= 25; ++i) {
+        table.rows.push_back({"Иванов " + std::to_string(i), i == 3 ? "=1+1" : std::to_string(1000 + i),
+                              i == 5 ? "" : "ул. Ленина, д. " + std::to_string(i)});
+    }
+    {
+        auto exx = StoredExx();
+        Report(*exx, path, table);
+    }
+
+    Reference<css::frame::XModel> model = office_->FindOpen(path);
+    ASSERT_TRUE(model.is()) << "the workbook stays open after EXX lets go";
+    auto sheet = TestOffice::ActiveSheet(model);
+    auto expected = [&](int32_t row, int32_t column) -> std::string {
+        if (column <= 3 && row == 1) {
+            return table.fields[column - 1];
+        }
+        if (column <= 3 && row >= 2 && row <= 26) {
+            return table.rows[row - 2][column - 1];
+        }
+        auto kept = seeded.find({row, column});
+        if (kept != seeded.end() && (row > 20 || column > 20)) {
+            return kept->second;
+        }
+        return "";
+    };
+    for (int32_t row = 1; row <= 30; ++row) {
+        for (int32_t column = 1; column <= 22; ++column) {
+            Reference<css::table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
+            std::string want = expected(row, column);
+            EXPECT_EQ(TestOffice::Text(sheet, row, column), want) << "row " << row << ", column " << column;
+            auto type = cell->getType();
+            if (want.empty()) {
+                EXPECT_EQ(type, css::table::CellContentType_EMPTY) << "row " << row << ", column " << column;
+            } else if (column <= 3) {
+                EXPECT_EQ(type, css::table::CellContentType_TEXT) << "row " << row << ", column " << column;
+            }
+        }
+    }
+    EXPECT_EQ(TestOffice::Text(sheet, 100, 26), "далеко");
+    EXPECT_EQ(TestOffice::Text(sheet, 4, 2), "=1+1") << "kept as the text it is";
+
+    EXPECT_TRUE(Reference<css::util::XModifiable>(model, UNO_QUERY_THROW)->isModified());
+    EXPECT_EQ(FileBytes(path), savedBytes) << "nothing is saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CalcReportTest,
+                         ::testing::Values(Format{".xlsx", "Calc Office Open XML"}, Format{".ods", "calc8"}),
+                         [](const ::testing::TestParamInfo<Format>& format) { return std::string(format.param.extension + 1); });
+
+TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen) {
+    const std::string writer = office_->Folder() + "/письмо.odt";
+    {
+        std::ofstream out(writer);
+        out << "plain text";
+    }
+    office_->MakeWorkbook(office_->Folder() + "/seed.ods", "calc8", {{{1, 1}, "x"}});
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {office_->Folder() + "/нет такого.xlsx", "не найден"},
+        {writer, "не открывается как книга"},
+    };
+    auto exx = StoredExx();
+    exx->Connect();
+    for (const Case& c : cases) {
+        int before = office_->OpenDocumentCount();
+        try {
+            exx->Workbooks().Open(Variant(c.path), OmittedOpenArguments(), 0);
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const EOleException& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+        EXPECT_EQ(office_->OpenDocumentCount(), before) << c.path;
+        EXPECT_FALSE(office_->FindOpen(c.path).is()) << c.path;
+        EXPECT_TRUE(exx->Connected());
+    }
+}
+
+TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"/данные.csv", "Имя,Номер\nПётр,=2+2\n"},
+        {"/данные.txt", "Имя\tНомер\nПётр\t=2+2\n"},
+    };
+    auto exx = StoredExx();
+    exx->Connect();
+    for (const Case& c : cases) {
+        const std::string path = office_->Folder() + c.name;
+        {
+            std::ofstream out(std::filesystem::u8path(path));
+            out << c.content;
+        }
+        exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+        Variant cell = exx->Cells().Item(Variant(int32_t{2}), Variant(int32_t{1}));
+        EXPECT_EQ(cell.OlePropertyGet("Value").AsText(), "Пётр") << c.name;
+        EXPECT_EQ(exx->Cells().Item(Variant(int32_t{1}), Variant(int32_t{2})).OlePropertyGet("Value").AsText(),
+                  "Номер")
+            << c.name;
+        Reference<css::frame::XModel> model = office_->FindOpen(path);
+        ASSERT_TRUE(model.is()) << c.name;
+        EXPECT_TRUE(Reference<css::sheet::XSpreadsheetDocument>(model, css::uno::UNO_QUERY).is()) << c.name;
+    }
+}
+
+TEST_F(CalcServerTest, SecondConnectionAttachesToTheRunningOffice) {
+    pid_t started = office_->Server()->StartedProcess();
+    const std::string path = office_->Folder() + "/повтор.ods";
+    office_->MakeWorkbook(path, "calc8", {});
+    auto first = StoredExx();
+    first->Connect();
+    first->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    Write(*first, 1, 1, "первый");
+    first.reset();
+
+    auto second = StoredExx();
+    second->Connect();
+    EXPECT_EQ(office_->Server()->StartedProcess(), started) << "no second office is started";
+    second->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    Write(*second, 1, 2, "второй");
+    second->SetVisible(0, true);
+
+    auto sheet = TestOffice::ActiveSheet(office_->FindOpen(path));
+    EXPECT_EQ(TestOffice::Text(sheet, 1, 1), "первый");
+    EXPECT_EQ(TestOffice::Text(sheet, 1, 2), "второй");
+}
+
+TEST_F(CalcServerTest, CellsOutsideTheSheetAreRefusedAtTheirOwnCall) {
+    const std::string path = office_->Folder() + "/границы.ods";
+    office_->MakeWorkbook(path, "calc8", {});
+    auto exx = StoredExx();
+    exx->Connect();
+    EXPECT_THROW(exx->Cells(), EOleException) << "no workbook is open on this connection yet";
+    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    const std::pair<int32_t, int32_t> outside[] = {{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}};
+    for (auto [row, column] : outside) {
+        EXPECT_THROW(exx->Cells().Item(Variant(row), Variant(column)), EOleException) << row << ", " << column;
+    }
+    EXPECT_NO_THROW(Write(*exx, 1048576, 16384, "последняя"));
+    exx->SetVisible(0, true);
+    auto sheet = TestOffice::ActiveSheet(office_->FindOpen(path));
+    EXPECT_EQ(TestOffice::Text(sheet, 1048576, 16384), "последняя");
+}
