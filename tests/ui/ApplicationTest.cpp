@@ -1,0 +1,240 @@
+// The application object: title, error display, handler guard; the controls' own rules; the
+// scripted dialogs that every window test relies on.
+
+#include "tests/ui/UiTesting.h"
+
+#include "ui/Application.h"
+#include "ui/BitBtn.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using arsenal::ui::MsgButton;
+using arsenal::ui::MsgIcon;
+using arsenal::ui::ScriptedDialogs;
+
+TEST(Title, IsTheFileNameUpToItsFirstFullStopWithTheRestInLowerCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/local/bin/arsenal", "arsenal"},
+        {"/opt/ARSENAL.EXE", "Arsenal"},
+        {"Project1.exe", "Project1"},
+        {"/home/user/my.prog.exe", "my"},
+        {"/srv/ПРОГРАММА.bin", "Программа"},
+        {"/srv/ÉCOLE", "École"},
+        {"/tmp/.hidden", ""},
+        {"/dir.with.dots/Tool", "Tool"},
+        {"", ""},
+    };
+    for (const auto& [path, title] : cases) {
+        EXPECT_EQ(arsenal::ui::TitleFromFileName(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
+    }
+}
+
+TEST(ErrorDisplay, AddsAFullStopWhenTheLastCharacterSortsAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Table not found", "Table not found."},
+        {"Таблица не найдена", "Таблица не найдена."},
+        {"Already ends.", "Already ends."},
+        {"Question?", "Question?."}, // '?' sorts after '.'
+        {"Wow!", "Wow!"},           // '!' sorts before '.'
+        {"(code 5)", "(code 5)"},
+        {"a, b,", "a, b,"},
+        {"dash-", "dash-"},
+        {"path/", "path/."},
+        {"42", "42."},
+        {"trailing space ", "trailing space "},
+        {"emoji 🙂", "emoji 🙂."},
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(arsenal::ui::WithFullStop(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
+    }
+}
+
+TEST(ErrorDisplay, AHandlerErrorIsShownWithTheTitleAndTheLoopGoesOn) {
+    TTestForm form;
+    form.SetBounds(100, 100, 300, 200);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 80, 25);
+    int runs = 0;
+    button->SetOnClick([&](TObject*) {
+        ++runs;
+        throw std::runtime_error("Файл base.mdb не найден");
+    });
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+
+    TestDialogs().ClearRecord();
+    TestDialogs().Press(MsgButton::OK);
+    TestDialogs().Press(MsgButton::OK);
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(TestDialogs().Record().size(), 2u);
+    const ScriptedDialogs::Shown& box = TestDialogs().Record().front();
+    EXPECT_EQ(box.kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(box.caption, Application->Title());
+    EXPECT_FALSE(box.caption.isEmpty());
+    EXPECT_EQ(box.text, QStringLiteral("Файл base.mdb не найден."));
+    EXPECT_EQ(box.icon, MsgIcon::Error);
+    EXPECT_EQ(box.buttons, std::vector<MsgButton>{MsgButton::OK});
+}
+
+TEST(Controls, LabelSizesItselfToItsCaption) {
+    TTestForm form;
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(8, 48, 3, 13);
+    EXPECT_EQ(QSize(label->Width(), label->Height()), QSize(3, 13)); // an empty caption keeps its size
+
+    label->SetCaption(QStringLiteral("Sotrudniki"));
+    const QFontMetrics metrics(label->Widget()->font());
+    EXPECT_EQ(label->Width(), metrics.horizontalAdvance(QStringLiteral("Sotrudniki")));
+    EXPECT_EQ(label->Height(), metrics.height());
+    EXPECT_EQ(label->Left(), 8);
+    EXPECT_EQ(label->Top(), 48);
+
+    const int narrow = label->Width();
+    TFont big = label->Font();
+    big.Height = 19;
+    big.Bold = true;
+    label->SetFont(big);
+    EXPECT_GT(label->Width(), narrow);
+
+    label->SetAutoSize(false);
+    label->SetCaption(QStringLiteral("Sotrudniki и ещё немного"));
+    EXPECT_EQ(label->Width(), QFontMetrics(label->Widget()->font()).horizontalAdvance(QStringLiteral("Sotrudniki")));
+}
+
+TEST(Controls, OkBitBtnHasItsCaptionGlyphAndIsDefault) {
+    TTestForm form;
+    auto* button = new TBitBtn(&form);
+    button->SetParent(&form);
+    button->SetKind(bkOK);
+    EXPECT_EQ(button->Caption(), QStringLiteral("OK"));
+    EXPECT_TRUE(button->Default());
+    auto* push = static_cast<QPushButton*>(button->Widget());
+    ASSERT_FALSE(push->icon().isNull());
+    const QImage normal = push->icon().pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage disabled = push->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+    EXPECT_NE(normal, disabled);
+    // The mark is green while enabled and grey while disabled.
+    const QColor centre = normal.pixelColor(6, 11);
+    EXPECT_GT(centre.green(), centre.red() + 50);
+    const QColor grey = disabled.pixelColor(6, 11);
+    EXPECT_LT(std::abs(grey.green() - grey.red()), 20);
+}
+
+TEST(Controls, FormGeometryIsTheOuterSize) {
+    // The offscreen platform reports a frame of its own: the client area is what remains of the
+    // outer size inside it, and the frame sits at the stored position.
+    TTestForm form;
+    form.SetBounds(238, 179, 618, 467);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    QWidget* w = form.Widget();
+    const QSize frame = w->frameGeometry().size() - w->size();
+    ASSERT_FALSE(frame.isEmpty()) << "the platform reports no frame";
+    EXPECT_EQ(w->frameGeometry(), QRect(238, 179, 618, 467));
+    EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(238, 179, 618, 467));
+    EXPECT_EQ(QSize(form.ClientWidth(), form.ClientHeight()), QSize(618, 467) - frame);
+
+    // Controls keep their place and size when the window is resized.
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(408, 384, 193, 25);
+    w->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->Widget()->geometry(), QRect(408, 384, 193, 25));
+    EXPECT_EQ(form.Width(), 900 + frame.width());
+}
+
+TEST(Controls, WithoutAReportedFrameTheFrameIsTakenAs16By39) {
+    TTestForm form;
+    form.Widget()->setWindowFlag(Qt::FramelessWindowHint);
+    form.SetBounds(238, 179, 618, 467);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    EXPECT_EQ(form.Widget()->geometry(), QRect(238, 179, 602, 428));
+    EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(238, 179, 618, 467));
+}
+
+TEST(Dialogs, ScriptedAnswersAreTakenInOrderAndRecorded) {
+    ScriptedDialogs dialogs;
+    QStringList failures;
+    dialogs.SetFailureHandler([&](const QString& problem) { failures << problem; });
+
+    dialogs.Press(MsgButton::Cancel);
+    dialogs.AnswerFile(QStringLiteral("/tmp/base.mdb"), 2);
+    dialogs.CancelFile();
+    dialogs.AnswerText(QStringLiteral("ПМ"));
+    dialogs.CancelInput();
+
+    EXPECT_EQ(dialogs.MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"), MsgIcon::Confirmation,
+                                 {MsgButton::OK, MsgButton::Cancel}, MsgButton::OK),
+              MsgButton::Cancel);
+
+    arsenal::ui::FileOpenRequest request;
+    request.filter = QStringLiteral("Microsoft DataBase|*.mdb|All files|*");
+    request.fileName = QStringLiteral("start.mdb");
+    EXPECT_TRUE(dialogs.OpenFile(request));
+    EXPECT_EQ(request.fileName, QStringLiteral("/tmp/base.mdb"));
+    EXPECT_EQ(request.filterIndex, 2);
+    EXPECT_FALSE(dialogs.OpenFile(request));
+    EXPECT_EQ(request.fileName, QStringLiteral("/tmp/base.mdb")); // cancelling changes nothing
+    EXPECT_EQ(request.filterIndex, 2);
+
+    EXPECT_EQ(dialogs.InputBox(QStringLiteral("Запрос"), QStringLiteral("Введите Model_guns"), QString()),
+              QStringLiteral("ПМ"));
+    EXPECT_EQ(dialogs.InputBox(QStringLiteral("Запрос"), QStringLiteral("Введите FIO"), QStringLiteral("def")),
+              QStringLiteral("def"));
+
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+    ASSERT_EQ(dialogs.Record().size(), 5u);
+    EXPECT_EQ(dialogs.Record()[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(dialogs.Record()[0].buttons, (std::vector<MsgButton>{MsgButton::OK, MsgButton::Cancel}));
+    EXPECT_EQ(dialogs.Record()[1].request.fileName, QStringLiteral("start.mdb")); // as the dialog opened
+    EXPECT_EQ(dialogs.Record()[1].request.filterIndex, 1);
+    EXPECT_EQ(dialogs.Record()[3].text, QStringLiteral("Введите Model_guns"));
+    EXPECT_EQ(dialogs.Record()[4].defaultText, QStringLiteral("def"));
+}
+
+TEST(Dialogs, AnUnexpectedBoxFailsInsteadOfBlocking) {
+    ScriptedDialogs dialogs;
+    QStringList failures;
+    dialogs.SetFailureHandler([&](const QString& problem) { failures << problem; });
+
+    EXPECT_EQ(dialogs.MessageBox(QStringLiteral("t"), QStringLiteral("nothing queued"), MsgIcon::Error,
+                                 {MsgButton::OK, MsgButton::Cancel}, MsgButton::OK),
+              MsgButton::Cancel);
+    dialogs.AnswerText(QStringLiteral("for an input box"));
+    arsenal::ui::FileOpenRequest request;
+    EXPECT_FALSE(dialogs.OpenFile(request));
+    EXPECT_EQ(dialogs.PendingAnswers(), 1u); // the mismatched answer stays for its own box
+
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("nothing queued")));
+    EXPECT_TRUE(failures[1].contains(QStringLiteral("input box")));
+}
+
+TEST(Dialogs, FilterListsArePairs) {
+    const auto entries = arsenal::ui::ParseFilter(
+        QStringLiteral("Microsoft DataBase|*.mdb|Excel Worksheet|*.xls|Picture file|*.jpg|Blocknot|*.txt|All files|*"));
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].description, QStringLiteral("Microsoft DataBase"));
+    EXPECT_EQ(entries[0].pattern, QStringLiteral("*.mdb"));
+    EXPECT_EQ(entries[4].description, QStringLiteral("All files"));
+    EXPECT_EQ(entries[4].pattern, QStringLiteral("*"));
+    EXPECT_EQ(arsenal::ui::ParseFilter(QStringLiteral("Only a description")).size(), 0u);
+    EXPECT_EQ(arsenal::ui::ParseFilter(QString()).size(), 0u);
+}
