@@ -7,11 +7,12 @@
 #include "ui/Control.h"
 
 #include <QIcon>
+#include <QPointer>
+#include <QToolButton>
 
 #include <array>
 #include <memory>
 
-class QToolButton;
 class TDataSource;
 
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
@@ -45,7 +46,7 @@ private:
     void Act(TNavigateBtn button);
 
     std::unique_ptr<Link> link_;
-    std::array<QToolButton*, kNavigateButtonCount> buttons_{};
+    std::array<QPointer<QToolButton>, kNavigateButtonCount> buttons_{};
     bool flat_ = false;
     bool confirmDelete_ = true;
 };

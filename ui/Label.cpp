@@ -32,6 +32,5 @@ void TLabel::AdjustSize() {
         return;
     }
     const QFontMetrics metrics(label_->font());
-    const QSize size = metrics.size(Qt::TextSingleLine, label_->text());
-    SetBounds(Left(), Top(), size.width(), size.height());
+    SetBounds(Left(), Top(), metrics.horizontalAdvance(label_->text()), metrics.height());
 }

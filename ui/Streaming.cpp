@@ -330,9 +330,12 @@ private:
     void Apply(TComponent* component, const ClassEntry* entry, const QString& name, const PropertyValue& value,
                int line) {
         bool known = false;
-        Guarded(line, [&] {
+        try {
             known = entry ? entry->setter(component, name, value) : SetFormProperty(form_, name, value);
-        });
+        } catch (const std::exception& e) {
+            lexer_.Fail(line, QStringLiteral("свойство %1 у %2: %3")
+                                  .arg(name, QString::fromStdString(component->Name()), QString::fromUtf8(e.what())));
+        }
         if (!known) {
             lexer_.Fail(line, QStringLiteral("неизвестное свойство %1 у %2")
                                   .arg(name, QString::fromStdString(component->Name())));

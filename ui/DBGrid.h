@@ -1,0 +1,64 @@
+#pragma once
+// The data grid: a table view over the dataset of its data source. One column per field of the
+// open dataset, headed by the field name in the title font; on the left an indicator column
+// marks the current row (browsing, editing or inserting). The grid's current row is the
+// dataset's: moving in the grid moves the dataset, and a move made elsewhere shows here.
+//
+// Editing in place: typing or F2 opens the cell editor and puts the row into editing; Enter
+// writes the cell; Escape closes the editor, and a second Escape cancels the row; moving to
+// another row posts a changed row and abandons an untouched new one; Down on the last row
+// appends a new row, Insert inserts one, Ctrl+Delete deletes the row after a question. The grid
+// keeps Enter for itself. Errors of these actions go to the application's default handler.
+
+#include "ui/Control.h"
+
+#include <memory>
+
+class QTableView;
+class TDataSource;
+
+namespace arsenal::ui {
+class DBGridModel;
+class DBGridView;
+} // namespace arsenal::ui
+
+class TDBGrid : public TControl {
+public:
+    explicit TDBGrid(TComponent* owner);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    // The font of the column titles; it follows the grid's font until set.
+    TFont TitleFont() const;
+    void SetTitleFont(const TFont& font);
+    bool ParentTitleFont() const { return !ownTitleFont_; }
+
+    bool KeepsEnter() const override { return true; }
+
+    QTableView* View() const;
+    arsenal::ui::DBGridModel* Model() const { return model_; }
+
+protected:
+    void FontChanged() override;
+
+private:
+    class Link;
+    friend class Link;
+    friend class arsenal::ui::DBGridView;
+    void DataSetOpenedOrClosed();
+    void DataSetRowsChanged();
+    void EditingChanged();
+    // Writes the open cell editor's text into the field; throws when the field refuses it.
+    void WriteEditor();
+    // Makes the view's current cell that of the dataset's current row.
+    void SyncCurrent();
+    void SizeColumns();
+    void ApplyTitleFont();
+
+    std::unique_ptr<Link> link_;
+    arsenal::ui::DBGridModel* model_ = nullptr;
+    arsenal::ui::DBGridView* view_ = nullptr;
+    TFont titleFont_;
+    bool ownTitleFont_ = false;
+};

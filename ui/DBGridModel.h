@@ -1,0 +1,53 @@
+#pragma once
+// The grid's item model over a dataset: one row per view row of the dataset (the stored rows
+// and, while inserting, the new row at its place), one column per field in the table's order,
+// headed by the field name. Cells are read from the dataset only when the view asks for them,
+// so a table of any length costs only the rows on screen. The grid's data link tells the model
+// of every change; the model never moves the current row.
+
+#include <QAbstractTableModel>
+#include <QString>
+
+class TDataLink;
+class TDataSet;
+class TField;
+
+namespace arsenal::ui {
+
+class DBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // `link` is the grid's link to its data source; it outlives the model.
+    explicit DBGridModel(TDataLink* link, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes the cell through WriteCell; an error is shown by the application's default
+    // handler and the result is false.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Puts the text into the field of the current row, putting the row into editing first
+    // (through the data source). Text equal to what the cell shows changes nothing. Throws
+    // when the dataset refuses the text.
+    void WriteCell(int row, int column, const QString& text);
+
+    TDataSet* DataSet() const;
+    TField* Field(int column) const;
+
+    // From the data link.
+    void Reset();                       // opened, closed, fields changed
+    void RowsChanged();                 // rows stored, deleted, refreshed; a new row came or went
+    void RecordChanged(const TField* field); // a value of the current row; nullptr: all of them
+
+private:
+    TDataLink* link_;
+    int rows_ = 0;
+    int columns_ = 0;
+    int insertRow_ = -1; // the view row of the new row, as the view knows it
+};
+
+} // namespace arsenal::ui

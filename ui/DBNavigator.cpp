@@ -1,0 +1,291 @@
+#include "ui/DBNavigator.h"
+
+#include "data/DataSource.h"
+#include "ui/DataComponents.h"
+#include "ui/DataControlActions.h"
+#include "ui/Streaming.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWidget>
+
+#include <stdexcept>
+
+class TDBNavigator::Link : public TDataLink {
+public:
+    explicit Link(TDBNavigator* navigator) : navigator_(navigator) {}
+    void ActiveChanged() override { navigator_->UpdateButtons(); }
+    void DataSetChanged() override { navigator_->UpdateButtons(); }
+    void DataSetScrolled(int) override { navigator_->UpdateButtons(); }
+    void EditingChanged() override { navigator_->UpdateButtons(); }
+
+private:
+    TDBNavigator* navigator_;
+};
+
+namespace {
+
+const char* const kButtonNames[kNavigateButtonCount] = {"First", "Prior", "Next", "Last", "Insert",
+                                                        "Delete", "Edit", "Post", "Cancel", "Refresh"};
+
+bool SetNavigatorProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
+    auto* navigator = dynamic_cast<TDBNavigator*>(component);
+    if (!navigator) {
+        throw std::runtime_error("компонент " + component->Name() + " не является панелью навигации");
+    }
+    if (property == QLatin1String("DataSource")) {
+        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
+        if (!source) {
+            throw std::runtime_error("DataSource панели " + navigator->Name() + " должен быть источником данных");
+        }
+        navigator->SetDataSource(source);
+        return true;
+    }
+    if (property == QLatin1String("Flat")) {
+        navigator->SetFlat(value.AsBoolean());
+        return true;
+    }
+    if (property == QLatin1String("ConfirmDelete")) {
+        navigator->SetConfirmDelete(value.AsBoolean());
+        return true;
+    }
+    return arsenal::ui::SetControlProperty(navigator, property, value);
+}
+
+const bool registered = [] {
+    arsenal::ui::RegisterDataComponents();
+    arsenal::ui::RegisterComponentClass(
+        QStringLiteral("TDBNavigator"), [](TComponent* owner) { return new TDBNavigator(owner); },
+        SetNavigatorProperty, {QStringLiteral("DataSource")});
+    return true;
+}();
+
+void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
+    QPainterPath path;
+    path.moveTo(a);
+    path.lineTo(b);
+    path.lineTo(c);
+    path.closeSubpath();
+    p.fillPath(path, p.brush());
+}
+
+} // namespace
+
+namespace arsenal::ui {
+
+QIcon NavigatorGlyph(TNavigateBtn button) {
+    const int size = 16;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x20, 0x20, 0x20);
+    p.setBrush(ink);
+    p.setPen(Qt::NoPen);
+    switch (button) {
+    case nbFirst:
+        p.fillRect(QRectF(3, 3, 2, 10), ink);
+        Triangle(p, {12, 3}, {12, 13}, {6, 8});
+        break;
+    case nbPrior:
+        Triangle(p, {11, 3}, {11, 13}, {5, 8});
+        break;
+    case nbNext:
+        Triangle(p, {5, 3}, {5, 13}, {11, 8});
+        break;
+    case nbLast:
+        Triangle(p, {4, 3}, {4, 13}, {10, 8});
+        p.fillRect(QRectF(11, 3, 2, 10), ink);
+        break;
+    case nbInsert:
+        p.fillRect(QRectF(7, 3, 2, 10), ink);
+        p.fillRect(QRectF(3, 7, 10, 2), ink);
+        break;
+    case nbDelete:
+        p.fillRect(QRectF(3, 7, 10, 2), ink);
+        break;
+    case nbEdit: {
+        // A pencil: the body on a diagonal, its point at the lower left.
+        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(12, 4), QPointF(6, 10));
+        p.setPen(Qt::NoPen);
+        Triangle(p, {4.2, 9.8}, {6.2, 11.8}, {3, 13});
+        break;
+    }
+    case nbPost:
+        p.setPen(QPen(QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
+        break;
+    case nbCancel:
+        p.setPen(QPen(QColor(0xb0, 0x18, 0x18), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case nbRefresh: {
+        p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        Triangle(p, {7, 0.8}, {7, 6.2}, {10.5, 3.5});
+        break;
+    }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace arsenal::ui
+
+TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), link_(std::make_unique<Link>(this)) {
+    (void)registered;
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
+        auto* button = new QToolButton(Widget());
+        const auto kind = static_cast<TNavigateBtn>(i);
+        button->setObjectName(QString::fromLatin1(kButtonNames[i]));
+        button->setAccessibleName(QString::fromLatin1(kButtonNames[i]));
+        button->setIcon(arsenal::ui::NavigatorGlyph(kind));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        QObject::connect(button, &QToolButton::clicked, Widget(), [this, kind] {
+            if (TabStop() && CanFocus()) {
+                SetFocus();
+            }
+            BtnClick(kind);
+        });
+        buttons_[i] = button;
+    }
+    SetBounds(0, 0, 240, 25);
+    UpdateButtons();
+}
+
+TDBNavigator::~TDBNavigator() { link_->SetDataSource(nullptr); }
+
+TDataSource* TDBNavigator::DataSource() const { return link_->DataSource(); }
+
+void TDBNavigator::SetDataSource(TDataSource* source) {
+    link_->SetDataSource(source);
+    UpdateButtons();
+}
+
+void TDBNavigator::SetFlat(bool flat) {
+    flat_ = flat;
+    for (QToolButton* button : buttons_) {
+        if (button) {
+            button->setAutoRaise(flat);
+        }
+    }
+}
+
+void TDBNavigator::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    LayoutButtons();
+}
+
+void TDBNavigator::LayoutButtons() {
+    // Equal widths; the pixels left over go to the first buttons, one each.
+    const int width = Width();
+    const int height = Height();
+    const int base = width / kNavigateButtonCount;
+    const int extra = width % kNavigateButtonCount;
+    int x = 0;
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
+        const int w = base + (i < extra ? 1 : 0);
+        if (buttons_[i]) {
+            buttons_[i]->setGeometry(x, 0, w, height);
+        }
+        x += w;
+    }
+}
+
+bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
+    TDataSet* ds = link_->DataSet();
+    if (!ds || !ds->Active()) {
+        return false;
+    }
+    const TDataSetState state = ds->State();
+    const bool editing = state == dsEdit || state == dsInsert;
+    const int row = ds->ViewRow();
+    const int rows = ds->ViewRowCount();
+    const bool canModify = ds->CanModify();
+    switch (button) {
+    case nbFirst:
+    case nbPrior:
+        return row > 0;
+    case nbNext:
+    case nbLast:
+        return row >= 0 && row < rows - 1;
+    case nbInsert:
+        return canModify;
+    case nbDelete:
+        return canModify && rows > 0;
+    case nbEdit:
+        return canModify && state == dsBrowse;
+    case nbPost:
+    case nbCancel:
+        return editing;
+    case nbRefresh:
+        return true;
+    }
+    return false;
+}
+
+void TDBNavigator::UpdateButtons() {
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
+        // The buttons may be gone already when the window is being destroyed.
+        if (buttons_[i]) {
+            buttons_[i]->setEnabled(ButtonEnabled(static_cast<TNavigateBtn>(i)));
+        }
+    }
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn button) {
+    if (!CanFocus() || !ButtonEnabled(button)) {
+        return;
+    }
+    arsenal::ui::RunGuarded([&] { Act(button); });
+    UpdateButtons();
+}
+
+void TDBNavigator::Act(TNavigateBtn button) {
+    TDataSet* ds = link_->DataSet();
+    if (!ds) {
+        return;
+    }
+    switch (button) {
+    case nbFirst:
+        ds->First();
+        break;
+    case nbPrior:
+        ds->Prior();
+        break;
+    case nbNext:
+        ds->Next();
+        break;
+    case nbLast:
+        ds->Last();
+        break;
+    case nbInsert:
+        ds->Insert();
+        break;
+    case nbDelete:
+        if (!confirmDelete_ || arsenal::ui::ConfirmDeleteRecord()) {
+            ds->Delete();
+        }
+        break;
+    case nbEdit:
+        ds->Edit();
+        break;
+    case nbPost:
+        ds->Post();
+        break;
+    case nbCancel:
+        ds->Cancel();
+        break;
+    case nbRefresh:
+        ds->Refresh();
+        break;
+    }
+}
