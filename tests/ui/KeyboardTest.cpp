@@ -80,6 +80,9 @@ const char* const kLayout = R"(object Panel: TTestForm
 end
 )";
 
+// Where a click lands on a radio button's circle.
+const QPoint kIndicator(8, 8);
+
 class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -177,10 +180,10 @@ TEST_F(Keyboard, RadioHandlersRunOnlyWhenTheUserTurnsOneOn) {
     auto* first = form_->FindComponent<TRadioButton>("First");
     auto* second = form_->FindComponent<TRadioButton>("Second");
 
-    QTest::mouseClick(first->Widget(), Qt::LeftButton); // already checked
+    QTest::mouseClick(first->Widget(), Qt::LeftButton, Qt::NoModifier, kIndicator); // already checked
     EXPECT_TRUE(pressed_.empty());
 
-    QTest::mouseClick(second->Widget(), Qt::LeftButton);
+    QTest::mouseClick(second->Widget(), Qt::LeftButton, Qt::NoModifier, kIndicator);
     EXPECT_EQ(pressed_, std::vector<std::string>{"SecondClick@Second"});
     EXPECT_TRUE(second->Checked());
     EXPECT_FALSE(first->Checked());
@@ -198,7 +201,7 @@ TEST_F(Keyboard, RadioHandlersRunOnlyWhenTheUserTurnsOneOn) {
     pressed_.clear();
     second->SetChecked(true); // from code: no handler
     EXPECT_TRUE(pressed_.empty());
-    QTest::mouseClick(second->Widget(), Qt::LeftButton);
+    QTest::mouseClick(second->Widget(), Qt::LeftButton, Qt::NoModifier, kIndicator);
     EXPECT_TRUE(pressed_.empty());
 }
 

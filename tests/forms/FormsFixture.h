@@ -1,0 +1,21 @@
+#pragma once
+// A fixture that builds the three windows as the program does (Form1, then Form2 and Form3,
+// hidden), shows the main window and waits until it is active; the windows are destroyed after
+// each test, the last created first. Every answer queued on the scripted dialogs must have been
+// used by the end of the test.
+
+#include "ui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace arsenal::test {
+
+ui::ScriptedDialogs& Dialogs();
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace arsenal::test
