@@ -25,6 +25,10 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widg
 }
 
 TControl::~TControl() {
+    // Owned components go while this control's widget, their widgets' parent, still exists.
+    while (ComponentCount() > 0) {
+        delete Components(ComponentCount() - 1);
+    }
     for (TControl* child : controls_) {
         child->parent_ = nullptr;
     }

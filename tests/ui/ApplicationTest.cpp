@@ -9,6 +9,7 @@
 #include "ui/Label.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -166,6 +167,29 @@ TEST(Controls, WithoutAReportedFrameTheFrameIsTakenAs16By39) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
     EXPECT_EQ(form.Widget()->geometry(), QRect(238, 179, 602, 428));
     EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(238, 179, 618, 467));
+}
+
+TEST(Controls, OwnedControlsGoBeforeTheirWindowAndStillReachTheirWidgets) {
+    class TProbe : public TControl {
+    public:
+        TProbe(TComponent* owner, std::vector<std::string>& log) : TControl(owner, new QWidget), log_(log) {}
+        ~TProbe() override { log_.push_back(Name() + (Widget() ? " with widget" : " without widget")); }
+
+    private:
+        std::vector<std::string>& log_;
+    };
+    std::vector<std::string> log;
+    auto* form = new TTestForm;
+    auto* outer = new TProbe(form, log);
+    outer->SetName("Outer");
+    outer->SetParent(form);
+    auto* inner = new TProbe(form, log);
+    inner->SetName("Inner");
+    inner->SetParent(outer);
+    QPointer<QWidget> window = form->Widget();
+    delete form;
+    EXPECT_EQ(log, (std::vector<std::string>{"Inner with widget", "Outer with widget"}));
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST(Dialogs, ScriptedAnswersAreTakenInOrderAndRecorded) {
