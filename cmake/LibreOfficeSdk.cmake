@@ -17,7 +17,6 @@ foreach(lib uno_cppuhelpergcc3 uno_cppu uno_sal)
 endforeach()
 
 set(ARSENAL_UNO_TYPES
-    com.sun.star.awt.XTopWindow
     com.sun.star.awt.XWindow
     com.sun.star.beans.PropertyValue
     com.sun.star.bridge.UnoUrlResolver
@@ -26,6 +25,7 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.container.XEnumeration
     com.sun.star.container.XEnumerationAccess
     com.sun.star.container.XIndexAccess
+    com.sun.star.document.XActionLockable
     com.sun.star.frame.Desktop
     com.sun.star.frame.XComponentLoader
     com.sun.star.frame.XController

@@ -4,11 +4,11 @@
 #include "office/ExcelMembers.h"
 #include "office/FileUrl.h"
 
-#include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -102,9 +102,45 @@ Any ToAny(const Variant& value) {
 }
 
 struct Sheet {
+    Reference<css::frame::XModel> document;
     Reference<css::sheet::XSpreadsheet> sheet;
     int32_t maxRow;
     int32_t maxColumn;
+};
+
+class ActionLock {
+public:
+    explicit ActionLock(const Reference<css::frame::XModel>& document) : lockable_(document, UNO_QUERY) {
+        try {
+            if (lockable_.is()) {
+                lockable_->addActionLock();
+            }
+            if (document.is()) {
+                document->lockControllers();
+                model_ = document;
+            }
+        } catch (const css::uno::Exception&) {
+            // Without the lock the writes are only slower.
+        }
+    }
+    ~ActionLock() {
+        try {
+            if (model_.is()) {
+                model_->unlockControllers();
+            }
+            if (lockable_.is()) {
+                lockable_->removeActionLock();
+            }
+        } catch (const css::uno::Exception&) {
+            // The office is gone; the next call reports it.
+        }
+    }
+    ActionLock(const ActionLock&) = delete;
+    ActionLock& operator=(const ActionLock&) = delete;
+
+private:
+    Reference<css::document::XActionLockable> lockable_;
+    Reference<css::frame::XModel> model_;
 };
 
 // One connection to the office: the workbooks opened, the active one, and the writes held back.
@@ -150,7 +186,7 @@ public:
         try {
             Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
             Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), UNO_QUERY_THROW);
-            Sheet active{view->getActiveSheet(), 0, 0};
+            Sheet active{model, view->getActiveSheet(), 0, 0};
             Reference<css::sheet::XCellRangeAddressable> addressable(active.sheet, UNO_QUERY_THROW);
             css::table::CellRangeAddress address = addressable->getRangeAddress();
             active.maxRow = address.EndRow + 1;
@@ -219,6 +255,8 @@ public:
         }
         const std::vector<CellWrite>& writes = queue_.Writes();
         std::vector<CellBlock> blocks = queue_.Blocks();
+        // While the blocks go in, the document neither repaints nor fits row heights after each one.
+        ActionLock lock(sheets_.at(static_cast<size_t>(blocks.front().sheet)).document);
         try {
             for (const CellBlock& block : blocks) {
                 Sequence<Sequence<Any>> data(block.rows);
@@ -268,11 +306,9 @@ public:
             if (model_.is()) {
                 Reference<css::awt::XWindow> window =
                     model_->getCurrentController()->getFrame()->getContainerWindow();
+                // Shown, not raised: raising makes the office wait on its event loop, which costs
+                // as much as writing thousands of cells, and a window newly shown comes up on top.
                 window->setVisible(on);
-                Reference<css::awt::XTopWindow> top(window, UNO_QUERY);
-                if (on && top.is()) {
-                    top->toFront();
-                }
             }
         } catch (const css::uno::Exception& e) {
             Raise("окно книги не показано", e);
@@ -303,7 +339,15 @@ private:
 
 using SessionPtr = std::shared_ptr<CalcSession>;
 
-bool SameName(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == a.size() && !b[i];
+}
 
 class CalcObject : public DispatchInterface {
 public:
