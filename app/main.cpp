@@ -1,3 +1,5 @@
 #include "app/Startup.h"
 
-int main(int, char** argv) { return arsenal::app::RunProgram(argv[0]); }
+int main(int, char** argv) {
+    return arsenal::app::RunProgram(argv[0]);
+}

@@ -90,7 +90,9 @@ void TApplication::Terminate() {
     }
 }
 
-void TApplication::HandleException(const std::exception& error) { ShowException(QString::fromUtf8(error.what())); }
+void TApplication::HandleException(const std::exception& error) {
+    ShowException(QString::fromUtf8(error.what()));
+}
 
 void TApplication::ShowException(const QString& message) {
     arsenal::ui::CurrentDialogs().MessageBox(title_, arsenal::ui::WithFullStop(message), arsenal::ui::MsgIcon::Error,

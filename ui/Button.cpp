@@ -10,13 +10,19 @@ TButton::TButton(TComponent* owner, QPushButton* button) : TControl(owner, butto
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { Fire(onClick_); });
 }
 
-QString TButton::Caption() const { return button_->text(); }
+QString TButton::Caption() const {
+    return button_->text();
+}
 
-void TButton::SetCaption(const QString& caption) { button_->setText(caption); }
+void TButton::SetCaption(const QString& caption) {
+    button_->setText(caption);
+}
 
 void TButton::SetDefault(bool isDefault) {
     default_ = isDefault;
     button_->setDefault(isDefault);
 }
 
-void TButton::Click() { Fire(onClick_); }
+void TButton::Click() {
+    Fire(onClick_);
+}

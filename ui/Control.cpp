@@ -97,10 +97,18 @@ TForm* TControl::ParentForm() const {
     return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
-int TControl::Left() const { return widget_ ? widget_->x() : 0; }
-int TControl::Top() const { return widget_ ? widget_->y() : 0; }
-int TControl::Width() const { return widget_ ? widget_->width() : 0; }
-int TControl::Height() const { return widget_ ? widget_->height() : 0; }
+int TControl::Left() const {
+    return widget_ ? widget_->x() : 0;
+}
+int TControl::Top() const {
+    return widget_ ? widget_->y() : 0;
+}
+int TControl::Width() const {
+    return widget_ ? widget_->width() : 0;
+}
+int TControl::Height() const {
+    return widget_ ? widget_->height() : 0;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (widget_) {
@@ -227,7 +235,9 @@ void TControl::SetFocus() {
     }
 }
 
-bool TControl::Focused() const { return widget_ && widget_->hasFocus(); }
+bool TControl::Focused() const {
+    return widget_ && widget_->hasFocus();
+}
 
 bool TControl::CanFocus() const {
     for (const TControl* c = this; c; c = c->parent_) {

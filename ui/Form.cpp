@@ -106,7 +106,9 @@ TForm::~TForm() {
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
-const std::vector<TForm*>& TForm::Forms() { return AllForms(); }
+const std::vector<TForm*>& TForm::Forms() {
+    return AllForms();
+}
 
 TForm* TForm::FindForm(const std::string& name) {
     for (TForm* form : AllForms()) {
@@ -128,9 +130,13 @@ void TForm::Show() {
     }
 }
 
-void TForm::Hide() { Widget()->hide(); }
+void TForm::Hide() {
+    Widget()->hide();
+}
 
-void TForm::Close() { Widget()->close(); }
+void TForm::Close() {
+    Widget()->close();
+}
 
 void TForm::WindowClosed() {
     if (Application && Application->MainForm() == this) {
@@ -138,7 +144,9 @@ void TForm::WindowClosed() {
     }
 }
 
-bool TForm::Visible() const { return Widget() && Widget()->isVisible(); }
+bool TForm::Visible() const {
+    return Widget() && Widget()->isVisible();
+}
 
 void TForm::SetVisible(bool visible) {
     if (Loading()) {
@@ -151,9 +159,13 @@ void TForm::SetVisible(bool visible) {
     }
 }
 
-QString TForm::Caption() const { return Widget()->windowTitle(); }
+QString TForm::Caption() const {
+    return Widget()->windowTitle();
+}
 
-void TForm::SetCaption(const QString& caption) { Widget()->setWindowTitle(caption); }
+void TForm::SetCaption(const QString& caption) {
+    Widget()->setWindowTitle(caption);
+}
 
 QSize TForm::FrameExtra() const {
     if (framed_) {
@@ -163,12 +175,24 @@ QSize TForm::FrameExtra() const {
     return kAssumedFrame;
 }
 
-int TForm::Left() const { return left_; }
-int TForm::Top() const { return top_; }
-int TForm::Width() const { return width_; }
-int TForm::Height() const { return height_; }
-int TForm::ClientWidth() const { return Widget()->width(); }
-int TForm::ClientHeight() const { return Widget()->height(); }
+int TForm::Left() const {
+    return left_;
+}
+int TForm::Top() const {
+    return top_;
+}
+int TForm::Width() const {
+    return width_;
+}
+int TForm::Height() const {
+    return height_;
+}
+int TForm::ClientWidth() const {
+    return Widget()->width();
+}
+int TForm::ClientHeight() const {
+    return Widget()->height();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height) {
     left_ = left;
@@ -181,11 +205,17 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     w->resize(std::max(0, width - extra.width()), std::max(0, height - extra.height()));
 }
 
-void TForm::SetClientWidth(int width) { SetBounds(left_, top_, width + FrameExtra().width(), height_); }
+void TForm::SetClientWidth(int width) {
+    SetBounds(left_, top_, width + FrameExtra().width(), height_);
+}
 
-void TForm::SetClientHeight(int height) { SetBounds(left_, top_, width_, height + FrameExtra().height()); }
+void TForm::SetClientHeight(int height) {
+    SetBounds(left_, top_, width_, height + FrameExtra().height());
+}
 
-void TForm::WindowShown() { WindowMovedOrResized(); }
+void TForm::WindowShown() {
+    WindowMovedOrResized();
+}
 
 void TForm::WindowMovedOrResized() {
     QWidget* w = Widget();
@@ -206,7 +236,9 @@ void TForm::WindowMovedOrResized() {
     height_ = w->height() + extra.height();
 }
 
-void TForm::RegisterHandler(const std::string& name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+void TForm::RegisterHandler(const std::string& name, TNotifyEvent handler) {
+    handlers_[name] = std::move(handler);
+}
 
 const TNotifyEvent* TForm::FindHandler(const std::string& name) const {
     const auto it = handlers_.find(name);
@@ -246,7 +278,8 @@ void TForm::LoadLayout(const QString& resource, const std::string& rootClass) {
     arsenal::ui::ReadLayout(this, resource, text, rootClass);
     const std::vector<std::string> missing = UnboundMembers();
     if (!missing.empty()) {
-        throw arsenal::ui::LayoutError("В описании окна " + resource.toStdString() + " нет компонента " + missing.front());
+        throw arsenal::ui::LayoutError("В описании окна " + resource.toStdString() + " нет компонента " +
+                                       missing.front());
     }
     FixupTabList();
     loading_ = false;

@@ -8,6 +8,10 @@ TGroupBox::TGroupBox(TComponent* owner) : TControl(owner, new QGroupBox), box_(s
     SetAcceptsFocus(false);
 }
 
-QString TGroupBox::Caption() const { return box_->title(); }
+QString TGroupBox::Caption() const {
+    return box_->title();
+}
 
-void TGroupBox::SetCaption(const QString& caption) { box_->setTitle(caption); }
+void TGroupBox::SetCaption(const QString& caption) {
+    box_->setTitle(caption);
+}

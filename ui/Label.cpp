@@ -10,7 +10,9 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel), label_(static_c
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString TLabel::Caption() const { return label_->text(); }
+QString TLabel::Caption() const {
+    return label_->text();
+}
 
 void TLabel::SetCaption(const QString& caption) {
     label_->setText(caption);
@@ -22,9 +24,13 @@ void TLabel::SetAutoSize(bool autoSize) {
     AdjustSize();
 }
 
-void TLabel::Loaded() { AdjustSize(); }
+void TLabel::Loaded() {
+    AdjustSize();
+}
 
-void TLabel::FontChanged() { AdjustSize(); }
+void TLabel::FontChanged() {
+    AdjustSize();
+}
 
 void TLabel::AdjustSize() {
     // While loading the stored size stands; the caption and font may still change.

@@ -17,30 +17,45 @@ namespace {
 
 QMessageBox::StandardButton ToQt(MsgButton button) {
     switch (button) {
-    case MsgButton::OK: return QMessageBox::Ok;
-    case MsgButton::Cancel: return QMessageBox::Cancel;
-    case MsgButton::Yes: return QMessageBox::Yes;
-    case MsgButton::No: return QMessageBox::No;
-    case MsgButton::Abort: return QMessageBox::Abort;
-    case MsgButton::Retry: return QMessageBox::Retry;
-    case MsgButton::Ignore: return QMessageBox::Ignore;
-    case MsgButton::None: break;
+    case MsgButton::OK:
+        return QMessageBox::Ok;
+    case MsgButton::Cancel:
+        return QMessageBox::Cancel;
+    case MsgButton::Yes:
+        return QMessageBox::Yes;
+    case MsgButton::No:
+        return QMessageBox::No;
+    case MsgButton::Abort:
+        return QMessageBox::Abort;
+    case MsgButton::Retry:
+        return QMessageBox::Retry;
+    case MsgButton::Ignore:
+        return QMessageBox::Ignore;
+    case MsgButton::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Confirmation: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Confirmation:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-QWidget* ActiveWindow() { return QApplication::activeWindow(); }
+QWidget* ActiveWindow() {
+    return QApplication::activeWindow();
+}
 
 } // namespace
 

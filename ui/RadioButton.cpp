@@ -21,15 +21,23 @@ TRadioButton::TRadioButton(TComponent* owner)
     });
 }
 
-QString TRadioButton::Caption() const { return button_->text(); }
+QString TRadioButton::Caption() const {
+    return button_->text();
+}
 
-void TRadioButton::SetCaption(const QString& caption) { button_->setText(caption); }
+void TRadioButton::SetCaption(const QString& caption) {
+    button_->setText(caption);
+}
 
-bool TRadioButton::Checked() const { return button_->isChecked(); }
+bool TRadioButton::Checked() const {
+    return button_->isChecked();
+}
 
 void TRadioButton::SetChecked(bool checked) {
     button_->setChecked(checked);
     turnedOn_ = false;
 }
 
-void TRadioButton::Click() { button_->click(); }
+void TRadioButton::Click() {
+    button_->click();
+}

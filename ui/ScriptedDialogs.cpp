@@ -9,28 +9,37 @@ namespace {
 
 const char* KindName(ScriptedDialogs::Kind kind) {
     switch (kind) {
-    case ScriptedDialogs::Kind::Message: return "message box";
-    case ScriptedDialogs::Kind::FileOpen: return "file-open dialog";
-    case ScriptedDialogs::Kind::Input: return "input box";
+    case ScriptedDialogs::Kind::Message:
+        return "message box";
+    case ScriptedDialogs::Kind::FileOpen:
+        return "file-open dialog";
+    case ScriptedDialogs::Kind::Input:
+        return "input box";
     }
     return "dialog";
 }
 
 } // namespace
 
-void ScriptedDialogs::Press(MsgButton button) { answers_.push_back({Kind::Message, true, button, {}, 0}); }
+void ScriptedDialogs::Press(MsgButton button) {
+    answers_.push_back({Kind::Message, true, button, {}, 0});
+}
 
 void ScriptedDialogs::AnswerFile(const QString& fileName, int filterIndex) {
     answers_.push_back({Kind::FileOpen, true, MsgButton::OK, fileName, filterIndex});
 }
 
-void ScriptedDialogs::CancelFile() { answers_.push_back({Kind::FileOpen, false, MsgButton::Cancel, {}, 0}); }
+void ScriptedDialogs::CancelFile() {
+    answers_.push_back({Kind::FileOpen, false, MsgButton::Cancel, {}, 0});
+}
 
 void ScriptedDialogs::AnswerText(const QString& text) {
     answers_.push_back({Kind::Input, true, MsgButton::OK, text, 0});
 }
 
-void ScriptedDialogs::CancelInput() { answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0}); }
+void ScriptedDialogs::CancelInput() {
+    answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0});
+}
 
 bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
     QString problem;

@@ -27,7 +27,7 @@ public:
     };
 
     // Answers for the boxes to come, in order.
-    void Press(MsgButton button);                           // the next message box
+    void Press(MsgButton button);                                  // the next message box
     void AnswerFile(const QString& fileName, int filterIndex = 0); // 0 keeps the filter index
     void CancelFile();
     void AnswerText(const QString& text);

@@ -16,8 +16,8 @@ int CharsetFrom(const PropertyValue& value) {
         return value.AsInteger();
     }
     static const std::pair<const char*, int> names[] = {
-        {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"RUSSIAN_CHARSET", 204},
-        {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+        {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
+        {"RUSSIAN_CHARSET", 204}, {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
     };
     const QString id = value.AsIdentifier();
     for (const auto& [name, code] : names) {

@@ -52,11 +52,8 @@ public:
         return t;
     }
     [[noreturn]] void Fail(int line, const QString& what) const {
-        throw LayoutError(QStringLiteral("Ошибка в описании окна %1, строка %2: %3")
-                              .arg(source_)
-                              .arg(line)
-                              .arg(what)
-                              .toStdString());
+        throw LayoutError(
+            QStringLiteral("Ошибка в описании окна %1, строка %2: %3").arg(source_).arg(line).arg(what).toStdString());
     }
 
 private:
@@ -71,8 +68,8 @@ private:
         if (c.isLetter() || c == QLatin1Char('_')) {
             t.kind = Tok::Ident;
             const int start = pos_;
-            while (pos_ < text_.size() &&
-                   (text_[pos_].isLetterOrNumber() || text_[pos_] == QLatin1Char('_') || text_[pos_] == QLatin1Char('.'))) {
+            while (pos_ < text_.size() && (text_[pos_].isLetterOrNumber() || text_[pos_] == QLatin1Char('_') ||
+                                           text_[pos_] == QLatin1Char('.'))) {
                 ++pos_;
             }
             t.text = text_.mid(start, pos_ - start);
@@ -194,8 +191,9 @@ public:
         ExpectSymbol(':');
         const Token cls = ExpectIdent();
         if (cls.text.toStdString() != rootClass) {
-            lexer_.Fail(cls.line, QStringLiteral("окно класса %1, а ожидается %2")
-                                      .arg(cls.text, QString::fromStdString(rootClass)));
+            lexer_.Fail(
+                cls.line,
+                QStringLiteral("окно класса %1, а ожидается %2").arg(cls.text, QString::fromStdString(rootClass)));
         }
         Guarded(name.line, [&] { form_->SetName(name.text.toStdString()); });
         ReadBody(form_, nullptr, cls.text);
@@ -206,8 +204,9 @@ public:
         for (const PendingReference& ref : pending_) {
             TComponent* target = Resolve(ref.target);
             if (!target) {
-                lexer_.Fail(ref.line, QStringLiteral("свойство %1 ссылается на неизвестный компонент %2")
-                                          .arg(ref.property, ref.target));
+                lexer_.Fail(
+                    ref.line,
+                    QStringLiteral("свойство %1 ссылается на неизвестный компонент %2").arg(ref.property, ref.target));
             }
             PropertyValue value;
             value.kind = PropertyValue::Kind::Reference;
@@ -337,8 +336,9 @@ private:
                                   .arg(name, QString::fromStdString(component->Name()), QString::fromUtf8(e.what())));
         }
         if (!known) {
-            lexer_.Fail(line, QStringLiteral("неизвестное свойство %1 у %2")
-                                  .arg(name, QString::fromStdString(component->Name())));
+            lexer_.Fail(
+                line,
+                QStringLiteral("неизвестное свойство %1 у %2").arg(name, QString::fromStdString(component->Name())));
         }
     }
 

@@ -15,7 +15,9 @@ namespace {
 ui::ScriptedDialogs* scripted = nullptr;
 }
 
-ui::ScriptedDialogs& Dialogs() { return *scripted; }
+ui::ScriptedDialogs& Dialogs() {
+    return *scripted;
+}
 
 } // namespace arsenal::test
 

@@ -46,7 +46,6 @@ const Placement kControls[] = {
     {"Button4", "Form1", {408, 384, 193, 25}, "Редактировать", false, 3},
 };
 
-
 } // namespace
 
 TEST_F(FormsTest, MainWindowStartsAsStored) {
@@ -173,9 +172,8 @@ TEST(Program, ClosingTheMainWindowEndsTheProgramAndDestroysTheWindowsInReverse) 
     arsenal::app::StartupHooks hooks;
     hooks.beforeLoop = [&] {
         for (TForm* form : {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(Form3)}) {
-            QObject::connect(form->Widget(), &QObject::destroyed, [&destroyed, name = form->Name()] {
-                destroyed.push_back(name);
-            });
+            QObject::connect(form->Widget(), &QObject::destroyed,
+                             [&destroyed, name = form->Name()] { destroyed.push_back(name); });
         }
         EXPECT_TRUE(Form1->Visible());
         EXPECT_FALSE(Form2->Visible());
@@ -220,11 +218,13 @@ TEST(Program, ABrokenLayoutGivesApplicationErrorAndAFailingStatus) {
         std::function<void()> createForms;
     };
     const Case cases[] = {
-        {"the main window", [] {
+        {"the main window",
+         [] {
              TBrokenForm* broken = nullptr;
              Application->CreateForm(broken);
          }},
-        {"a window after the main window", [] {
+        {"a window after the main window",
+         [] {
              Application->CreateForm(Form1);
              TBrokenForm* broken = nullptr;
              Application->CreateForm(broken);

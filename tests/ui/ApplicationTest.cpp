@@ -44,7 +44,7 @@ TEST(ErrorDisplay, AddsAFullStopWhenTheLastCharacterSortsAfterIt) {
         {"Таблица не найдена", "Таблица не найдена."},
         {"Already ends.", "Already ends."},
         {"Question?", "Question?."}, // '?' sorts after '.'
-        {"Wow!", "Wow!"},           // '!' sorts before '.'
+        {"Wow!", "Wow!"},            // '!' sorts before '.'
         {"(code 5)", "(code 5)"},
         {"a, b,", "a, b,"},
         {"dash-", "dash-"},

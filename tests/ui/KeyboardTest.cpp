@@ -128,8 +128,8 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonElseTheFirstUsableDefaultButton) {
         const char* expected;
     };
     const Case cases[] = {
-        {"First", Qt::Key_Return, "EnabledClick@On"},   // not a button: the first enabled default button
-        {"First", Qt::Key_Enter, "EnabledClick@On"},    // the keypad's Enter alike
+        {"First", Qt::Key_Return, "EnabledClick@On"},  // not a button: the first enabled default button
+        {"First", Qt::Key_Enter, "EnabledClick@On"},   // the keypad's Enter alike
         {"Plain", Qt::Key_Return, "PlainClick@Plain"}, // a focused button presses itself, default or not
         {"On", Qt::Key_Return, "EnabledClick@On"},
     };

@@ -212,13 +212,15 @@ TEST(Streaming, BindsMembersByNameAndType) {
         }
     };
     auto* form = new TMembersForm;
-    auto owned = Load("object Probe: TTestForm\n  object Go: TButton\n  end\n  object Note: TLabel\n  end\nend\n", form);
+    auto owned =
+        Load("object Probe: TTestForm\n  object Go: TButton\n  end\n  object Note: TLabel\n  end\nend\n", form);
     EXPECT_EQ(form->Go, form->FindComponent("Go"));
     EXPECT_EQ(form->Note, form->FindComponent("Note"));
 
     auto* wrong = new TMembersForm;
-    EXPECT_THROW(Load("object Probe: TTestForm\n  object Go: TLabel\n  end\n  object Note: TLabel\n  end\nend\n", wrong),
-                 LayoutError);
+    EXPECT_THROW(
+        Load("object Probe: TTestForm\n  object Go: TLabel\n  end\n  object Note: TLabel\n  end\nend\n", wrong),
+        LayoutError);
     auto* missing = new TMembersForm;
     EXPECT_THROW(Load("object Probe: TTestForm\n  object Go: TButton\n  end\nend\n", missing), LayoutError);
 }
@@ -237,8 +239,8 @@ TEST(Streaming, ReportsFaultsWithFileAndLine) {
         {"value of the wrong kind", "object Probe: TTestForm\n  Left = 'far'\nend\n", 2, "Left"},
         {"unknown handler", "object Probe: TTestForm\n  object B: TButton\n    OnClick = Nowhere\n  end\nend\n", 3,
          "Nowhere"},
-        {"unresolved reference", "object Probe: TTestForm\n  object L: TLinkComponent\n    Target = Ghost\n  end\nend\n",
-         3, "Ghost"},
+        {"unresolved reference",
+         "object Probe: TTestForm\n  object L: TLinkComponent\n    Target = Ghost\n  end\nend\n", 3, "Ghost"},
         {"missing end", "object Probe: TTestForm\n  object B: TButton\n  end\n", 4, "end"},
         {"wrong root class", "object Probe: TOtherForm\nend\n", 1, "TOtherForm"},
         {"unclosed string", "object Probe: TTestForm\n\n  Caption = 'open\nend\n", 3, "кавычкой"},

@@ -13,7 +13,9 @@ namespace {
 arsenal::ui::ScriptedDialogs* scripted = nullptr;
 }
 
-arsenal::ui::ScriptedDialogs& TestDialogs() { return *scripted; }
+arsenal::ui::ScriptedDialogs& TestDialogs() {
+    return *scripted;
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
