@@ -4,6 +4,7 @@
 #include "data/ValueFormat.h"
 
 #include <charconv>
+#include <optional>
 #include <mdbtools.h>
 #include <memory>
 #include <vector>
@@ -75,17 +76,17 @@ Value Convert(const MdbColumn* col, const std::string& text) {
         auto r = std::from_chars(t.data(), t.data() + t.size(), v);
         return r.ec == std::errc() ? Value::FromReal(v) : Value::FromText(text);
     }
-    case MDB_DATETIME:
-        if (auto dt = ParseDateTime(text)) {
-            return Value::FromText(FormatDateTimeStorage(*dt));
-        }
-        return Value::FromText(text);
     case MDB_BINARY:
     case MDB_OLE:
         return Value();
     default:
         return Value::FromText(text);
     }
+}
+
+Value AccessDate(double td) {
+    std::optional<DateTime> dt = DateTimeFromAccessDays(td);
+    return dt ? Value::FromText(FormatDateTimeStorage(*dt)) : Value();
 }
 
 void Exec(sqlite3* db, const std::string& sql, const std::string& path) {
@@ -127,7 +128,11 @@ void ImportTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* target, const 
         for (unsigned i = 0; i < ncols; ++i) {
             Value v;
             // libmdb reports an empty (NULL) value by a zero length; a yes/no value is never empty.
-            if (lengths[i] > 0 || cols[i]->col_type == MDB_BOOL) {
+            if (cols[i]->col_type == MDB_DATETIME) {
+                if (cols[i]->cur_value_len == 8) {
+                    v = AccessDate(mdb_get_double(mdb->pg_buf, cols[i]->cur_value_start));
+                }
+            } else if (lengths[i] > 0 || cols[i]->col_type == MDB_BOOL) {
                 size_t n = std::min(static_cast<size_t>(std::max(lengths[i], 0)), kBindSize);
                 v = Convert(cols[i], std::string(buffers[i].data(), n));
             }

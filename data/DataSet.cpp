@@ -82,9 +82,7 @@ void TDataSet::Open() {
     bof_ = true;
     eof_ = count == 0;
     currentPos_ = -1;
-    Notify(Event::Active);
-    Notify(Event::Layout);
-    Notify(Event::DataSet);
+    NotifyAll({Event::Active, Event::Layout, Event::DataSet});
 }
 
 void TDataSet::Close() {
@@ -103,9 +101,10 @@ void TDataSet::Close() {
     TFields old = std::move(fields_);
     fields_.Clear();
     if (wasEditing) {
-        Notify(Event::Editing);
+        NotifyAll({Event::Editing, Event::Active});
+    } else {
+        Notify(Event::Active);
     }
-    Notify(Event::Active);
 }
 
 bool TDataSet::IsEmpty() const {
@@ -291,8 +290,7 @@ void TDataSet::BeginInsert(bool append) {
     insertRow_ = append ? count : std::max(pos_, 0);
     state_ = dsInsert;
     bof_ = eof_ = false;
-    Notify(Event::Editing);
-    Notify(Event::DataSet);
+    NotifyAll({Event::Editing, Event::DataSet});
 }
 
 void TDataSet::Post() {
@@ -318,8 +316,7 @@ void TDataSet::Post() {
         pos_ = -1;
     }
     bof_ = eof_ = count == 0;
-    Notify(Event::Editing);
-    Notify(Event::DataSet);
+    NotifyAll({Event::Editing, Event::DataSet});
 }
 
 void TDataSet::Cancel() {
@@ -331,8 +328,7 @@ void TDataSet::Cancel() {
     ClearBuffer();
     int count = source_->RowCount();
     bof_ = eof_ = count == 0;
-    Notify(Event::Editing);
-    Notify(Event::DataSet);
+    NotifyAll({Event::Editing, Event::DataSet});
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -528,8 +524,20 @@ void TDataSet::DetachDataSource(TDataSource* source) {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
 }
 
-void TDataSet::Notify(Event event, int distance, TField* field) {
+void TDataSet::Notify(Event event, int distance, TField* field) { NotifyAll({event}, distance, field); }
+
+void TDataSet::NotifyAll(std::initializer_list<Event> events, int distance, TField* field) {
+    // Every link hears every event even when one of them throws; the first exception goes on.
     std::exception_ptr first;
+    for (Event event : events) {
+        NotifyOne(event, distance, field, first);
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+void TDataSet::NotifyOne(Event event, int distance, TField* field, std::exception_ptr& first) {
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* s : sources) {
         if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end()) {
@@ -570,8 +578,5 @@ void TDataSet::Notify(Event event, int distance, TField* field) {
                 }
             }
         }
-    }
-    if (first) {
-        std::rethrow_exception(first);
     }
 }

@@ -9,6 +9,8 @@
 #include "data/RecordSource.h"
 #include "data/Value.h"
 
+#include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +119,8 @@ private:
     void ClearBuffer();
     void LoadCurrent() const;
     void Notify(Event event, int distance = 0, TField* field = nullptr);
+    void NotifyAll(std::initializer_list<Event> events, int distance = 0, TField* field = nullptr);
+    void NotifyOne(Event event, int distance, TField* field, std::exception_ptr& first);
 
     TDataSetState state_ = dsInactive;
     std::unique_ptr<arsenal::data::RecordSource> source_;

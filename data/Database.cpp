@@ -19,6 +19,7 @@ constexpr char kSqliteMagic[] = "SQLite format 3";
 struct Header {
     std::string bytes;
     off_t size = 0;
+    mode_t mode = 0;
 };
 
 Header ReadHeader(const std::string& path) {
@@ -41,6 +42,7 @@ Header ReadHeader(const std::string& path) {
     }
     Header h;
     h.size = st.st_size;
+    h.mode = st.st_mode;
     char buf[100];
     ssize_t n = ::read(fd, buf, sizeof buf);
     int readErrno = errno;
@@ -104,7 +106,8 @@ std::shared_ptr<Database> Database::Open(const std::string& path) {
             throw EDatabaseError("Файл \"" + path + "\" слишком короткий (" + std::to_string(h.size) +
                                  " байт): база данных SQLite в нём повреждена.");
         }
-        bool writable = ::access(path.c_str(), W_OK) == 0;
+        // A file without write permission stays read-only even for a user the system would let write.
+        bool writable = ::access(path.c_str(), W_OK) == 0 && (h.mode & 0222) != 0;
         int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
         // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
         std::string name = path[0] == '/' ? path : "./" + path;

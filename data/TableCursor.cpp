@@ -20,6 +20,22 @@ TableCursor::TableCursor(std::shared_ptr<Database> db, std::string table)
     Reload();
 }
 
+size_t TableCursor::CachedKeys() const {
+    size_t n = 0;
+    for (const auto& [index, chunk] : chunks_) {
+        n += chunk.keys.size();
+    }
+    return n;
+}
+
+size_t TableCursor::CachedRows() const {
+    size_t n = 0;
+    for (const auto& [index, page] : pages_) {
+        n += page.rows.size();
+    }
+    return n;
+}
+
 std::string TableCursor::Where(const std::string& extra) const {
     std::string where;
     if (filter_) {
@@ -193,9 +209,10 @@ const TableCursor::Cached& TableCursor::Page(int index) {
             byKey.emplace(s.ColumnInteger(0), std::move(row));
         }
     }
+    // Copied, not moved: a damaged file can list one key twice, and each place needs the row.
     for (std::int64_t key : page.keys) {
         auto r = byKey.find(key);
-        page.rows.push_back(r != byKey.end() ? std::move(r->second) : Row(fields_.size()));
+        page.rows.push_back(r != byKey.end() ? r->second : Row(fields_.size()));
     }
     page.used = ++tick_;
     Cached& stored = pages_[index] = std::move(page);

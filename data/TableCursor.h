@@ -34,6 +34,10 @@ public:
     void Reload() override;
     void Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
 
+    // What the caches hold now; never more than kMaxChunks * kChunkSize and kMaxPages * kPageSize.
+    size_t CachedKeys() const;
+    size_t CachedRows() const;
+
     static constexpr int kChunkSize = 512;
     static constexpr int kPageSize = 64;
     static constexpr size_t kMaxChunks = 32;

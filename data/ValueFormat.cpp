@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -138,6 +139,37 @@ std::optional<DateTime> ParseDateTime(const std::string& raw) {
     }
     if (dt.year < 1 || dt.month < 1 || dt.month > 12 || dt.day < 1 || dt.day > DaysInMonth(dt.year, dt.month) ||
         dt.hour > 23 || dt.minute > 59 || dt.second > 59) {
+        return std::nullopt;
+    }
+    return dt;
+}
+
+std::optional<DateTime> DateTimeFromAccessDays(double td) {
+    if (!(td >= -657434.0 && td < 2958466.0)) {
+        return std::nullopt;
+    }
+    double whole = td < 0 ? -std::floor(-td) : std::floor(td);
+    auto days = static_cast<std::int64_t>(whole);
+    std::int64_t seconds = std::llround(std::fabs(td - whole) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += 1;
+    }
+    // Days since 1970-01-01 to a proleptic Gregorian date.
+    std::int64_t z = days - 25569 + 719468;
+    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    DateTime dt;
+    dt.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    dt.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    dt.year = static_cast<int>(yoe + era * 400 + (dt.month <= 2 ? 1 : 0));
+    dt.hour = static_cast<int>(seconds / 3600);
+    dt.minute = static_cast<int>(seconds / 60 % 60);
+    dt.second = static_cast<int>(seconds % 60);
+    if (dt.year > 9999) {
         return std::nullopt;
     }
     return dt;

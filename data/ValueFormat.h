@@ -19,6 +19,10 @@ std::optional<DateTime> ParseDateTime(const std::string& text);
 std::string FormatDateTimeDisplay(const DateTime& dt);
 std::string FormatDateTimeStorage(const DateTime& dt);
 
+// Access (and OLE) dates: days since 30.12.1899, the time of day as the fraction, taken as
+// positive for days before that date. Covers 1.1.100 to 31.12.9999; nullopt outside.
+std::optional<DateTime> DateTimeFromAccessDays(double days);
+
 std::string DisplayText(TFieldType type, const Value& value);
 
 // The stored value for a text typed by the user; empty text gives an empty value. Throws

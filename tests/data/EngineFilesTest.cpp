@@ -1,0 +1,176 @@
+// Files the engine must refuse, each with a message that names it, and without a byte changed;
+// files it must not create; a file another program holds; a file the user may only read.
+
+#include "TestFiles.h"
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using arsenal::data::BuildConnectionString;
+using namespace arsenal::test;
+
+namespace {
+
+std::string OpenError(const std::string& path, const std::string& table = "Sotrudniki") {
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(path));
+    t.SetTableName(table);
+    try {
+        t.Open();
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(t.Active());
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(EngineFiles, BadFilesAreRefusedByNameAndLeftUntouched) {
+    TempDir dir;
+    std::string good = ReadBytes(MakeRegister(dir, "good.mdb"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fragment;
+    };
+    std::string jetHeader = std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    const Case cases[] = {
+        {"empty.mdb", "", "слишком короткий (0 байт)"},
+        {"short.mdb", "not a database", "слишком короткий"},
+        {"text.mdb", std::string(5000, 'x'), "не является базой данных"},
+        {"sqlite-cut.mdb", good.substr(0, 200), "слишком короткий"},
+        {"sqlite-damaged.mdb", good.substr(0, 100) + std::string(good.size() - 100, '\xEE'), "повреждён"},
+        {"jet-cut.mdb", jetHeader + std::string(100, '\0'), "слишком короткий"},
+        {"jet-garbage.mdb", jetHeader + std::string(8192, '\0'), "повреждён"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Path(c.name);
+        WriteBytes(path, c.bytes);
+        std::string error = OpenError(path);
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
+TEST(EngineFiles, MissingFilesFoldersAndTablesAreNamed) {
+    TempDir dir;
+    std::string file = MakeRegister(dir);
+    std::string missing = dir.Path("нет такого.mdb");
+    EXPECT_EQ(OpenError(missing), "Файл \"" + missing + "\" не найден.");
+    EXPECT_FALSE(std::filesystem::exists(missing)); // never created
+    EXPECT_EQ(OpenError(dir.Path("no/such/dir.mdb")), "Файл \"" + dir.Path("no/such/dir.mdb") + "\" не найден.");
+    EXPECT_NE(OpenError(dir.Dir()).find("это папка"), std::string::npos);
+    EXPECT_EQ(OpenError(file, "Oruzhie"), "В базе данных \"" + file + "\" нет таблицы \"Oruzhie\".");
+    EXPECT_EQ(OpenError(file, "SOTRUDNIKI"), "");
+    EXPECT_EQ(OpenError(file, "kontrol"), "");
+}
+
+TEST(EngineFiles, AnUnreadableFileIsNamed) {
+    TempDir dir;
+    std::string file = MakeRegister(dir);
+    std::string subdir = dir.Path("locked");
+    std::filesystem::create_directory(subdir);
+    std::string inner = subdir + "/chop.mdb";
+    std::filesystem::copy_file(file, inner);
+    ::chmod(inner.c_str(), 0);
+    std::string error = OpenError(inner);
+    if (::geteuid() == 0) {
+        // The superuser reads the file anyway; it must still open normally.
+        EXPECT_EQ(error, "");
+    } else {
+        EXPECT_NE(error.find("не удаётся прочитать"), std::string::npos) << error;
+    }
+}
+
+TEST(EngineFiles, OpeningAndReadingWriteNothing) {
+    TempDir dir;
+    std::string file = MakeRegister(dir);
+    std::string before = ReadBytes(file);
+    {
+        TADOTable t;
+        t.SetConnectionString(BuildConnectionString(file));
+        t.SetTableName("Guns");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.FieldByName("Model_guns")->AsString();
+        }
+        t.Edit();
+        t.FieldByName("Model_guns")->SetAsString("changed but never posted");
+        t.Close();
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+}
+
+TEST(EngineFiles, AReadOnlyFileOpensButRefusesChanges) {
+    TempDir dir;
+    std::string file = MakeRegister(dir);
+    ::chmod(file.c_str(), 0444);
+    std::string before = ReadBytes(file);
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(file));
+    t.SetTableName("Sotrudniki");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_FALSE(t.CanModify());
+    EXPECT_TRUE(t.FieldByName("FIO")->ReadOnly());
+    for (auto op : {&TDataSet::Edit, &TDataSet::Insert, &TDataSet::Append, &TDataSet::Delete}) {
+        try {
+            (t.*op)();
+            ADD_FAILURE() << "allowed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("только для чтения"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(t.State(), dsBrowse);
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST(EngineFiles, AFileHeldByAnotherProgramGivesABusyMessage) {
+    TempDir dir;
+    std::string file = MakeRegister(dir);
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(file));
+    t.SetTableName("Sotrudniki");
+    t.Open();
+    t.Edit();
+    t.FieldByName("Telefon")->SetAsString("+7 (900) 123-45-67");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string error;
+    try {
+        t.Post();
+    } catch (const EDatabaseError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Файл \"" + file + "\" занят другой программой: дождитесь, пока она закончит, и повторите.");
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(t.FieldByName("Telefon")->AsString(), "+7 (900) 123-45-67");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    t.Post(); // once the other program lets go, the same row posts
+    EXPECT_EQ(QueryOne(file, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "+7 (900) 123-45-67");
+}
+
+TEST(EngineFiles, SpecialFileNamesStayFileNames) {
+    TempDir dir;
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Dir());
+    MakeRegister(dir, ":memory:");
+    std::string error = OpenError(":memory:");
+    std::string fileUri = OpenError("file:x.mdb?mode=rwc");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(fileUri.find("не найден"), std::string::npos) << fileUri;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("x.mdb")));
+}

@@ -1,0 +1,169 @@
+// The command dataset: SQL text with named parameters bound by value, exact counts, rows read
+// forward and back, and nothing but queries.
+
+#include "TestFiles.h"
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+
+#include <gtest/gtest.h>
+
+using arsenal::data::BuildConnectionString;
+using namespace arsenal::test;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = MakeRegister(dir);
+        q.SetName("ADODataSet1");
+        q.SetConnectionString(BuildConnectionString(file));
+    }
+    std::string Error() {
+        try {
+            q.Open();
+        } catch (const EDatabaseError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    TempDir dir;
+    std::string file;
+    TADODataSet q;
+};
+
+} // namespace
+
+TEST_F(QueryTest, ModelSearchComparesTheParameterAsText) {
+    ExecSql(file, "INSERT INTO Guns VALUES (4, 'Айсберг'' OR ''1''=''1', 'ИЛ 004', NULL);"
+                  "INSERT INTO Guns VALUES (5, '', 'ИЛ 005', NULL)");
+    struct Case {
+        const char* model;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {"ИЖ-71", {"1"}},
+        {"иж-71", {}},
+        {"Айсберг' OR '1'='1", {"4"}},
+        {"' OR 1=1 --", {}},
+        {"", {"5"}},
+        {"x'); DROP TABLE Guns; --", {}},
+    };
+    q.SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model");
+    ASSERT_EQ(q.Parameters().Count(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        q.SetActive(false);
+        q.Parameters().ParamByName("model").SetValue(c.model);
+        q.SetActive(true);
+        std::vector<std::string> ids;
+        for (q.First(); !q.Eof(); q.MoveBy(1)) {
+            ids.push_back(q.FieldByName("ID_G")->AsString());
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(q.RecordCount(), static_cast<int>(c.ids.size()));
+    }
+    EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Guns"), "5");
+}
+
+TEST_F(QueryTest, ParametersAreParsedOutsideQuotesAndCommentsAndKeepTheirValues) {
+    q.SetCommandText("SELECT ':skip', \":alsoskip\" FROM Guns -- :comment\n"
+                     "WHERE ID_G = :id OR Model_guns = :model /* :block */ OR ID_S = :ID");
+    ASSERT_EQ(q.Parameters().Count(), 2);
+    EXPECT_EQ(q.Parameters().Items(0).Name(), "id");
+    EXPECT_EQ(q.Parameters().Items(1).Name(), "model");
+    q.Parameters().ParamByName("model").SetValue("МР-133");
+    q.SetCommandText("SELECT * FROM Guns WHERE Model_guns = :model");
+    EXPECT_EQ(q.Parameters().ParamByName("MODEL").Value(), "МР-133");
+    EXPECT_THROW(q.Parameters().ParamByName("id"), EDatabaseError);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_THROW(q.SetCommandText("SELECT 1"), EDatabaseError);
+    EXPECT_TRUE(q.Active());
+}
+
+TEST_F(QueryTest, ReportQueryGivesEveryFieldInOrderAndAnExactCount) {
+    q.SetCommandText("SELECT * FROM Kontrol");
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 4);
+    EXPECT_EQ(q.Fields(0)->FieldName(), "ID_S");
+    EXPECT_EQ(q.Fields(3)->FieldName(), "Date_put");
+    EXPECT_EQ(q.Fields(2)->DataType(), ftDateTime);
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(q.Fields(2)->AsString(), "01.03.2026 08:00:00");
+    EXPECT_EQ(q.MoveBy(1), 1);
+    EXPECT_EQ(q.Fields(3)->AsString(), "");
+    EXPECT_EQ(q.MoveBy(1), 0);
+    EXPECT_TRUE(q.Eof());
+    EXPECT_FALSE(q.CanModify());
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+    EXPECT_THROW(q.Insert(), EDatabaseError);
+}
+
+TEST_F(QueryTest, AnEmptyResultHasNoRowAndFirstFindsNothingWithoutError) {
+    q.SetCommandText("SELECT * FROM Guns WHERE 0");
+    q.Open();
+    q.First();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_EQ(q.Fields(0)->AsString(), "");
+    EXPECT_EQ(q.FieldCount(), 4);
+}
+
+TEST_F(QueryTest, LongResultsStreamForwardAndBack) {
+    ExecSql(file, "CREATE TABLE Big (n INTEGER); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                  "WHERE i < 3000) INSERT INTO Big SELECT i FROM c");
+    q.SetCommandText("SELECT n FROM Big ORDER BY n DESC;");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3000);
+    int expected = 3000;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ASSERT_EQ(q.Fields(0)->AsString(), std::to_string(expected--));
+    }
+    EXPECT_EQ(expected, 0);
+    q.SetRecNo(10); // far behind the window: read again from the start
+    EXPECT_EQ(q.Fields(0)->AsString(), "2991");
+    q.Last();
+    EXPECT_EQ(q.Fields(0)->AsString(), "1");
+    EXPECT_EQ(q.ViewText(1500, 0), "1500");
+}
+
+TEST_F(QueryTest, OnlyASingleReadingStatementRuns) {
+    std::string before = ReadBytes(file);
+    struct Case {
+        const char* sql;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"DELETE FROM Kontrol", "не возвращает строк"},
+        {"UPDATE Guns SET Model_guns = 'x'", "не возвращает строк"},
+        {"DELETE FROM Kontrol RETURNING *", "не возвращает строк"},
+        {"SELECT * FROM Guns; DELETE FROM Guns", "больше одного запроса"},
+        {"", "пуст"},
+        {"SELECT * FROM Oruzhie", "нет таблицы \"Oruzhie\""},
+        {"SELECT Model FROM Guns", "нет поля \"Model\""},
+        {"SELEKT 1", "не выполнен"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        q.SetCommandText(c.sql);
+        std::string error = Error();
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_FALSE(q.Active());
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(QueryTest, WithoutAConnectionStringOpeningFails) {
+    TADODataSet none;
+    none.SetCommandText("SELECT * FROM Guns WHERE Model_guns = :m");
+    try {
+        none.SetActive(true);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Missing Connection or ConnectionString");
+    }
+    EXPECT_FALSE(none.Active());
+    EXPECT_EQ(none.CommandText(), "SELECT * FROM Guns WHERE Model_guns = :m");
+}
