@@ -5,9 +5,11 @@
 
 #include "office/Apartment.h"
 #include "office/ExcelApplication.h"
+#include "office/ExcelMembers.h"
 
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
 #include <gtest/gtest.h>
@@ -257,4 +259,24 @@ TEST_F(CalcServerTest, CellsOutsideTheSheetAreRefusedAtTheirOwnCall) {
     exx->SetVisible(0, true);
     auto sheet = TestOffice::ActiveSheet(office_->FindOpen(path));
     EXPECT_EQ(TestOffice::Text(sheet, 1048576, 16384), "последняя");
+}
+
+TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
+    const std::string path = office_->Folder() + "/закрытая.ods";
+    office_->MakeWorkbook(path, "calc8", {});
+    auto exx = StoredExx();
+    exx->Connect();
+    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    Write(*exx, 1, 1, "a");
+    // The workbook goes away under the report, as when the user closes it in Calc.
+    Reference<css::util::XCloseable>(office_->FindOpen(path), UNO_QUERY_THROW)->close(true);
+    Write(*exx, 1, 2, "b");
+    try {
+        exx->SetVisible(0, true);
+        FAIL() << "Visible reported success for cells that were not written";
+    } catch (const EOleException& e) {
+        EXPECT_NE(std::string(e.what()).find("LibreOffice Calc"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(exx->DefaultInterface()->Invoke(excel::kVisible, InvokeKind::PropertyGet, {}, 0).AsBool())
+        << "the failed Visible left the application hidden";
 }
