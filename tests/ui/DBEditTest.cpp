@@ -1,0 +1,439 @@
+// The field edit box on a real window over a real SQLite file: binding and lookup, following the
+// current row, typing, writing on leaving, Escape, the size limit, read-only data and Enter.
+
+#include "tests/ui/UiTesting.h"
+
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "ui/Button.h"
+#include "ui/DBEdit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSchema = R"(
+CREATE TABLE People (
+    ID INTEGER PRIMARY KEY,
+    Name TEXT(10) NOT NULL,
+    Phone TEXT(5),
+    Age INTEGER
+);
+INSERT INTO People VALUES (1, 'Иванов', '111', 40);
+INSERT INTO People VALUES (2, 'Петров', '222', 35);
+INSERT INTO People VALUES (3, 'Сидоров', NULL, NULL);
+CREATE TABLE Empty (ID INTEGER PRIMARY KEY, Name TEXT(10));
+)";
+
+// Types `text` into the focused widget key by key; letters outside Latin-1 arrive as the text of
+// a key the keyboard layout does not name, as they do from a Russian layout.
+void KeyClicks(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// A second connection to the file, to see what was stored.
+std::string Stored(const QString& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result = "<error>";
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                result = text ? reinterpret_cast<const char*>(text) : "<null>";
+            } else if (rc == SQLITE_DONE) {
+                result = "<none>";
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+const char* const kLayout = R"(object Editor: TTestForm
+  Left = 100
+  Top = 100
+  Width = 420
+  Height = 200
+  object Table: TADOTable
+  end
+  object Source: TDataSource
+    DataSet = Table
+  end
+  object NameEdit: TDBEdit
+    Left = 8
+    Top = 8
+    Width = 185
+    Height = 21
+    DataSource = Source
+    TabOrder = 0
+  end
+  object PhoneEdit: TDBEdit
+    Left = 8
+    Top = 40
+    Width = 185
+    Height = 21
+    DataSource = Source
+    TabOrder = 1
+  end
+  object AgeEdit: TDBEdit
+    Left = 8
+    Top = 72
+    Width = 185
+    Height = 21
+    DataSource = Source
+    TabOrder = 2
+  end
+  object Save: TButton
+    Left = 220
+    Top = 8
+    Width = 100
+    Height = 25
+    Caption = 'Сохранить'
+    Default = True
+    TabOrder = 3
+    OnClick = SaveClick
+  end
+end
+)";
+
+class DBEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("people.db"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &error);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+
+        TestDialogs().ClearRecord();
+        form_ = std::make_unique<TTestForm>();
+        form_->RegisterHandler("SaveClick", [this](TObject*) { ++saves_; });
+        LayoutFile file(kLayout);
+        form_->LoadLayout(file.Path(), "TTestForm");
+        table_ = form_->FindComponent<TADOTable>("Table");
+        name_ = form_->FindComponent<TDBEdit>("NameEdit");
+        phone_ = form_->FindComponent<TDBEdit>("PhoneEdit");
+        age_ = form_->FindComponent<TDBEdit>("AgeEdit");
+        save_ = form_->FindComponent<TButton>("Save");
+        ASSERT_TRUE(table_ && name_ && phone_ && age_ && save_);
+        table_->SetConnectionString(arsenal::data::BuildConnectionString(path_.toStdString()));
+        table_->SetTableName("People");
+        form_->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_->Widget()));
+    }
+
+    void TearDown() override {
+        form_.reset();
+        EXPECT_EQ(TestDialogs().PendingAnswers(), 0u);
+        TestDialogs().ClearAnswers();
+    }
+
+    void BindAll() {
+        name_->SetDataField(QStringLiteral("Name"));
+        phone_->SetDataField(QStringLiteral("Phone"));
+        age_->SetDataField(QStringLiteral("Age"));
+    }
+    void OpenBound() {
+        BindAll();
+        table_->Open();
+    }
+    void Focus(TDBEdit* edit) {
+        edit->SetFocus();
+        ASSERT_TRUE(edit->Focused());
+    }
+    // Replaces the box's text as the user does: select all, type.
+    void Type(TDBEdit* edit, const QString& text) {
+        Focus(edit);
+        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+        KeyClicks(edit->LineEdit(), text);
+    }
+    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    std::string StoredText(const std::string& sql) const { return Stored(path_, sql); }
+    std::vector<QString> Shown() const { return {name_->Text(), phone_->Text(), age_->Text()}; }
+
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<TTestForm> form_;
+    TADOTable* table_ = nullptr;
+    TDBEdit* name_ = nullptr;
+    TDBEdit* phone_ = nullptr;
+    TDBEdit* age_ = nullptr;
+    TButton* save_ = nullptr;
+    int saves_ = 0;
+};
+
+using TextList = std::vector<QString>;
+
+} // namespace
+
+TEST_F(DBEditTest, UnboundBoxShowsNothingAndTakesNoTyping) {
+    table_->Open();
+    name_->SetDataField(QStringLiteral("Name"));
+    EXPECT_EQ(name_->Text(), QStringLiteral("Иванов"));
+    for (TDBEdit* edit : {phone_, age_}) {
+        EXPECT_EQ(edit->Field(), nullptr);
+        EXPECT_EQ(edit->Text(), QString());
+        EXPECT_FALSE(edit->CanEdit());
+        Focus(edit);
+        KeyClicks(edit->LineEdit(), QStringLiteral("77"));
+        EXPECT_EQ(edit->Text(), QString());
+    }
+    EXPECT_EQ(table_->State(), dsBrowse);
+
+    // Unbinding a bound box empties it as well.
+    name_->SetDataField(QString());
+    EXPECT_EQ(name_->Text(), QString());
+    EXPECT_EQ(name_->Field(), nullptr);
+}
+
+TEST_F(DBEditTest, FieldIsLookedUpWhenSetOnAnOpenTableAndAtEveryOpening) {
+    // Closed: nothing is looked up, nothing fails.
+    EXPECT_NO_THROW(name_->SetDataField(QStringLiteral("License")));
+    EXPECT_EQ(name_->DataField(), QStringLiteral("License"));
+    phone_->SetDataField(QStringLiteral("Phone"));
+
+    try {
+        table_->Open();
+        FAIL() << "opening with a box bound to a missing field must fail";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "NameEdit: Field 'License' not found");
+    }
+    // The table is open all the same, and the other boxes show it.
+    EXPECT_TRUE(table_->Active());
+    EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
+    EXPECT_EQ(name_->Field(), nullptr);
+    // The failure is told once per opening, not again by later changes.
+    EXPECT_NO_THROW(table_->Next());
+    EXPECT_EQ(phone_->Text(), QStringLiteral("222"));
+
+    // On the open table the lookup is immediate; the name stays for the next opening.
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {{"Name", true}, {"name", true}, {"Nickname", false}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.found) {
+            EXPECT_NO_THROW(name_->SetDataField(QString::fromUtf8(c.name)));
+        } else {
+            try {
+                name_->SetDataField(QString::fromUtf8(c.name));
+                ADD_FAILURE() << "no error";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("NameEdit: Field '") + c.name + "' not found");
+            }
+        }
+        EXPECT_EQ(name_->DataField(), QString::fromUtf8(c.name));
+        EXPECT_EQ(name_->Field() != nullptr, c.found && *c.name);
+        EXPECT_EQ(name_->Text(), c.found && *c.name ? QStringLiteral("Петров") : QString());
+    }
+
+    // Closing looks nothing up; reopening another table checks every bound box again.
+    name_->SetDataField(QStringLiteral("Name"));
+    table_->Close();
+    EXPECT_EQ(Shown(), TextList({"", "", ""}));
+    table_->SetTableName("Empty");
+    try {
+        table_->Open();
+        FAIL() << "Phone is not a field of Empty";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "PhoneEdit: Field 'Phone' not found");
+    }
+    EXPECT_NE(name_->Field(), nullptr);
+}
+
+TEST_F(DBEditTest, FollowsEveryMoveOfTheCurrentRow) {
+    OpenBound();
+    EXPECT_EQ(Shown(), TextList({"Иванов", "111", "40"}));
+    table_->Next();
+    EXPECT_EQ(Shown(), TextList({"Петров", "222", "35"}));
+    table_->Last();
+    EXPECT_EQ(Shown(), TextList({"Сидоров", "", ""}));
+    table_->Insert();
+    EXPECT_EQ(Shown(), TextList({"", "", ""}));
+    table_->Cancel();
+    EXPECT_EQ(Shown(), TextList({"Сидоров", "", ""}));
+    table_->First();
+    // A value written elsewhere (the grid, code) shows at once.
+    table_->Edit();
+    table_->FieldByName("Phone")->SetAsString("999");
+    EXPECT_EQ(phone_->Text(), QStringLiteral("999"));
+    table_->Cancel();
+    EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
+}
+
+TEST_F(DBEditTest, TypingEditsTheRowAndLeavingTheBoxWritesTheField) {
+    OpenBound();
+    Type(phone_, QStringLiteral("12345"));
+    EXPECT_EQ(table_->State(), dsEdit);
+    EXPECT_TRUE(phone_->Modified());
+    // Nothing is written while the focus stays in the box.
+    EXPECT_FALSE(table_->Modified());
+    EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "111");
+
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(age_->Focused());
+    EXPECT_TRUE(table_->Modified());
+    EXPECT_FALSE(phone_->Modified());
+    EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "12345");
+    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "111");
+
+    table_->Post();
+    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "12345");
+    EXPECT_EQ(phone_->Text(), QStringLiteral("12345"));
+}
+
+TEST_F(DBEditTest, EscapePutsTheFieldsValueBack) {
+    OpenBound();
+    Type(name_, QStringLiteral("Кто-то"));
+    ASSERT_EQ(name_->Text(), QStringLiteral("Кто-то"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(name_->Text(), QStringLiteral("Иванов"));
+    EXPECT_FALSE(name_->Modified());
+    // The row stays in editing; leaving the box now writes nothing.
+    EXPECT_EQ(table_->State(), dsEdit);
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(table_->Modified());
+    table_->Cancel();
+    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Иванов");
+}
+
+TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
+    OpenBound();
+    EXPECT_EQ(phone_->MaxLength(), 5);
+    EXPECT_EQ(name_->MaxLength(), 10);
+    EXPECT_EQ(age_->MaxLength(), 0);
+    Type(phone_, QStringLiteral("1234567"));
+    EXPECT_EQ(phone_->Text(), QStringLiteral("12345"));
+    // Cyrillic counts by characters, not bytes.
+    Type(name_, QStringLiteral("Абвгдеёжзийк"));
+    EXPECT_EQ(name_->Text(), QStringLiteral("Абвгдеёжзи"));
+    Type(age_, QStringLiteral("123456789012"));
+    EXPECT_EQ(age_->Text(), QStringLiteral("123456789012"));
+    Key(Qt::Key_Escape);
+    table_->Cancel();
+
+    // A stored value longer than the size is shown whole, never cut.
+    table_->Close();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "UPDATE People SET Phone = '123456789' WHERE ID = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    table_->Open();
+    EXPECT_EQ(phone_->Text(), QStringLiteral("123456789"));
+}
+
+TEST_F(DBEditTest, ReadOnlyDataIsNotEditable) {
+    // The box's own setting.
+    OpenBound();
+    phone_->SetReadOnly(true);
+    Focus(phone_);
+    KeyClicks(phone_->LineEdit(), QStringLiteral("9"));
+    EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
+    EXPECT_EQ(table_->State(), dsBrowse);
+    table_->Close();
+
+    // A dataset that cannot be modified: an Access file.
+    const QString copy = dir_.filePath(QStringLiteral("DateTest.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ARSENAL_FIXTURES "/DateTestDatabase.mdb"), copy));
+    table_->SetConnectionString(arsenal::data::BuildConnectionString(copy.toStdString()));
+    table_->SetTableName("DateTest");
+    name_->SetDataField(QStringLiteral("ShortTextCol"));
+    phone_->SetDataField(QString());
+    age_->SetDataField(QString());
+    table_->Open();
+    ASSERT_NE(name_->Field(), nullptr);
+    const QString shown = name_->Text();
+    EXPECT_FALSE(name_->CanEdit());
+    Focus(name_);
+    KeyClicks(name_->LineEdit(), QStringLiteral("x"));
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(name_->Text(), shown);
+    EXPECT_EQ(table_->State(), dsBrowse);
+}
+
+TEST_F(DBEditTest, EnterPressesTheDefaultButtonAndLeavesTheTextPending) {
+    OpenBound();
+    Type(name_, QStringLiteral("Орлов"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(saves_, 1);
+    EXPECT_TRUE(name_->Focused());
+    EXPECT_TRUE(name_->Modified());
+    EXPECT_FALSE(table_->Modified());
+    EXPECT_EQ(name_->Text(), QStringLiteral("Орлов"));
+
+    // Posting writes the pending text first.
+    table_->Post();
+    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Орлов");
+    EXPECT_FALSE(name_->Modified());
+}
+
+TEST_F(DBEditTest, ClickingAButtonWritesTheTextBeforeTheClick) {
+    OpenBound();
+    bool modifiedAtClick = false;
+    save_->SetOnClick([&](TObject*) { modifiedAtClick = table_->Modified(); });
+    Type(phone_, QStringLiteral("555"));
+    QTest::mouseClick(save_->Widget(), Qt::LeftButton);
+    EXPECT_TRUE(modifiedAtClick);
+    EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "555");
+}
+
+TEST_F(DBEditTest, RefusedValueIsReportedAndStaysInTheBox) {
+    OpenBound();
+    Type(age_, QStringLiteral("сорок"));
+    TestDialogs().Press(arsenal::ui::MsgButton::OK);
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(TestDialogs().Record().size(), 1u);
+    const QString message = TestDialogs().Record().back().text;
+    EXPECT_EQ(TestDialogs().Record().back().icon, arsenal::ui::MsgIcon::Error);
+    EXPECT_TRUE(message.contains(QStringLiteral("Age"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("сорок"))) << message.toStdString();
+    EXPECT_EQ(age_->Text(), QStringLiteral("сорок"));
+    EXPECT_TRUE(age_->Modified());
+    EXPECT_EQ(table_->State(), dsEdit);
+    // The focus comes back to the box to be corrected.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return age_->Focused(); }, 2000));
+    Type(age_, QStringLiteral("41"));
+    table_->Post();
+    EXPECT_EQ(StoredText("SELECT Age FROM People WHERE ID = 1"), "41");
+}
+
+TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
+    table_->SetTableName("Empty");
+    name_->SetDataField(QStringLiteral("Name"));
+    table_->Open();
+    Type(name_, QStringLiteral("Первый"));
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_EQ(name_->Text(), QStringLiteral("Первый"));
+    table_->Post();
+    EXPECT_EQ(StoredText("SELECT Name FROM Empty"), "Первый");
+}

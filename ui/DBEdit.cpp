@@ -1,0 +1,332 @@
+#include "ui/DBEdit.h"
+
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "data/Field.h"
+#include "ui/DataComponents.h"
+#include "ui/DataControlActions.h"
+#include "ui/Form.h"
+#include "ui/Streaming.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+
+class TDBEdit::Link : public TDataLink {
+public:
+    explicit Link(TDBEdit* edit) : edit_(edit) {}
+
+    void ActiveChanged() override { edit_->ActiveChange(); }
+    // Every opening brings new fields.
+    void LayoutChanged() override { edit_->ActiveChange(); }
+    // The last notice of an opening: a field that could not be found is reported here, once
+    // every other control has seen the new table.
+    void DataSetChanged() override {
+        edit_->DataChange();
+        edit_->RaisePendingLookupError();
+    }
+    void DataSetScrolled(int) override { edit_->DataChange(); }
+    void RecordChanged(TField* field) override {
+        if (!field || field == edit_->field_) {
+            edit_->DataChange();
+        }
+    }
+    void EditingChanged() override { edit_->EditingChange(); }
+    void UpdateData() override { edit_->UpdateData(); }
+
+private:
+    TDBEdit* edit_;
+};
+
+class TDBEdit::Editor : public QLineEdit {
+public:
+    TDBEdit* owner = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!owner) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            owner->Reset();
+            event->accept();
+            return;
+        }
+        if (ChangesText(event) && !owner->BeginEdit()) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (owner && !event->commitString().isEmpty() && !owner->BeginEdit()) {
+            event->accept();
+            return;
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        // Another window coming to the front, or a menu or message box over this one, is no
+        // leaving of the box: the text stays pending, as it does when the window is hidden.
+        const Qt::FocusReason reason = event->reason();
+        if (owner && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
+            owner->Exit();
+        }
+    }
+
+private:
+    static bool ChangesText(const QKeyEvent* event) {
+        static const QKeySequence::StandardKey editing[] = {
+            QKeySequence::Paste,
+            QKeySequence::Cut,
+            QKeySequence::Undo,
+            QKeySequence::Redo,
+            QKeySequence::Delete,
+            QKeySequence::Backspace,
+            QKeySequence::DeleteStartOfWord,
+            QKeySequence::DeleteEndOfWord,
+            QKeySequence::DeleteEndOfLine,
+            QKeySequence::DeleteCompleteLine,
+        };
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+            return true;
+        }
+        for (QKeySequence::StandardKey key : editing) {
+            if (event->matches(key)) {
+                return true;
+            }
+        }
+        const QString text = event->text();
+        return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+    }
+};
+
+namespace {
+
+bool SetDBEditProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
+    auto* edit = dynamic_cast<TDBEdit*>(component);
+    if (!edit) {
+        throw std::runtime_error("компонент " + component->Name() + " не является полем ввода данных");
+    }
+    if (property == QLatin1String("DataSource")) {
+        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
+        if (!source) {
+            throw std::runtime_error("DataSource поля " + edit->Name() + " должен быть источником данных");
+        }
+        edit->SetDataSource(source);
+        return true;
+    }
+    if (property == QLatin1String("DataField")) {
+        edit->SetDataField(value.AsString());
+        return true;
+    }
+    if (property == QLatin1String("ReadOnly")) {
+        edit->SetReadOnly(value.AsBoolean());
+        return true;
+    }
+    return arsenal::ui::SetControlProperty(edit, property, value);
+}
+
+const bool registered = [] {
+    arsenal::ui::RegisterDataComponents();
+    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBEdit"), [](TComponent* owner) { return new TDBEdit(owner); },
+                                        SetDBEditProperty, {QStringLiteral("DataSource")});
+    return true;
+}();
+
+} // namespace
+
+TDBEdit::TDBEdit(TComponent* owner) : TControl(owner, new Editor), link_(std::make_unique<Link>(this)) {
+    (void)registered;
+    auto* editor = static_cast<Editor*>(Widget());
+    editor->owner = this;
+    edit_ = editor;
+    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor] {
+        if (editor->owner) {
+            editor->owner->TextEdited();
+        }
+    });
+    UpdateEditable();
+}
+
+TDBEdit::~TDBEdit() {
+    // The widget may outlive this object for a moment (or be gone already, with its window).
+    if (auto* editor = static_cast<Editor*>(Widget())) {
+        editor->owner = nullptr;
+    }
+    link_.reset();
+}
+
+TDataSource* TDBEdit::DataSource() const {
+    return link_->DataSource();
+}
+
+void TDBEdit::SetDataSource(TDataSource* source) {
+    link_->SetDataSource(source);
+    LoadText();
+    UpdateEditable();
+    RaisePendingLookupError();
+}
+
+void TDBEdit::SetDataField(const QString& name) {
+    dataField_ = name;
+    lookupFailed_ = false;
+    const bool found = Resolve();
+    LoadText();
+    UpdateEditable();
+    if (!found) {
+        throw EDatabaseError(NotFoundMessage());
+    }
+}
+
+void TDBEdit::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    UpdateEditable();
+}
+
+bool TDBEdit::CanEdit() const {
+    return field_ && !readOnly_ && !field_->ReadOnly();
+}
+
+QLineEdit* TDBEdit::LineEdit() const {
+    return Widget() ? edit_ : nullptr;
+}
+
+QString TDBEdit::Text() const {
+    return Widget() ? edit_->text() : QString();
+}
+
+bool TDBEdit::Resolve() {
+    field_ = nullptr;
+    if (dataField_.isEmpty() || !link_->Active()) {
+        return true;
+    }
+    field_ = link_->DataSet()->FindField(dataField_.toStdString());
+    return field_ != nullptr;
+}
+
+std::string TDBEdit::NotFoundMessage() const {
+    return Name() + ": Field '" + dataField_.toStdString() + "' not found";
+}
+
+void TDBEdit::ActiveChange() {
+    lookupFailed_ = !Resolve();
+    LoadText();
+    UpdateEditable();
+}
+
+void TDBEdit::RaisePendingLookupError() {
+    if (!lookupFailed_) {
+        return;
+    }
+    lookupFailed_ = false;
+    if (!field_ && !dataField_.isEmpty() && link_->Active()) {
+        throw EDatabaseError(NotFoundMessage());
+    }
+}
+
+void TDBEdit::DataChange() {
+    LoadText();
+    UpdateEditable();
+}
+
+void TDBEdit::EditingChange() {
+    UpdateEditable();
+}
+
+void TDBEdit::UpdateData() {
+    if (!modified_ || !field_ || !Widget()) {
+        return;
+    }
+    field_->SetAsString(edit_->text().toStdString());
+    modified_ = false;
+}
+
+bool TDBEdit::BeginEdit() {
+    if (!CanEdit()) {
+        return false;
+    }
+    if (link_->Editing()) {
+        return true;
+    }
+    bool editing = false;
+    arsenal::ui::RunGuarded([&] { editing = link_->Edit(); });
+    return editing;
+}
+
+void TDBEdit::TextEdited() {
+    if (loading_) {
+        return;
+    }
+    if (!link_->Editing()) {
+        // Text that arrived by other ways than the keyboard (a drop, the context menu).
+        const QString typed = edit_->text();
+        if (!BeginEdit()) {
+            LoadText();
+            return;
+        }
+        if (edit_->text() != typed) {
+            edit_->setText(typed);
+        }
+    }
+    modified_ = true;
+}
+
+void TDBEdit::Reset() {
+    LoadText();
+    edit_->selectAll();
+}
+
+void TDBEdit::Exit() {
+    if (!modified_ || !field_) {
+        return;
+    }
+    bool written = false;
+    arsenal::ui::RunGuarded([&] {
+        UpdateData();
+        written = true;
+    });
+    if (!written && Widget()) {
+        // The value was refused: back into the box, so that it can be corrected.
+        edit_->selectAll();
+        QPointer<QLineEdit> edit(edit_);
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit && edit->isVisible()) {
+                edit->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
+}
+
+void TDBEdit::LoadText() {
+    if (!Widget()) {
+        return;
+    }
+    const QString text = field_ ? QString::fromStdString(field_->AsString()) : QString();
+    maxLength_ = field_ ? std::max(field_->Size(), 0) : 0;
+    loading_ = true;
+    // A stored value longer than the field's size is shown whole, never cut.
+    edit_->setMaxLength(maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : 32767);
+    edit_->setText(text);
+    loading_ = false;
+    modified_ = false;
+}
+
+void TDBEdit::UpdateEditable() {
+    if (!Widget()) {
+        return;
+    }
+    const TDataSource* source = DataSource();
+    const bool autoEdit = source && source->AutoEdit();
+    edit_->setReadOnly(!CanEdit() || (!link_->Editing() && !autoEdit));
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The field edit box: a one-line edit bound to one field of the dataset of its data source.
+// An empty DataField leaves it unbound (empty, not editable). The field is looked up whenever
+// DataField is set on an open dataset and at every opening; a name the dataset lacks fails with
+// "<box>: Field '<name>' not found". The box shows the current row's value and follows every
+// move; typing puts the row into editing through the data source; the typed text is written into
+// the field when the box loses the focus, or when the row is posted; Escape puts the field's
+// value back. A text field takes no more characters than its size. Enter is not kept: it
+// presses the window's default button.
+
+#include "ui/Control.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class TDataSource;
+class TField;
+
+class TDBEdit : public TControl {
+public:
+    explicit TDBEdit(TComponent* owner);
+    ~TDBEdit() override;
+
+    TDataSource* DataSource() const;
+    // Fails with the field-not-found error when the box is bound and the open dataset lacks the field.
+    void SetDataSource(TDataSource* source);
+    QString DataField() const { return dataField_; }
+    // Keeps the name even when the lookup fails, so that the next opening looks it up again.
+    void SetDataField(const QString& name);
+    // The bound field of the open dataset, or nullptr.
+    TField* Field() const { return field_; }
+
+    // The box's own setting; a read-only field or dataset is not editable either way.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    // Whether typing would be taken: bound to a field that can be changed, not ReadOnly.
+    bool CanEdit() const;
+
+    QString Text() const;
+    // Typed text that is not yet written into the field.
+    bool Modified() const { return modified_; }
+    // The maximum number of characters, from the field's size (0: no limit).
+    int MaxLength() const { return maxLength_; }
+
+    // The wrapped widget, or nullptr once its window destroyed it.
+    QLineEdit* LineEdit() const;
+
+private:
+    class Link;
+    class Editor;
+    friend class Link;
+    friend class Editor;
+
+    // From the data link.
+    void ActiveChange();
+    void DataChange();
+    void EditingChange();
+    void RaisePendingLookupError();
+    void UpdateData();
+
+    // From the edit widget.
+    bool BeginEdit();
+    void TextEdited();
+    void Reset();
+    void Exit();
+
+    // Looks the field up in the open dataset; false when the dataset lacks it.
+    bool Resolve();
+    std::string NotFoundMessage() const;
+    void LoadText();
+    void UpdateEditable();
+
+    std::unique_ptr<Link> link_;
+    QLineEdit* edit_; // the widget; used only while Widget() is not null
+    QString dataField_;
+    TField* field_ = nullptr;
+    bool readOnly_ = false;
+    bool modified_ = false;
+    bool loading_ = false;
+    bool lookupFailed_ = false;
+    int maxLength_ = 0;
+};
