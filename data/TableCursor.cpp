@@ -71,10 +71,14 @@ void TableCursor::Reload() {
     count_ = static_cast<int>(c.ColumnInteger(0));
     dense_ = false;
     if (!filter_ && order_.empty() && count_ > 0) {
-        Statement m(db_->Handle(), "SELECT min(rowid), max(rowid) FROM " + quotedTable_, db_->Path());
-        m.Step();
-        minKey_ = m.ColumnInteger(0);
-        dense_ = m.ColumnInteger(1) - minKey_ + 1 == count_;
+        // Two queries: SQLite answers a lone min() or max() from the b-tree's edge, but scans the
+        // whole table for both in one.
+        Statement lo(db_->Handle(), "SELECT min(rowid) FROM " + quotedTable_, db_->Path());
+        Statement hi(db_->Handle(), "SELECT max(rowid) FROM " + quotedTable_, db_->Path());
+        lo.Step();
+        hi.Step();
+        minKey_ = lo.ColumnInteger(0);
+        dense_ = hi.ColumnInteger(0) - minKey_ + 1 == count_;
     }
 }
 
