@@ -1,0 +1,164 @@
+// The real dialogs, driven from inside their own modal loop by a timer, so nothing waits on a
+// user; a watchdog closes whatever a failed step leaves open.
+
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using arsenal::ui::MsgButton;
+using arsenal::ui::MsgIcon;
+using arsenal::ui::QtDialogs;
+
+namespace {
+
+// Runs `drive` on the modal dialog once it is shown by `open`.
+template <class Result>
+Result WithModal(const std::function<void(QWidget*)>& drive, const std::function<Result()>& open) {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the dialog was left open";
+            modal->close();
+        }
+    });
+    watchdog.start(5000);
+    QTimer::singleShot(0, [drive] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        drive(modal);
+    });
+    return open();
+}
+
+} // namespace
+
+TEST(QtDialogs, InputBoxOffersTheDefaultSelectedAndReturnsTheTextOnlyOnOk) {
+    struct Case {
+        const char* what;
+        QString defaultText;
+        QString typed;
+        Qt::Key key;
+        QString expected;
+    };
+    const QString longText(300, QLatin1Char('x'));
+    const Case cases[] = {
+        {"OK with typed text", QStringLiteral("ПМ"), QStringLiteral("АКМ"), Qt::Key_Return, QStringLiteral("АКМ")},
+        {"OK with the default", QStringLiteral("ПМ"), QString(), Qt::Key_Return, QStringLiteral("ПМ")},
+        {"Cancel", QStringLiteral("ПМ"), QStringLiteral("АКМ"), Qt::Key_Escape, QStringLiteral("ПМ")},
+        {"at most 255 characters", QString(), longText, Qt::Key_Return, longText.left(255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString prompt;
+        QString caption;
+        QString selected;
+        const QString result = WithModal<QString>(
+            [&](QWidget* modal) {
+                caption = modal->windowTitle();
+                auto* label = modal->findChild<QLabel*>();
+                prompt = label ? label->text() : QString();
+                auto* edit = modal->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                selected = edit->selectedText();
+                if (!c.typed.isEmpty()) {
+                    edit->insert(c.typed); // replaces the selection, as typing does
+                }
+                QTest::keyClick(edit, c.key);
+            },
+            [&] {
+                return QtDialogs().InputBox(QStringLiteral("Запрос"), QStringLiteral("Введите Model_guns"),
+                                            c.defaultText);
+            });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(caption, QStringLiteral("Запрос"));
+        EXPECT_EQ(prompt, QStringLiteral("Введите Model_guns"));
+        EXPECT_EQ(selected, c.defaultText);
+    }
+}
+
+TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
+    struct Case {
+        const char* what;
+        std::function<void(QMessageBox*)> press;
+        MsgButton expected;
+    };
+    const Case cases[] = {
+        {"OK", [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, MsgButton::OK},
+        {"Cancel", [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, MsgButton::Cancel},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, MsgButton::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        const MsgButton result = WithModal<MsgButton>(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                text = box->text();
+                icon = box->icon();
+                c.press(box);
+            },
+            [] {
+                return QtDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
+                                              MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel}, MsgButton::OK);
+            });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(text, QStringLiteral("Delete record?"));
+        EXPECT_EQ(icon, QMessageBox::Question);
+    }
+}
+
+TEST(QtDialogs, FileOpenShowsTheFiltersAndReportsTheChoice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString wanted = dir.filePath(QStringLiteral("book.xls"));
+    arsenal::ui::FileOpenRequest request;
+    request.filter = QStringLiteral("Microsoft DataBase|*.mdb|Excel Worksheet|*.xls|All files|*");
+    request.fileName = dir.filePath(QStringLiteral("chop.mdb"));
+    QStringList filters;
+    QString startFilter;
+    QString startFolder;
+    const bool confirmed = WithModal<bool>(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            startFilter = dialog->selectedNameFilter();
+            startFolder = dialog->directory().absolutePath();
+            dialog->selectNameFilter(filters.value(1));
+            dialog->selectFile(wanted); // need not exist: the engine reports a missing file
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&] { return QtDialogs().OpenFile(request); });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Microsoft DataBase (*.mdb)"),
+                                    QStringLiteral("Excel Worksheet (*.xls)"), QStringLiteral("All files (*)")}));
+    EXPECT_EQ(startFilter, filters.value(0));
+    EXPECT_EQ(startFolder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(request.fileName, wanted);
+    EXPECT_EQ(request.filterIndex, 2);
+
+    // Cancelling leaves the request as it was.
+    const bool cancelled = WithModal<bool>([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); },
+                                           [&] { return QtDialogs().OpenFile(request); });
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(request.fileName, wanted);
+    EXPECT_EQ(request.filterIndex, 2);
+}
