@@ -48,7 +48,9 @@ void TADOTable::SetTableName(const std::string& tableName) {
     tableName_ = tableName;
 }
 
-std::string TADOTable::Subject() const { return "в таблице \"" + tableName_ + "\""; }
+std::string TADOTable::Subject() const {
+    return "в таблице \"" + tableName_ + "\"";
+}
 
 std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
     std::string path = DatabasePath();
@@ -146,7 +148,9 @@ void TADODataSet::SetCommandText(const std::string& commandText) {
     parameters_.ParseSql(commandText_);
 }
 
-std::string TADODataSet::Subject() const { return "в результате запроса набора данных \"" + Name() + "\""; }
+std::string TADODataSet::Subject() const {
+    return "в результате запроса набора данных \"" + Name() + "\"";
+}
 
 std::unique_ptr<arsenal::data::RecordSource> TADODataSet::CreateSource() {
     std::string path = DatabasePath();

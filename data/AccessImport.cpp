@@ -4,9 +4,9 @@
 #include "data/ValueFormat.h"
 
 #include <charconv>
-#include <optional>
 #include <mdbtools.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace arsenal::data {

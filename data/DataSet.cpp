@@ -27,7 +27,9 @@ TDataSet::~TDataSet() {
     }
 }
 
-std::string TDataSet::Subject() const { return "в наборе данных \"" + Name() + "\""; }
+std::string TDataSet::Subject() const {
+    return "в наборе данных \"" + Name() + "\"";
+}
 
 void TDataSet::CheckActive() const {
     if (state_ == dsInactive) {
@@ -42,7 +44,9 @@ void TDataSet::CheckInactive(const std::string& property) const {
     }
 }
 
-bool TDataSet::CanModify() const { return source_ && source_->ReadOnlyReason().empty(); }
+bool TDataSet::CanModify() const {
+    return source_ && source_->ReadOnlyReason().empty();
+}
 
 void TDataSet::CheckCanModify() const {
     std::string reason = source_->ReadOnlyReason();
@@ -108,7 +112,10 @@ void TDataSet::Close() {
 }
 
 bool TDataSet::IsEmpty() const {
-    CheckActive();
+    // Asked by viewers at any time: a closed dataset shows no rows.
+    if (state_ == dsInactive) {
+        return true;
+    }
     return source_->RowCount() == 0 && state_ != dsInsert;
 }
 
@@ -149,9 +156,13 @@ void TDataSet::Last() {
     MoveTo(count - 1, count == 0, true);
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
 
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int distance) {
     CheckActive();
@@ -524,7 +535,9 @@ void TDataSet::DetachDataSource(TDataSource* source) {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
 }
 
-void TDataSet::Notify(Event event, int distance, TField* field) { NotifyAll({event}, distance, field); }
+void TDataSet::Notify(Event event, int distance, TField* field) {
+    NotifyAll({event}, distance, field);
+}
 
 void TDataSet::NotifyAll(std::initializer_list<Event> events, int distance, TField* field) {
     // Every link hears every event even when one of them throws; the first exception goes on.

@@ -50,8 +50,9 @@ public:
     void SetRecNo(int recNo);
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
+    // True for a closed dataset too.
     bool IsEmpty() const;
-    // The exact number of stored rows that pass the filter.
+    // The exact number of stored rows that pass the filter; fails on a closed dataset.
     int RecordCount() const;
 
     void Edit();
@@ -125,8 +126,8 @@ private:
     TDataSetState state_ = dsInactive;
     std::unique_ptr<arsenal::data::RecordSource> source_;
     TFields fields_;
-    int pos_ = -1;        // current stored row, -1 if none
-    int insertRow_ = -1;  // view row of the new row while inserting
+    int pos_ = -1;       // current stored row, -1 if none
+    int insertRow_ = -1; // view row of the new row while inserting
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;

@@ -62,9 +62,13 @@ void TDataSource::AttachLink(TDataLink* link) {
     }
 }
 
-void TDataSource::DetachLink(TDataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+void TDataSource::DetachLink(TDataLink* link) {
+    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
 
-bool TDataSource::HasLink(TDataLink* link) const { return std::find(links_.begin(), links_.end(), link) != links_.end(); }
+bool TDataSource::HasLink(TDataLink* link) const {
+    return std::find(links_.begin(), links_.end(), link) != links_.end();
+}
 
 void TDataSource::DataSetGone() {
     dataSet_ = nullptr;
@@ -104,11 +108,15 @@ void TDataLink::SetDataSource(TDataSource* source) {
     }
 }
 
-bool TDataLink::Active() const { return DataSet() && DataSet()->Active(); }
+bool TDataLink::Active() const {
+    return DataSet() && DataSet()->Active();
+}
 
 bool TDataLink::Editing() const {
     TDataSet* ds = DataSet();
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-bool TDataLink::Edit() { return dataSource_ && dataSource_->Edit(); }
+bool TDataLink::Edit() {
+    return dataSource_ && dataSource_->Edit();
+}

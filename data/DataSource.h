@@ -55,13 +55,13 @@ public:
 
     // Hooks, empty by default. An exception thrown here reaches the caller of the dataset
     // operation; the operation itself has already taken effect.
-    virtual void ActiveChanged() {}          // opened or closed
-    virtual void LayoutChanged() {}          // fields changed: every opening, before DataSetChanged
-    virtual void DataSetChanged() {}         // rows changed: refresh, insert, delete, post, filter
-    virtual void DataSetScrolled(int) {}     // the current row moved by that many rows
-    virtual void RecordChanged(TField*) {}   // a field's value changed; nullptr: the whole record
-    virtual void EditingChanged() {}         // into or out of edit or insert
-    virtual void UpdateData() {}             // Post is about to store the row: write pending text
+    virtual void ActiveChanged() {}        // opened or closed
+    virtual void LayoutChanged() {}        // fields changed: every opening, before DataSetChanged
+    virtual void DataSetChanged() {}       // rows changed: refresh, insert, delete, post, filter
+    virtual void DataSetScrolled(int) {}   // the current row moved by that many rows
+    virtual void RecordChanged(TField*) {} // a field's value changed; nullptr: the whole record
+    virtual void EditingChanged() {}       // into or out of edit or insert
+    virtual void UpdateData() {}           // Post is about to store the row: write pending text
 
 private:
     friend class TDataSource;

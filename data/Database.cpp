@@ -54,7 +54,9 @@ Header ReadHeader(const std::string& path) {
     return h;
 }
 
-bool IsSqlite(const Header& h) { return h.bytes.size() >= 16 && std::memcmp(h.bytes.data(), kSqliteMagic, 16) == 0; }
+bool IsSqlite(const Header& h) {
+    return h.bytes.size() >= 16 && std::memcmp(h.bytes.data(), kSqliteMagic, 16) == 0;
+}
 
 bool IsAccess(const Header& h) {
     if (h.bytes.size() < 20 || h.bytes[0] != 0 || h.bytes[1] != 1 || h.bytes[2] != 0 || h.bytes[3] != 0) {
@@ -136,7 +138,8 @@ std::shared_ptr<Database> Database::Open(const std::string& path) {
             throw EDatabaseError(EngineMessage(raw, rc, path));
         }
         d->kind_ = Kind::Access;
-        d->readOnlyReason_ = "База данных Access \"" + path + "\" открыта только для чтения: изменять её строки нельзя.";
+        d->readOnlyReason_ =
+            "База данных Access \"" + path + "\" открыта только для чтения: изменять её строки нельзя.";
         d->Configure();
         ImportAccessFile(path, d->Handle());
         return d;

@@ -8,11 +8,17 @@ using arsenal::data::FieldDef;
 
 TField::TField(TDataSet* dataSet, int index, const FieldDef& def) : dataSet_(dataSet), index_(index), def_(def) {}
 
-bool TField::ReadOnly() const { return def_.readOnly || !dataSet_->CanModify(); }
+bool TField::ReadOnly() const {
+    return def_.readOnly || !dataSet_->CanModify();
+}
 
-bool TField::IsNull() const { return dataSet_->FieldValue(index_).IsNull(); }
+bool TField::IsNull() const {
+    return dataSet_->FieldValue(index_).IsNull();
+}
 
-std::string TField::AsString() const { return arsenal::data::DisplayText(def_.type, dataSet_->FieldValue(index_)); }
+std::string TField::AsString() const {
+    return arsenal::data::DisplayText(def_.type, dataSet_->FieldValue(index_));
+}
 
 void TField::SetAsString(const std::string& text) {
     if (dataSet_->State() == dsInactive) {

@@ -30,7 +30,8 @@ QueryCursor::QueryCursor(std::shared_ptr<Database> db, std::string sql, QueryPar
     std::unique_ptr<Statement> probe = Prepare(sql_);
     sqlite3_stmt* s = probe->Get();
     if (!sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0) {
-        throw EDatabaseError("Команда \"" + sql_ + "\" не возвращает строк: набор данных выполняет только запросы на "
+        throw EDatabaseError("Команда \"" + sql_ +
+                             "\" не возвращает строк: набор данных выполняет только запросы на "
                              "выборку.");
     }
     for (int i = 0; i < sqlite3_column_count(s); ++i) {
@@ -163,10 +164,16 @@ std::string QueryCursor::ReadOnlyReason() const {
     return "Строки результата запроса изменять нельзя: это выборка, а не таблица.";
 }
 
-int QueryCursor::Insert(const Row&, const std::vector<bool>&) { throw EDatabaseError(ReadOnlyReason()); }
+int QueryCursor::Insert(const Row&, const std::vector<bool>&) {
+    throw EDatabaseError(ReadOnlyReason());
+}
 
-int QueryCursor::Update(int, const Row&, const std::vector<bool>&) { throw EDatabaseError(ReadOnlyReason()); }
+int QueryCursor::Update(int, const Row&, const std::vector<bool>&) {
+    throw EDatabaseError(ReadOnlyReason());
+}
 
-void QueryCursor::Delete(int) { throw EDatabaseError(ReadOnlyReason()); }
+void QueryCursor::Delete(int) {
+    throw EDatabaseError(ReadOnlyReason());
+}
 
 } // namespace arsenal::data

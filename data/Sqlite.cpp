@@ -68,9 +68,13 @@ void Statement::Bind(int index, const Value& value) {
     }
 }
 
-void Statement::BindText(int index, const std::string& text) { Bind(index, Value::FromText(text)); }
+void Statement::BindText(int index, const std::string& text) {
+    Bind(index, Value::FromText(text));
+}
 
-void Statement::BindInteger(int index, std::int64_t value) { Bind(index, Value::FromInteger(value)); }
+void Statement::BindInteger(int index, std::int64_t value) {
+    Bind(index, Value::FromInteger(value));
+}
 
 bool Statement::Step() {
     int rc = sqlite3_step(stmt_.get());

@@ -135,7 +135,8 @@ const std::vector<std::int64_t>& TableCursor::Chunk(int index) {
         }
         std::reverse(keys.begin(), keys.end());
     } else if (begin <= count_ - end) {
-        Statement s(db_->Handle(), "SELECT rowid FROM " + quotedTable_ + Where("") + OrderBy(false) + " LIMIT ?2 OFFSET ?3",
+        Statement s(db_->Handle(),
+                    "SELECT rowid FROM " + quotedTable_ + Where("") + OrderBy(false) + " LIMIT ?2 OFFSET ?3",
                     db_->Path());
         BindFilter(s);
         s.BindInteger(2, end - begin);
@@ -145,7 +146,8 @@ const std::vector<std::int64_t>& TableCursor::Chunk(int index) {
         }
     } else {
         // Nearer the end: counted from the end in the reverse order.
-        Statement s(db_->Handle(), "SELECT rowid FROM " + quotedTable_ + Where("") + OrderBy(true) + " LIMIT ?2 OFFSET ?3",
+        Statement s(db_->Handle(),
+                    "SELECT rowid FROM " + quotedTable_ + Where("") + OrderBy(true) + " LIMIT ?2 OFFSET ?3",
                     db_->Path());
         BindFilter(s);
         s.BindInteger(2, end - begin);

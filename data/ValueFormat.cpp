@@ -3,8 +3,8 @@
 #include "data/DatabaseError.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +14,9 @@ namespace arsenal::data {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -25,7 +27,8 @@ int DaysInMonth(int y, int m) {
 bool ReadNumber(const std::string& s, size_t& p, int maxDigits, int& out) {
     size_t start = p;
     out = 0;
-    while (p < s.size() && p - start < static_cast<size_t>(maxDigits) && std::isdigit(static_cast<unsigned char>(s[p]))) {
+    while (p < s.size() && p - start < static_cast<size_t>(maxDigits) &&
+           std::isdigit(static_cast<unsigned char>(s[p]))) {
         out = out * 10 + (s[p] - '0');
         ++p;
     }
@@ -310,7 +313,9 @@ std::string FoldCase(const std::string& text) {
     return out;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return a == b || FoldCase(a) == FoldCase(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return a == b || FoldCase(a) == FoldCase(b);
+}
 
 FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& declared) {
     FieldDef def;
@@ -331,8 +336,8 @@ FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& de
                base.find("TEXT") != std::string::npos || base.find("MEMO") != std::string::npos) {
         def.type = ftString;
     } else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
-               base.find("DOUB") != std::string::npos || base == "NUMERIC" || base == "DECIMAL" ||
-               base == "CURRENCY" || base == "MONEY") {
+               base.find("DOUB") != std::string::npos || base == "NUMERIC" || base == "DECIMAL" || base == "CURRENCY" ||
+               base == "MONEY") {
         def.type = ftFloat;
     } else if (base.empty()) {
         def.type = ftString;

@@ -37,8 +37,8 @@ TEST(Access, Jet4DatesReadAcrossTheWholeRange) {
     for (int i = 0; i < t.FieldCount(); ++i) {
         names.push_back(t.Fields(i)->FieldName());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol",
-                                               "ShortTextCol"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"}));
     EXPECT_EQ(t.FieldByName("DateCol")->DataType(), ftDateTime);
     EXPECT_EQ(t.FieldByName("IDCol")->DataType(), ftInteger);
     EXPECT_EQ(t.FieldByName("ShortTextCol")->Size(), 255);
@@ -46,8 +46,10 @@ TEST(Access, Jet4DatesReadAcrossTheWholeRange) {
     ASSERT_EQ(rows.size(), 6u);
     ASSERT_EQ(t.RecordCount(), 6);
     const std::vector<std::string> dates[] = {
-        {"1", "02.12.2021", "02.12.2021", "02.12.2021"}, {"2", "01.01.9999", "01.01.9999", "01.01.9999"},
-        {"3", "01.01.1898", "01.01.1899", "01.01.1900"}, {"4", "01.01.0632", "01.01.0633", "01.01.0634"},
+        {"1", "02.12.2021", "02.12.2021", "02.12.2021"},
+        {"2", "01.01.9999", "01.01.9999", "01.01.9999"},
+        {"3", "01.01.1898", "01.01.1899", "01.01.1900"},
+        {"4", "01.01.0632", "01.01.0633", "01.01.0634"},
     };
     for (const auto& expected : dates) {
         size_t r = static_cast<size_t>(std::stoi(expected[0]) - 1);

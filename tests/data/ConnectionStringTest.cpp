@@ -1,9 +1,9 @@
 // The connection string is built exactly, and paths that hold separators or quotes survive the
 // round trip through the parser as one value.
 
+#include "data/ConnectionString.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
-#include "data/ConnectionString.h"
 #include "data/DatabaseError.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +20,11 @@ TEST(ConnectionString, PlainPathIsWrittenAsIs) {
 
 TEST(ConnectionString, OddPathsRoundTripAsOneValue) {
     const char* paths[] = {
-        "/tmp/a b/c d.mdb",
-        "/tmp/Отдел кадров/Сотрудники.mdb",
-        "/tmp/a;b/c.mdb",
-        "/tmp/x=y/z.mdb",
-        "/tmp/\"quoted\"/f.mdb",
-        "/tmp/it's/f.mdb",
-        "/tmp/both \"'\"/f.mdb",
-        "/tmp/;Provider=Other;/f.mdb",
-        " /tmp/leading blank.mdb",
-        "/tmp/trailing blank.mdb ",
+        "/tmp/a b/c d.mdb",        "/tmp/Отдел кадров/Сотрудники.mdb",
+        "/tmp/a;b/c.mdb",          "/tmp/x=y/z.mdb",
+        "/tmp/\"quoted\"/f.mdb",   "/tmp/it's/f.mdb",
+        "/tmp/both \"'\"/f.mdb",   "/tmp/;Provider=Other;/f.mdb",
+        " /tmp/leading blank.mdb", "/tmp/trailing blank.mdb ",
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);

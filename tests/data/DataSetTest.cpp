@@ -5,8 +5,8 @@
 #include "data/ConnectionString.h"
 
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 using arsenal::data::BuildConnectionString;
@@ -133,12 +133,12 @@ TEST_F(DataSetTest, OperationsMoveBetweenStatesOrFail) {
         }
         std::string op = c.op;
         const std::map<std::string, std::function<void()>> ops = {
-            {"Open", [&] { t->Open(); }},         {"Close", [&] { t->Close(); }},
-            {"First", [&] { t->First(); }},       {"Next", [&] { t->Next(); }},
-            {"Edit", [&] { t->Edit(); }},         {"Insert", [&] { t->Insert(); }},
-            {"Append", [&] { t->Append(); }},     {"Post", [&] { t->Post(); }},
-            {"Cancel", [&] { t->Cancel(); }},     {"Delete", [&] { t->Delete(); }},
-            {"Refresh", [&] { t->Refresh(); }},   {"Filtered", [&] { t->SetFiltered(true); }},
+            {"Open", [&] { t->Open(); }},       {"Close", [&] { t->Close(); }},
+            {"First", [&] { t->First(); }},     {"Next", [&] { t->Next(); }},
+            {"Edit", [&] { t->Edit(); }},       {"Insert", [&] { t->Insert(); }},
+            {"Append", [&] { t->Append(); }},   {"Post", [&] { t->Post(); }},
+            {"Cancel", [&] { t->Cancel(); }},   {"Delete", [&] { t->Delete(); }},
+            {"Refresh", [&] { t->Refresh(); }}, {"Filtered", [&] { t->SetFiltered(true); }},
         };
         std::string error = ErrorOf(ops.at(op));
         if (std::string(c.error).empty()) {
@@ -243,7 +243,9 @@ struct RefusedPost {
 
 TEST_F(DataSetTest, PostRefusedByTheEngineKeepsTheRowInEditing) {
     const RefusedPost cases[] = {
-        {"Sotrudniki", {{"Telefon", "+7 (900) 000-11-22"}}, "Поле \"FIO\" таблицы \"Sotrudniki\" должно быть заполнено"},
+        {"Sotrudniki",
+         {{"Telefon", "+7 (900) 000-11-22"}},
+         "Поле \"FIO\" таблицы \"Sotrudniki\" должно быть заполнено"},
         {"Guns", {{"Model_guns", "МР-71"}, {"№_Identifick", "ИЛ 001"}}, "\"№_Identifick\" уже есть"},
         {"Guns", {{"Model_guns", "МР-71"}, {"ID_S", "99"}}, "ссылается на запись"},
         {"Kontrol", {{"ID_S", "1"}, {"ID_G", "77"}}, "ссылается на запись"},
@@ -400,9 +402,8 @@ TEST_F(DataSetTest, FilterConditionMatchesTextIgnoringCaseAndTakesWildcardsLiter
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"иванов", {"1"}},     {"ПЕТРОВА", {"2"}}, {"ов", {"1", "2", "3"}}, {"ёлкин", {"4"}},
-        {"%", {"4"}},          {"_", {"4"}},       {"'", {"4"}},                 {"О'брайен", {"4"}},
-        {"Ivanov", {}},        {"", {"1", "2", "3", "4"}},
+        {"иванов", {"1"}}, {"ПЕТРОВА", {"2"}}, {"ов", {"1", "2", "3"}}, {"ёлкин", {"4"}}, {"%", {"4"}},
+        {"_", {"4"}},      {"'", {"4"}},       {"О'брайен", {"4"}},     {"Ivanov", {}},   {"", {"1", "2", "3", "4"}},
     };
     auto t = MakeTable(file, "Sotrudniki");
     t->Open();
@@ -554,6 +555,15 @@ TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails
     EXPECT_FALSE(empty.Active());
     EXPECT_FALSE(empty.CanModify());
     EXPECT_EQ(ErrorOf([&] { empty.FieldByName("ID_G"); }), "Field 'ID_G' not found");
+    // What viewers ask of a closed dataset answers without failing; operations fail.
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.Bof() && empty.Eof());
+    EXPECT_EQ(empty.RecNo(), 0);
+    EXPECT_EQ(empty.ViewRowCount(), 0);
+    EXPECT_EQ(empty.ViewRow(), -1);
+    EXPECT_EQ(empty.ViewText(0, 0), "");
+    EXPECT_EQ(ErrorOf([&] { empty.RecordCount(); }), "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(ErrorOf([&] { empty.GoToViewRow(0); }), "Cannot perform this operation on a closed dataset");
 }
 
 TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {

@@ -11,7 +11,9 @@ using namespace arsenal::test;
 
 namespace {
 
-int RunMkdemo(const std::string& args) { return std::system((std::string(ARSENAL_MKDEMO) + " " + args).c_str()); }
+int RunMkdemo(const std::string& args) {
+    return std::system((std::string(ARSENAL_MKDEMO) + " " + args).c_str());
+}
 
 } // namespace
 
@@ -59,12 +61,11 @@ TEST(DemoDatabase, RowCountOptionAndBadArguments) {
     std::string file = dir.Path("big.mdb");
     ASSERT_EQ(RunMkdemo("'" + file + "' --kontrol-rows 12345"), 0);
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Kontrol"), "12345");
-    EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Kontrol WHERE Date_put IS NOT NULL AND Date_put <= Date_take"),
-              "0");
+    EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Kontrol WHERE Date_put IS NOT NULL AND Date_put <= Date_take"), "0");
     ASSERT_EQ(RunMkdemo("'" + file + "'"), 0); // replaces the file
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Kontrol"), "500");
-    for (const char* args : {"", "--kontrol-rows 5", "x.mdb --kontrol-rows", "x.mdb --kontrol-rows -3",
-                             "x.mdb --kontrol-rows many"}) {
+    for (const char* args :
+         {"", "--kontrol-rows 5", "x.mdb --kontrol-rows", "x.mdb --kontrol-rows -3", "x.mdb --kontrol-rows many"}) {
         SCOPED_TRACE(args);
         EXPECT_NE(RunMkdemo(std::string(args) + " 2>/dev/null"), 0);
     }

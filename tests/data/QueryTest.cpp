@@ -42,12 +42,8 @@ TEST_F(QueryTest, ModelSearchComparesTheParameterAsText) {
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"ИЖ-71", {"1"}},
-        {"иж-71", {}},
-        {"Айсберг' OR '1'='1", {"4"}},
-        {"' OR 1=1 --", {}},
-        {"", {"5"}},
-        {"x'); DROP TABLE Guns; --", {}},
+        {"ИЖ-71", {"1"}},    {"иж-71", {}}, {"Айсберг' OR '1'='1", {"4"}},
+        {"' OR 1=1 --", {}}, {"", {"5"}},   {"x'); DROP TABLE Guns; --", {}},
     };
     q.SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model");
     ASSERT_EQ(q.Parameters().Count(), 1);

@@ -25,7 +25,9 @@ TempDir::~TempDir() {
     fs::remove_all(dir_, ec);
 }
 
-std::string FixturePath(const std::string& name) { return std::string(ARSENAL_FIXTURES) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+    return std::string(ARSENAL_FIXTURES) + "/" + name;
+}
 
 std::string CopyFixture(const TempDir& dir, const std::string& name) {
     std::string target = dir.Path(name);

@@ -1,7 +1,7 @@
 // Text forms of values: dates in both directions, numbers, yes/no, and case folding of names.
 
-#include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
+#include "data/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,10 @@ TEST(ValueFormat, DeclaredTypesGiveFieldTypesAndSizes) {
         int size;
     };
     const Case cases[] = {
-        {"INTEGER", ftInteger, 0},   {"int", ftInteger, 0},       {"TEXT(50)", ftString, 50},
-        {"varchar(20)", ftString, 20}, {"TEXT", ftString, 0},     {"DATETIME", ftDateTime, 0},
-        {"date", ftDateTime, 0},     {"REAL", ftFloat, 0},        {"DOUBLE", ftFloat, 0},
-        {"BOOLEAN", ftBoolean, 0},   {"", ftString, 0},           {"BLOB", ftUnknown, 0},
+        {"INTEGER", ftInteger, 0},     {"int", ftInteger, 0}, {"TEXT(50)", ftString, 50},
+        {"varchar(20)", ftString, 20}, {"TEXT", ftString, 0}, {"DATETIME", ftDateTime, 0},
+        {"date", ftDateTime, 0},       {"REAL", ftFloat, 0},  {"DOUBLE", ftFloat, 0},
+        {"BOOLEAN", ftBoolean, 0},     {"", ftString, 0},     {"BLOB", ftUnknown, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declared);
@@ -139,14 +139,20 @@ TEST(ValueFormat, AccessDaysConvertAcrossTheWholeRange) {
         const char* stored; // nullptr: out of range
     };
     const Case cases[] = {
-        {0.0, "1899-12-30 00:00:00"},       {1.0, "1899-12-31 00:00:00"},
-        {2.5, "1900-01-01 12:00:00"},       {-1.25, "1899-12-29 06:00:00"},
-        {-1.0, "1899-12-29 00:00:00"},      {60.0, "1900-02-28 00:00:00"},
-        {61.0, "1900-03-01 00:00:00"},      {36526.0, "2000-01-01 00:00:00"},
-        {-657434.0, "0100-01-01 00:00:00"}, {2958465.99999, "9999-12-31 23:59:59"},
+        {0.0, "1899-12-30 00:00:00"},
+        {1.0, "1899-12-31 00:00:00"},
+        {2.5, "1900-01-01 12:00:00"},
+        {-1.25, "1899-12-29 06:00:00"},
+        {-1.0, "1899-12-29 00:00:00"},
+        {60.0, "1900-02-28 00:00:00"},
+        {61.0, "1900-03-01 00:00:00"},
+        {36526.0, "2000-01-01 00:00:00"},
+        {-657434.0, "0100-01-01 00:00:00"},
+        {2958465.99999, "9999-12-31 23:59:59"},
         {44532.0 + 1.0 / 86400 * 3661, "2021-12-02 01:01:01"},
         {0.99999999, "1899-12-31 00:00:00"}, // rounds up to the next midnight
-        {2958466.0, nullptr},               {-657435.0, nullptr},
+        {2958466.0, nullptr},
+        {-657435.0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
