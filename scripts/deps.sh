@@ -14,6 +14,8 @@ packages=(
     libreoffice-calc libreoffice-dev libreoffice-script-provider-python
     # a display for screenshots, and the tools to look at it
     xvfb xauth xdotool imagemagick
+    # the install test (window class, desktop entry check) and window frames in the guide's pictures
+    x11-utils desktop-file-utils openbox
     # fonts with Cyrillic: a sans-serif for the main windows, Times New Roman's metric twin
     fonts-dejavu-core fonts-liberation
     # tests and benchmarks

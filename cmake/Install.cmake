@@ -1,0 +1,11 @@
+# What `cmake --install BUILD --prefix P` puts in place: the program, its desktop entry and its
+# icons; nothing else (no libraries, headers, tools, tests or benchmarks). The program finds the
+# LibreOffice runtime through the search path the office layer links into it, which an install
+# keeps.
+include(GNUInstallDirs)
+
+if(TARGET arsenal)
+    install(TARGETS arsenal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)

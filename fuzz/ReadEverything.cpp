@@ -1,0 +1,88 @@
+#include "fuzz/ReadEverything.h"
+
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace arsenal::fuzz {
+
+namespace {
+
+// A damaged file may claim more rows and tables than it holds; reading stays bounded.
+constexpr int kMaxRows = 2000;
+constexpr size_t kMaxTables = 16;
+
+std::vector<std::string> TableNames(const arsenal::data::Database& db) {
+    arsenal::data::Statement s(db.Handle(), "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY rowid",
+                               db.Path());
+    std::vector<std::string> names;
+    while (names.size() < kMaxTables && s.Step()) {
+        names.push_back(s.Column(0).text);
+    }
+    return names;
+}
+
+void ReadTable(const std::string& connection, const std::string& table) {
+    TADOTable t;
+    t.SetConnectionString(connection);
+    t.SetTableName(table);
+    t.Open();
+    int rows = 0;
+    for (t.First(); !t.Eof() && rows < kMaxRows; t.Next(), ++rows) {
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            t.Fields(i)->AsString();
+        }
+    }
+    // What a grid shows: rows by position, without moving the current row.
+    int shown = std::min(t.ViewRowCount(), 64);
+    for (int r = 0; r < shown; ++r) {
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            t.ViewText(r, i);
+        }
+    }
+    t.Last();
+    t.RecordCount();
+    t.Close();
+}
+
+void Refused(ReadOutcome& outcome, const EDatabaseError& e) {
+    std::string message = e.what();
+    if (message.empty()) {
+        throw std::logic_error("an EDatabaseError without a message");
+    }
+    if (outcome.firstRefusal.empty()) {
+        outcome.firstRefusal = message;
+    }
+}
+
+} // namespace
+
+ReadOutcome ReadEverything(const std::string& path) {
+    ReadOutcome outcome;
+    std::vector<std::string> tables;
+    try {
+        auto db = arsenal::data::Database::Open(path);
+        outcome.opened = true;
+        tables = TableNames(*db);
+    } catch (const EDatabaseError& e) {
+        Refused(outcome, e);
+        return outcome;
+    }
+    std::string connection = arsenal::data::BuildConnectionString(path);
+    for (const std::string& table : tables) {
+        try {
+            ReadTable(connection, table);
+            ++outcome.tablesRead;
+        } catch (const EDatabaseError& e) {
+            Refused(outcome, e);
+        }
+    }
+    return outcome;
+}
+
+} // namespace arsenal::fuzz
