@@ -53,6 +53,8 @@ private:
     void WriteEditor();
     // Makes the view's current cell that of the dataset's current row.
     void SyncCurrent();
+    // Puts the current row into editing through the data source; whether it is editing now.
+    bool StartEdit();
     void SizeColumns();
     void ApplyTitleFont();
 

@@ -23,13 +23,28 @@ int DBGridModel::columnCount(const QModelIndex& parent) const { return parent.is
 
 QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     TDataSet* ds = DataSet();
-    if (!ds || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!ds || !Valid(index)) {
         return {};
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return QString::fromStdString(ds->ViewText(index.row(), index.column()));
+    case Qt::EditRole: {
+        // While the view is being told of a new row coming or going, it still counts the rows as
+        // before, but the dataset has changed already.
+        int row = index.row();
+        if (pendingInsert_ >= 0 && row >= pendingInsert_) {
+            ++row;
+        }
+        if (pendingRemove_ >= 0) {
+            if (row == pendingRemove_) {
+                return QString();
+            }
+            if (row > pendingRemove_) {
+                --row;
+            }
+        }
+        return QString::fromStdString(ds->ViewText(row, index.column()));
+    }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
         const bool numeric = field && (field->DataType() == ftInteger || field->DataType() == ftFloat);
@@ -48,8 +63,12 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
     return field ? QString::fromStdString(field->FieldName()) : QVariant();
 }
 
+bool DBGridModel::Valid(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this && index.row() < rows_ && index.column() < columns_;
+}
+
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!Valid(index)) {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -62,7 +81,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
 }
 
 bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (role != Qt::EditRole || !Valid(index)) {
         return false;
     }
     bool written = false;
@@ -106,13 +125,17 @@ void DBGridModel::RowsChanged() {
         Reset();
     } else if (rows == rows_ + 1 && insertRow >= 0 && insertRow_ < 0) {
         // A new row was started: it appears at its place, the rows below move down.
+        pendingInsert_ = insertRow;
         beginInsertRows(QModelIndex(), insertRow, insertRow);
+        pendingInsert_ = -1;
         rows_ = rows;
         insertRow_ = insertRow;
         endInsertRows();
     } else if (rows == rows_ - 1 && insertRow < 0 && insertRow_ >= 0) {
         // The new row was abandoned.
+        pendingRemove_ = insertRow_;
         beginRemoveRows(QModelIndex(), insertRow_, insertRow_);
+        pendingRemove_ = -1;
         rows_ = rows;
         insertRow_ = -1;
         endRemoveRows();

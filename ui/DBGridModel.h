@@ -44,10 +44,14 @@ public:
     void RecordChanged(const TField* field); // a value of the current row; nullptr: all of them
 
 private:
+    bool Valid(const QModelIndex& index) const;
+
     TDataLink* link_;
     int rows_ = 0;
     int columns_ = 0;
     int insertRow_ = -1; // the view row of the new row, as the view knows it
+    int pendingInsert_ = -1;
+    int pendingRemove_ = -1;
 };
 
 } // namespace arsenal::ui

@@ -1,0 +1,296 @@
+// The data grid over real SQLite files: columns and rows, the shared current row, editing in
+// place with the keys a clerk uses, and what each edit leaves in the file (read back through a
+// second connection).
+
+#include "tests/ui/DataControlsFixture.h"
+
+#include "ui/DBGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using arsenal::test::QueryOne;
+using arsenal::test::QueryRows;
+using arsenal::ui::MsgButton;
+using arsenal::ui::MsgIcon;
+
+namespace {
+
+std::string Names(const std::string& file) {
+    std::string names;
+    for (const auto& row : QueryRows(file, "SELECT FIO FROM Sotrudniki ORDER BY ID_S")) {
+        names += row[0] + ";";
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(DataControlsTest, ShowsOneColumnPerFieldHeadedByItsNameInTheTitleFont) {
+    Open(file_, "Sotrudniki");
+    auto* model = grid_->Model();
+    ASSERT_EQ(model->columnCount(), 5);
+    const char* names[] = {"ID_S", "FIO", "Telefon", "Adress", "License"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(model->headerData(i, Qt::Horizontal).toString(), QString::fromLatin1(names[i]));
+    }
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Иванов"));
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("ул. Садовая"));
+    EXPECT_TRUE(grid_->View()->horizontalHeader()->font().bold());
+    EXPECT_FALSE(grid_->View()->font().bold());
+    EXPECT_TRUE(grid_->KeepsEnter());
+
+    // Another table brings its own columns; closing empties the grid.
+    Open(file_, "guns");
+    EXPECT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("№_Identifick"));
+    table_->Close();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->columnCount(), 0);
+}
+
+TEST_F(DataControlsTest, ModelStaysConsistentThroughEveryChangeOfTheDataset) {
+    QAbstractItemModelTester tester(grid_->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Open(file_, "Sotrudniki");
+    table_->Next();
+    table_->Insert();
+    table_->FieldByName("FIO")->SetAsString("Новиков");
+    table_->Post();
+    table_->Append();
+    table_->Cancel();
+    table_->Edit();
+    table_->FieldByName("Telefon")->SetAsString("999");
+    table_->Cancel();
+    table_->Last();
+    table_->Delete();
+    table_->Refresh();
+    table_->Close();
+    Open(file_, "Kontrol");
+    EXPECT_EQ(grid_->Model()->rowCount(), 1);
+}
+
+TEST_F(DataControlsTest, CurrentRowIsSharedWithTheDatasetBothWays) {
+    Open(file_, "Sotrudniki");
+    EXPECT_EQ(GridRow(), 0);
+    table_->Next();
+    EXPECT_EQ(GridRow(), 1);
+    nav_->BtnClick(nbLast);
+    EXPECT_EQ(GridRow(), 2);
+
+    // A click in the grid moves the dataset.
+    QTableView* view = grid_->View();
+    const QRect cell = view->visualRect(grid_->Model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(table_->RecNo(), 1);
+    FocusGrid();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(table_->RecNo(), 2);
+    EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Петрова");
+}
+
+TEST_F(DataControlsTest, TypingEditsTheCellAndMovingToAnotherRowPostsIt) {
+    Open(file_, "Sotrudniki");
+    FocusGrid();
+    Press(Qt::Key_Right); // FIO of the first row
+    Type(QStringLiteral("Орлов"));
+    EXPECT_EQ(table_->State(), dsEdit);
+    EXPECT_TRUE(EditorOpen());
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(table_->State(), dsEdit) << "Enter writes the cell, not the row";
+    EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Орлов");
+    EXPECT_EQ(Names(file_), "Иванов;Петрова;Сидоров;");
+
+    Press(Qt::Key_Down);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(table_->RecNo(), 2);
+    EXPECT_EQ(Names(file_), "Орлов;Петрова;Сидоров;");
+
+    // F2 opens the editor on the text; moving on with the editor open writes and posts.
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(EditorOpen());
+    Press(Qt::Key_End);
+    Type(QStringLiteral("-Лосева"));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(table_->RecNo(), 1);
+    EXPECT_EQ(Names(file_), "Орлов;Петрова-Лосева;Сидоров;");
+}
+
+TEST_F(DataControlsTest, EscapeCancelsTheCellThenTheRow) {
+    Open(file_, "Sotrudniki");
+    FocusGrid();
+    Press(Qt::Key_Right);
+    Type(QStringLiteral("Орлов"));
+    Press(Qt::Key_Tab); // the cell is written, the next one is current
+    EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Орлов");
+    Type(QStringLiteral("555"));
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("111")) << "the first Escape drops only the cell";
+    EXPECT_EQ(table_->State(), dsEdit);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Иванов"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Names(file_), "Иванов;Петрова;Сидоров;");
+    EXPECT_EQ(QueryOne(file_, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
+}
+
+TEST_F(DataControlsTest, InsertShowsTheNewRowInPlaceAndPostsItOnLeaving) {
+    Open(file_, "Sotrudniki");
+    table_->Next();
+    FocusGrid();
+    Press(Qt::Key_Insert);
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+    EXPECT_EQ(GridRow(), 1);
+    EXPECT_EQ(Cell(1, 1), QString());
+    EXPECT_EQ(Cell(2, 1), QStringLiteral("Петрова"));
+    Press(Qt::Key_Right);
+    Type(QStringLiteral("Новиков"));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Новиков'"), "1");
+}
+
+TEST_F(DataControlsTest, DownOnTheLastRowAppendsAndAnUntouchedNewRowIsAbandoned) {
+    Open(file_, "Sotrudniki");
+    table_->Last();
+    FocusGrid();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+    EXPECT_EQ(GridRow(), 3);
+    Press(Qt::Key_Down); // nothing typed: no second new row
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(grid_->Model()->rowCount(), 3);
+    EXPECT_EQ(GridRow(), 2);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
+
+    // Typed into, the appended row is stored by the next Down, which starts another.
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+    Type(QStringLiteral("Зайцев"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Зайцев'"), "1");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+}
+
+TEST_F(DataControlsTest, CtrlDeleteAsksAndDeletesOnlyOnOk) {
+    const struct {
+        MsgButton answer;
+        const char* namesAfter;
+    } cases[] = {
+        {MsgButton::Cancel, "Иванов;Петрова;Сидоров;"},
+        {MsgButton::OK, "Иванов;Сидоров;"},
+    };
+    for (const auto& c : cases) {
+        file_ = arsenal::test::MakeRegister(folder_, c.answer == MsgButton::OK ? "ok.mdb" : "cancel.mdb");
+        Open(file_, "Sotrudniki");
+        table_->Next();
+        FocusGrid();
+        TestDialogs().ClearRecord();
+        TestDialogs().Press(c.answer);
+        Press(Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(TestDialogs().Record().size(), 1u);
+        const auto& box = TestDialogs().Record().back();
+        EXPECT_EQ(box.text, QStringLiteral("Delete record?"));
+        EXPECT_EQ(box.icon, MsgIcon::Confirmation);
+        EXPECT_EQ(box.buttons, (std::vector<MsgButton>{MsgButton::OK, MsgButton::Cancel}));
+        EXPECT_EQ(Names(file_), c.namesAfter);
+        EXPECT_EQ(grid_->Model()->rowCount(), c.answer == MsgButton::OK ? 2 : 3);
+    }
+}
+
+TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
+    Open(file_, "Sotrudniki");
+    FocusGrid();
+    // Not a number for the integer key: the editor stays open with the text.
+    Type(QStringLiteral("abc"));
+    ExpectError();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(TestDialogs().Record().back().icon, MsgIcon::Error);
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("ID_S"))) << LastMessage().toStdString();
+    EXPECT_TRUE(EditorOpen());
+    EXPECT_EQ(table_->State(), dsEdit);
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(table_->State(), dsBrowse);
+
+    // A new row without the required name: the engine refuses it when it is posted.
+    Press(Qt::Key_Insert);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Type(QStringLiteral("777"));
+    ExpectError();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(TestDialogs().Record().back().icon, MsgIcon::Error);
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_EQ(GridRow(), 0);
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("777"));
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(grid_->Model()->rowCount(), 3);
+}
+
+TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
+    const std::string access = folder_.CopyFixture("DateTestDatabase.mdb");
+    const std::string before = arsenal::test::ReadBytes(access);
+    Open(access, "DateTest");
+    ASSERT_GT(grid_->Model()->rowCount(), 1);
+    EXPECT_EQ(grid_->Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("IDCol"));
+    FocusGrid();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(table_->RecNo(), 2);
+    Type(QStringLiteral("1"));
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Insert);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_TRUE(TestDialogs().Record().empty());
+    for (TNavigateBtn b : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel}) {
+        EXPECT_FALSE(nav_->ButtonEnabled(b)) << b;
+    }
+    table_->Close();
+    EXPECT_EQ(arsenal::test::ReadBytes(access), before);
+}
+
+TEST_F(DataControlsTest, MillionRowsReachTheVeryLastRowAndBack) {
+    const int rows = 1000000;
+    const std::string file = arsenal::test::MakeLongKontrol(folder_, rows);
+    Open(file, "Kontrol");
+    QTableView* view = grid_->View();
+    ASSERT_EQ(grid_->Model()->rowCount(), rows);
+    FocusGrid();
+    Press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table_->RecNo(), rows);
+    EXPECT_EQ(GridRow(), rows - 1);
+    QApplication::processEvents();
+    const QModelIndex last = grid_->Model()->index(rows - 1, 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last))) << "the last row is on screen";
+    EXPECT_EQ(view->indexAt(view->visualRect(last).center()).row(), rows - 1);
+    EXPECT_EQ(last.data().toString(), QStringLiteral("1000000"));
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(table_->RecNo(), 1);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    // A jump into the middle by the scroll bar shows those rows.
+    view->verticalScrollBar()->setValue(rows / 2);
+    QApplication::processEvents();
+    const QModelIndex top = view->indexAt(QPoint(5, 2));
+    EXPECT_EQ(top.row(), rows / 2);
+    EXPECT_EQ(top.data().toString(), QString::number(rows / 2 + 1));
+}

@@ -1,0 +1,139 @@
+// The navigator bar: which buttons each state of the dataset enables, what the buttons do to the
+// rows of a real file, and the question before a delete.
+
+#include "tests/ui/DataControlsFixture.h"
+
+#include "ui/DBGridModel.h"
+
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using arsenal::test::QueryOne;
+using arsenal::ui::MsgButton;
+
+namespace {
+
+// Enabled buttons as a string in the bar's order: F P N L I D E S C R, '-' for a disabled one.
+std::string Enabled(const TDBNavigator& nav) {
+    const char letters[] = "FPNLIDESCR";
+    std::string result;
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
+        const bool on = nav.ButtonEnabled(static_cast<TNavigateBtn>(i));
+        EXPECT_EQ(on, nav.Button(static_cast<TNavigateBtn>(i))->isEnabled()) << "button " << i;
+        result += on ? letters[i] : '-';
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(DataControlsTest, NavigatorEnablesButtonsByTheStateOfTheDataset) {
+    const std::string empty = folder_.Path("empty.mdb");
+    arsenal::test::ExecSql(empty, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));");
+    const std::string access = folder_.CopyFixture("DateTestDatabase.mdb");
+
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+        const char* enabled;
+    } cases[] = {
+        {"closed", [&] { table_->Close(); }, "----------"},
+        {"first row", [&] { Open(file_, "Sotrudniki"); }, "--NLIDE--R"},
+        {"middle row", [&] { Open(file_, "Sotrudniki"), table_->Next(); }, "FPNLIDE--R"},
+        {"last row", [&] { Open(file_, "Sotrudniki"), table_->Last(); }, "FP--IDE--R"},
+        {"editing", [&] { Open(file_, "Sotrudniki"), table_->Next(), table_->Edit(); }, "FPNLID-SCR"},
+        {"inserting at the top", [&] { Open(file_, "Sotrudniki"), table_->Insert(); }, "--NLID-SCR"},
+        {"appending", [&] { Open(file_, "Sotrudniki"), table_->Append(); }, "FP--ID-SCR"},
+        {"no rows", [&] { Open(empty, "Sotrudniki"); }, "----I-E--R"},
+        {"Access file", [&] { Open(access, "DateTest"), table_->Next(); }, "FPNL-----R"},
+    };
+    for (const auto& c : cases) {
+        if (table_->Active()) {
+            table_->Cancel();
+        }
+        c.reach();
+        EXPECT_EQ(Enabled(*nav_), c.enabled) << c.state;
+    }
+    table_->Close();
+}
+
+TEST_F(DataControlsTest, NavigatorButtonsMoveEditPostCancelAndRefresh) {
+    Open(file_, "Sotrudniki");
+    nav_->BtnClick(nbLast);
+    EXPECT_EQ(table_->RecNo(), 3);
+    nav_->BtnClick(nbPrior);
+    EXPECT_EQ(table_->RecNo(), 2);
+    nav_->BtnClick(nbFirst);
+    EXPECT_EQ(table_->RecNo(), 1);
+    nav_->BtnClick(nbPrior); // disabled on the first row: nothing happens
+    nav_->BtnClick(nbNext);
+    EXPECT_EQ(table_->RecNo(), 2);
+
+    // A real click on the edit button, then a change posted with the post button.
+    QTest::mouseClick(nav_->Button(nbEdit), Qt::LeftButton);
+    EXPECT_EQ(table_->State(), dsEdit);
+    table_->FieldByName("Telefon")->SetAsString("900");
+    nav_->BtnClick(nbPost);
+    EXPECT_EQ(QueryOne(file_, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "900");
+
+    nav_->BtnClick(nbInsert);
+    table_->FieldByName("FIO")->SetAsString("Попов");
+    nav_->BtnClick(nbCancel);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
+
+    nav_->BtnClick(nbInsert);
+    table_->FieldByName("FIO")->SetAsString("Попов");
+    nav_->BtnClick(nbPost);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Попов'"), "1");
+
+    // Refresh shows a row written by another connection.
+    arsenal::test::ExecSql(file_, "INSERT INTO Sotrudniki (ID_S, FIO) VALUES (50, 'Егоров')");
+    nav_->BtnClick(nbRefresh);
+    EXPECT_EQ(table_->RecordCount(), 5);
+    EXPECT_EQ(grid_->Model()->rowCount(), 5);
+    EXPECT_TRUE(TestDialogs().Record().empty());
+}
+
+TEST_F(DataControlsTest, NavigatorDeleteAsksFirstAndPostRefusalIsShown) {
+    Open(file_, "Sotrudniki");
+    TestDialogs().Press(MsgButton::Cancel);
+    nav_->BtnClick(nbDelete);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
+    ASSERT_EQ(TestDialogs().Record().size(), 1u);
+    EXPECT_EQ(TestDialogs().Record()[0].text, QStringLiteral("Delete record?"));
+
+    TestDialogs().Press(MsgButton::OK);
+    nav_->BtnClick(nbDelete);
+    EXPECT_EQ(QueryOne(file_, "SELECT group_concat(ID_S) FROM Sotrudniki"), "2,3");
+    EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Петрова");
+
+    // A row the engine refuses: the error is shown and the row stays in editing.
+    nav_->BtnClick(nbInsert);
+    table_->FieldByName("Telefon")->SetAsString("1");
+    ExpectError();
+    nav_->BtnClick(nbPost);
+    EXPECT_EQ(TestDialogs().Record().back().icon, arsenal::ui::MsgIcon::Error);
+    EXPECT_EQ(table_->State(), dsInsert);
+    EXPECT_TRUE(nav_->ButtonEnabled(nbPost));
+    nav_->BtnClick(nbCancel);
+}
+
+TEST_F(DataControlsTest, NavigatorGlyphsAreDrawnAndFlatIsApplied) {
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
+        const QImage glyph = nav_->Button(static_cast<TNavigateBtn>(i))->icon().pixmap(16, 16).toImage();
+        bool inked = false;
+        for (int y = 0; y < glyph.height() && !inked; ++y) {
+            for (int x = 0; x < glyph.width() && !inked; ++x) {
+                inked = qAlpha(glyph.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_TRUE(inked) << "button " << i;
+    }
+    EXPECT_FALSE(nav_->Button(nbFirst)->autoRaise());
+    nav_->SetFlat(true);
+    EXPECT_TRUE(nav_->Button(nbRefresh)->autoRaise());
+    EXPECT_FALSE(nav_->KeepsEnter());
+}

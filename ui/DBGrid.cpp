@@ -1,0 +1,264 @@
+#include "ui/DBGrid.h"
+
+#include "data/DataSource.h"
+#include "ui/DBGridModel.h"
+#include "ui/DBGridView.h"
+#include "ui/DataComponents.h"
+#include "ui/Streaming.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <stdexcept>
+
+using arsenal::ui::DBGridModel;
+using arsenal::ui::DBGridView;
+
+class TDBGrid::Link : public TDataLink {
+public:
+    explicit Link(TDBGrid* grid) : grid_(grid) {}
+    void ActiveChanged() override { grid_->DataSetOpenedOrClosed(); }
+    void LayoutChanged() override { grid_->DataSetOpenedOrClosed(); }
+    void DataSetChanged() override { grid_->DataSetRowsChanged(); }
+    void DataSetScrolled(int) override { grid_->SyncCurrent(); }
+    void RecordChanged(TField* field) override {
+        if (grid_->View()) {
+            grid_->model_->RecordChanged(field);
+        }
+    }
+    void EditingChanged() override { grid_->EditingChanged(); }
+    void UpdateData() override { grid_->WriteEditor(); }
+
+private:
+    TDBGrid* grid_;
+};
+
+namespace {
+
+int CharsetFrom(const arsenal::ui::PropertyValue& value) {
+    if (value.kind == arsenal::ui::PropertyValue::Kind::Integer) {
+        return value.AsInteger();
+    }
+    const QString id = value.AsIdentifier();
+    if (id == QLatin1String("DEFAULT_CHARSET")) {
+        return 1;
+    }
+    if (id == QLatin1String("RUSSIAN_CHARSET")) {
+        return 204;
+    }
+    if (id == QLatin1String("ANSI_CHARSET")) {
+        return 0;
+    }
+    throw std::runtime_error("неизвестный набор символов " + id.toStdString());
+}
+
+bool SetTitleFontProperty(TDBGrid* grid, const QString& part, const arsenal::ui::PropertyValue& value) {
+    TFont font = grid->TitleFont();
+    if (part == QLatin1String("Name")) {
+        font.Name = value.AsString();
+    } else if (part == QLatin1String("Height")) {
+        const int height = value.AsInteger();
+        font.Height = height < 0 ? -height : height;
+    } else if (part == QLatin1String("Size")) {
+        font.Height = (value.AsInteger() * 96 + 36) / 72;
+    } else if (part == QLatin1String("Style")) {
+        font.Bold = false;
+        for (const QString& style : value.AsSet()) {
+            if (style != QLatin1String("fsBold")) {
+                throw std::runtime_error("начертание " + style.toStdString() + " не поддерживается");
+            }
+            font.Bold = true;
+        }
+    } else if (part == QLatin1String("Charset")) {
+        font.Charset = CharsetFrom(value);
+    } else if (part == QLatin1String("Color")) {
+        value.AsIdentifier(); // the palette's text colour is used
+        return true;
+    } else {
+        return false;
+    }
+    grid->SetTitleFont(font);
+    return true;
+}
+
+bool SetGridProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
+    auto* grid = dynamic_cast<TDBGrid*>(component);
+    if (!grid) {
+        throw std::runtime_error("компонент " + component->Name() + " не является таблицей данных");
+    }
+    if (property == QLatin1String("DataSource")) {
+        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
+        if (!source) {
+            throw std::runtime_error("DataSource таблицы " + grid->Name() + " должен быть источником данных");
+        }
+        grid->SetDataSource(source);
+        return true;
+    }
+    if (property.startsWith(QLatin1String("TitleFont."))) {
+        return SetTitleFontProperty(grid, property.mid(10), value);
+    }
+    return arsenal::ui::SetControlProperty(grid, property, value);
+}
+
+const bool registered = [] {
+    arsenal::ui::RegisterDataComponents();
+    arsenal::ui::RegisterComponentClass(
+        QStringLiteral("TDBGrid"), [](TComponent* owner) { return new TDBGrid(owner); }, SetGridProperty,
+        {QStringLiteral("DataSource")});
+    return true;
+}();
+
+// Characters a column is wide enough for, by the field's type and size.
+int ColumnChars(const TField& field) {
+    switch (field.DataType()) {
+    case ftString:
+        return std::clamp(field.Size(), 4, 40);
+    case ftInteger:
+        return 10;
+    case ftFloat:
+        return 12;
+    case ftDateTime:
+        return 18;
+    case ftBoolean:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
+} // namespace
+
+TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
+    (void)registered;
+    view_ = static_cast<DBGridView*>(Widget());
+    model_ = new DBGridModel(link_.get(), view_);
+    auto* indicator = new arsenal::ui::DBGridIndicator(model_, view_);
+    view_->setVerticalHeader(indicator);
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setSectionsClickable(false);
+    indicator->setFixedWidth(arsenal::ui::DBGridIndicator::kWidth);
+    view_->horizontalHeader()->setSectionsClickable(false);
+    view_->horizontalHeader()->setSectionsMovable(false);
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->setModel(model_);
+    SetBounds(0, 0, 320, 120);
+    FontChanged();
+}
+
+TDBGrid::~TDBGrid() { link_->SetDataSource(nullptr); }
+
+QTableView* TDBGrid::View() const { return Widget() ? view_ : nullptr; }
+
+TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+
+void TDBGrid::SetDataSource(TDataSource* source) {
+    link_->SetDataSource(source);
+    DataSetOpenedOrClosed();
+}
+
+TFont TDBGrid::TitleFont() const { return ownTitleFont_ ? titleFont_ : Font(); }
+
+void TDBGrid::SetTitleFont(const TFont& font) {
+    titleFont_ = font;
+    ownTitleFont_ = true;
+    ApplyTitleFont();
+}
+
+void TDBGrid::FontChanged() {
+    if (!View()) {
+        return;
+    }
+    // Rows as high as the text and a little air, all alike, so that row n sits at n * height.
+    const QFontMetrics metrics(arsenal::ui::ToQFont(Font()));
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    ApplyTitleFont();
+}
+
+void TDBGrid::ApplyTitleFont() {
+    if (!View()) {
+        return;
+    }
+    view_->horizontalHeader()->setFont(arsenal::ui::ToQFont(TitleFont()));
+    SizeColumns();
+}
+
+void TDBGrid::SizeColumns() {
+    TDataSet* ds = model_->DataSet();
+    if (!ds) {
+        return;
+    }
+    const QFontMetrics cells(arsenal::ui::ToQFont(Font()));
+    const QFontMetrics titles(arsenal::ui::ToQFont(TitleFont()));
+    const int count = std::min(ds->FieldCount(), model_->columnCount());
+    for (int i = 0; i < count; ++i) {
+        const TField& field = *ds->Fields(i);
+        const int text = ColumnChars(field) * cells.averageCharWidth();
+        const int title = titles.horizontalAdvance(QString::fromStdString(field.FieldName()));
+        view_->horizontalHeader()->resizeSection(i, std::max(text, title) + 8);
+    }
+}
+
+bool TDBGrid::StartEdit() { return link_->Edit(); }
+
+void TDBGrid::DataSetOpenedOrClosed() {
+    if (!View()) {
+        return;
+    }
+    view_->DiscardEditor();
+    model_->Reset();
+    SizeColumns();
+    SyncCurrent();
+}
+
+void TDBGrid::DataSetRowsChanged() {
+    if (!View()) {
+        return;
+    }
+    model_->RowsChanged();
+    SyncCurrent();
+}
+
+void TDBGrid::EditingChanged() {
+    if (!View()) {
+        return;
+    }
+    // Cancelled or posted elsewhere: the editor's text belongs to a row that is no longer edited.
+    if (!link_->Editing()) {
+        view_->DiscardEditor();
+    }
+    view_->verticalHeader()->viewport()->update();
+}
+
+void TDBGrid::WriteEditor() {
+    if (!View()) {
+        return;
+    }
+    QLineEdit* editor = view_->Editor();
+    const QModelIndex at = view_->EditIndex();
+    if (!editor || !at.isValid()) {
+        return;
+    }
+    model_->WriteCell(at.row(), at.column(), editor->text());
+    view_->DiscardEditor();
+}
+
+void TDBGrid::SyncCurrent() {
+    if (!View()) {
+        return;
+    }
+    TDataSet* ds = model_->DataSet();
+    const int row = ds ? ds->ViewRow() : -1;
+    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0) {
+        const QModelIndex current = view_->currentIndex();
+        const int column = current.isValid() && current.column() < model_->columnCount() ? current.column() : 0;
+        const QModelIndex target = model_->index(row, column);
+        if (target != current) {
+            view_->SetCurrentQuietly(target);
+        }
+        view_->scrollTo(target);
+    } else {
+        view_->SetCurrentQuietly(QModelIndex());
+    }
+    view_->verticalHeader()->viewport()->update();
+}

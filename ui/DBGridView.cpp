@@ -1,0 +1,265 @@
+#include "ui/DBGridView.h"
+
+#include "data/DataSet.h"
+#include "ui/DBGrid.h"
+#include "ui/DBGridModel.h"
+#include "ui/DataControlActions.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace arsenal::ui {
+
+namespace {
+
+void PaintIndicator(QPainter& p, const QRect& rect, TDataSetState state) {
+    const QColor ink(0x10, 0x10, 0x10);
+    const QPointF c = QRectF(rect).center();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (state == dsEdit) {
+        // An I-beam: the row's values are being changed.
+        p.setPen(QPen(ink, 1.2));
+        p.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+        p.drawLine(QPointF(c.x() - 2, c.y() - 4.5), QPointF(c.x() + 2, c.y() - 4.5));
+        p.drawLine(QPointF(c.x() - 2, c.y() + 4.5), QPointF(c.x() + 2, c.y() + 4.5));
+    } else if (state == dsInsert) {
+        // An asterisk: a new row that is not stored yet.
+        p.setPen(QPen(ink, 1.3));
+        p.drawLine(QPointF(c.x(), c.y() - 3.5), QPointF(c.x(), c.y() + 3.5));
+        p.drawLine(QPointF(c.x() - 3, c.y() - 2), QPointF(c.x() + 3, c.y() + 2));
+        p.drawLine(QPointF(c.x() - 3, c.y() + 2), QPointF(c.x() + 3, c.y() - 2));
+    } else {
+        QPainterPath arrow;
+        arrow.moveTo(c.x() - 2.5, c.y() - 4);
+        arrow.lineTo(c.x() + 2.5, c.y());
+        arrow.lineTo(c.x() - 2.5, c.y() + 4);
+        arrow.closeSubpath();
+        p.fillPath(arrow, ink);
+    }
+    p.restore();
+}
+
+} // namespace
+
+DBGridIndicator::DBGridIndicator(DBGridModel* model, QWidget* parent)
+    : QHeaderView(Qt::Vertical, parent), model_(model) {}
+
+void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    TDataSet* ds = model_->DataSet();
+    if (ds && logicalIndex == ds->ViewRow()) {
+        PaintIndicator(*painter, rect, ds->State());
+    }
+}
+
+QSize DBGridIndicator::sectionSizeFromContents(int) const { return {kWidth, defaultSectionSize()}; }
+
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const TField* field = view_->Model()->Field(index.column());
+    if (field && field->Size() > 0) {
+        editor->setMaxLength(field->Size());
+    }
+    view_->editor_ = editor;
+    return editor;
+}
+
+void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // A change elsewhere in the row must not overwrite what the user is typing.
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line->isModified()) {
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+DBGridView::DBGridView(TDBGrid* grid) : grid_(grid) {
+    setItemDelegate(new DBGridDelegate(this));
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setEditTriggers(AnyKeyPressed | EditKeyPressed | DoubleClicked);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+}
+
+DBGridModel* DBGridView::Model() const { return grid_->Model(); }
+
+void DBGridView::SetCurrentQuietly(const QModelIndex& index) {
+    const bool was = syncing_;
+    syncing_ = true;
+    if (index.isValid()) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->clear();
+    }
+    syncing_ = was;
+}
+
+void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The base class writes and closes an open editor of the previous cell first.
+    QTableView::currentChanged(current, previous);
+    if (syncing_) {
+        return;
+    }
+    if (commitFailed_) {
+        // The cell kept its editor; so does the row.
+        commitFailed_ = false;
+        grid_->SyncCurrent();
+        return;
+    }
+    if (current.isValid() && (!previous.isValid() || current.row() != previous.row())) {
+        MoveCurrentRow(current);
+    }
+}
+
+void DBGridView::MoveCurrentRow(const QModelIndex& current) {
+    TDataSet* ds = Model()->DataSet();
+    if (ds && current.row() != ds->ViewRow()) {
+        RunGuarded([&] { ds->GoToViewRow(current.row()); });
+    }
+    // Where the dataset ended up: the row it refused to leave, or the same row shifted by an
+    // abandoned new row.
+    grid_->SyncCurrent();
+}
+
+bool DBGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opens = index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger));
+    if (!opens) {
+        return QTableView::edit(index, trigger, event);
+    }
+    TDataSet* ds = Model()->DataSet();
+    if (!ds || !(Model()->flags(index) & Qt::ItemIsEditable) || index.row() != ds->ViewRow()) {
+        return false;
+    }
+    bool editing = false;
+    RunGuarded([&] { editing = grid_->StartEdit(); });
+    if (!editing || ds->ViewRow() < 0) {
+        return false;
+    }
+    commitFailed_ = false;
+    const QModelIndex at = Model()->index(ds->ViewRow(), index.column());
+    editIndex_ = at;
+    return QTableView::edit(at, trigger, event);
+}
+
+bool DBGridView::CommitEditor() {
+    QLineEdit* editor = Editor();
+    if (!editor) {
+        return true;
+    }
+    commitData(editor);
+    return !commitFailed_;
+}
+
+void DBGridView::commitData(QWidget* editor) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (committing_ || !line || !editIndex_.isValid()) {
+        return;
+    }
+    committing_ = true;
+    bool written = false;
+    const int row = editIndex_.row();
+    const int column = editIndex_.column();
+    const QString text = line->text();
+    RunGuarded([&] {
+        Model()->WriteCell(row, column, text);
+        written = true;
+    });
+    committing_ = false;
+    commitFailed_ = !written;
+    if (written && line) {
+        line->setModified(false);
+    }
+}
+
+void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (commitFailed_ && hint != QAbstractItemDelegate::RevertModelCache) {
+        // The field refused the text: the editor stays open for it to be corrected.
+        editor->setFocus();
+        return;
+    }
+    commitFailed_ = false;
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
+    editor_ = nullptr;
+    editIndex_ = QPersistentModelIndex();
+    // Tab moves to the next cell without opening its editor.
+    if (next || previous) {
+        const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (to.isValid()) {
+            setCurrentIndex(to);
+        }
+    }
+}
+
+void DBGridView::DiscardEditor() {
+    if (QLineEdit* editor = Editor()) {
+        commitFailed_ = false;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    editor_ = nullptr;
+    editIndex_ = QPersistentModelIndex();
+}
+
+void DBGridView::keyPressEvent(QKeyEvent* event) {
+    TDataSet* ds = Model()->DataSet();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The grid keeps Enter: an open editor has written its cell already.
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+            RunGuarded([&] { ds->Cancel(); });
+        }
+        event->accept();
+        return;
+    case Qt::Key_Insert:
+        if (mods == Qt::NoModifier) {
+            if (ds && ds->CanModify() && CommitEditor()) {
+                RunGuarded([&] { ds->Insert(); });
+            }
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            if (ds && ds->CanModify() && ds->ViewRowCount() > 0) {
+                DiscardEditor();
+                RunGuarded([&] {
+                    if (ConfirmDeleteRecord()) {
+                        ds->Delete();
+                    }
+                });
+            }
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        if (mods == Qt::NoModifier && ds && ds->ViewRow() >= 0 && ds->ViewRow() == ds->ViewRowCount() - 1) {
+            // Down from the last row adds a row, unless that row is a new one left untouched.
+            if (CommitEditor() && !(ds->State() == dsInsert && !ds->Modified()) && ds->CanModify()) {
+                RunGuarded([&] { ds->Append(); });
+            }
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace arsenal::ui
