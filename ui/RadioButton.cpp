@@ -2,8 +2,18 @@
 
 #include <QRadioButton>
 
+namespace {
+
+// The whole of the control's rectangle takes the click, not only the circle and the caption.
+class RadioWidget : public QRadioButton {
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
 TRadioButton::TRadioButton(TComponent* owner)
-    : TControl(owner, new QRadioButton), button_(static_cast<QRadioButton*>(Widget())) {
+    : TControl(owner, new RadioWidget), button_(static_cast<QRadioButton*>(Widget())) {
     button_->setAutoExclusive(true);
     SetTabStop(false);
     // A user action toggles first and then reports the click; only a toggle to checked within

@@ -135,8 +135,9 @@ TEST_F(FormsTest, ClickingTheCheckedRadioButtonRunsNoHandler) {
     for (TRadioButton* radio : {Form1->RadioButton1, Form1->RadioButton2}) {
         radio->SetOnClick([&runs, radio](TObject*) { runs.push_back(radio->Name()); });
     }
-    const QPoint indicator(8, 8);
-    QTest::mouseClick(Form1->RadioButton1->Widget(), Qt::LeftButton, Qt::NoModifier, indicator);
+    // Anywhere in the control's rectangle, even right of its short caption.
+    const QPoint far(140, 8);
+    QTest::mouseClick(Form1->RadioButton1->Widget(), Qt::LeftButton, Qt::NoModifier, far);
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(Form1->RadioButton1->Checked());
     EXPECT_TRUE(Form1->Label3->Caption().isEmpty());
@@ -144,7 +145,7 @@ TEST_F(FormsTest, ClickingTheCheckedRadioButtonRunsNoHandler) {
     EXPECT_FALSE(Form1->Button4->Enabled());
 
     // The same click on an unchecked one does run its handler.
-    QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton, Qt::NoModifier, indicator);
+    QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 8));
     EXPECT_EQ(runs, std::vector<std::string>{"RadioButton2"});
     EXPECT_FALSE(Form1->RadioButton1->Checked());
 }
