@@ -124,7 +124,9 @@ void ImportTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* target, const 
         mdb_bind_column(table.get(), static_cast<int>(i + 1), buffers[i].data(), &lengths[i]);
     }
     mdb_rewind_table(table.get());
+    unsigned fetched = 0;
     while (mdb_fetch_row(table.get())) {
+        ++fetched;
         for (unsigned i = 0; i < ncols; ++i) {
             Value v;
             // libmdb reports an empty (NULL) value by a zero length; a yes/no value is never empty.
@@ -140,6 +142,11 @@ void ImportTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* target, const 
         }
         ins.Step();
         ins.Reset();
+    }
+    // libmdb stops quietly at a page it cannot read; the table's own row count tells.
+    if (fetched != table->num_rows) {
+        throw EDatabaseError("Файл \"" + path + "\" повреждён: из таблицы \"" + entry->object_name + "\" прочитано " +
+                             std::to_string(fetched) + " строк из " + std::to_string(table->num_rows) + ".");
     }
 }
 

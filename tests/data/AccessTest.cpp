@@ -117,3 +117,34 @@ TEST(Access, QueriesRunOverTheAccessTables) {
     missing.SetCommandText("SELECT * FROM Guns");
     EXPECT_THROW(missing.Open(), EDatabaseError);
 }
+
+TEST(Access, RowsLostToADamagedPageAreReportedNotDropped) {
+    TempDir dir;
+    std::string file = CopyFixture(dir, "ASampleDatabase.accdb");
+    std::string bytes = ReadBytes(file);
+    // In this file page 42 holds the definition of "Asset Items"; a data page (01 01) names its
+    // table's definition page at offset 4. Blank the first data page of that table.
+    const size_t page = 4096;
+    bool blanked = false;
+    for (size_t p = page; p + page <= bytes.size() && !blanked; p += page) {
+        unsigned owner = static_cast<unsigned char>(bytes[p + 4]) | static_cast<unsigned char>(bytes[p + 5]) << 8;
+        if (bytes[p] == 1 && bytes[p + 1] == 1 && owner == 42 && bytes[p + 6] == 0 && bytes[p + 7] == 0) {
+            bytes.replace(p, page, std::string(page, '\0'));
+            blanked = true;
+        }
+    }
+    ASSERT_TRUE(blanked);
+    WriteBytes(file, bytes);
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(file));
+    t.SetTableName("Asset Items");
+    try {
+        t.Open();
+        ADD_FAILURE() << "opened with " << t.RecordCount() << " rows";
+    } catch (const EDatabaseError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("повреждён"), std::string::npos) << m;
+        EXPECT_NE(m.find("из 65"), std::string::npos) << m;
+    }
+    EXPECT_EQ(ReadBytes(file), bytes);
+}
