@@ -30,4 +30,5 @@ void TForm1::RegisterMembers() {
 
 // The handlers the stored layout may name, one line each.
 void TForm1::RegisterHandlers() {
+    RegisterHandler("Button3Click", [this](TObject* Sender) { Button3Click(Sender); });
 }

@@ -23,6 +23,8 @@ public:
     TLabel* Label2;
     TLabel* Label3;
 
+    void Button3Click(TObject* Sender);
+
     explicit TForm1(TComponent* Owner);
     ~TForm1() override;
 

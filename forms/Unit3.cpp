@@ -1,11 +1,107 @@
 #include "forms/Unit3.h"
 
+#include "data/ADODataSet.h"
+#include "data/DataSource.h"
+#include "forms/NameSearch.h"
+#include "forms/PeriodSearch.h"
+#include "forms/SearchResults.h"
+#include "forms/Unit1.h"
+#include "ui/Application.h"
+#include "ui/DBGrid.h"
+#include "ui/DBNavigator.h"
+#include "ui/Dialogs.h"
+
 TForm3* Form3 = nullptr;
 
-TForm3::TForm3(TComponent* Owner) : TForm(Owner) { LoadLayout(QStringLiteral(":/forms/Unit3.fm"), "TForm3"); }
+TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
+    RegisterMembers();
+    RegisterHandlers();
+    LoadLayout(QStringLiteral(":/forms/Unit3.fm"), "TForm3");
+}
 
 TForm3::~TForm3() {
     if (Form3 == this) {
         Form3 = nullptr;
     }
+}
+
+void TForm3::RegisterMembers() {
+    RegisterMember("GroupBox1", GroupBox1);
+    RegisterMember("Label3", Label3);
+    RegisterMember("Label4", Label4);
+    RegisterMember("GroupBox2", GroupBox2);
+    RegisterMember("GroupBox4", GroupBox4);
+    RegisterMember("DBGrid1", DBGrid1);
+    RegisterMember("DBNavigator1", DBNavigator1);
+    RegisterMember("Label1", Label1);
+    RegisterMember("Label2", Label2);
+    RegisterMember("BitBtn1", BitBtn1);
+    RegisterMember("BitBtn2", BitBtn2);
+    RegisterMember("BitBtn3", BitBtn3);
+}
+
+void TForm3::RegisterHandlers() {
+    RegisterHandler("BitBtn1Click", [this](TObject* Sender) { BitBtn1Click(Sender); });
+    RegisterHandler("BitBtn2Click", [this](TObject* Sender) { BitBtn2Click(Sender); });
+    RegisterHandler("BitBtn3Click", [this](TObject* Sender) { BitBtn3Click(Sender); });
+}
+
+arsenal::forms::SearchResults* TForm3::EnsureResults() {
+    if (!results_) {
+        results_ = new arsenal::forms::SearchResults(this, Form1->ADODataSet1);
+    }
+    return results_;
+}
+
+arsenal::forms::NameSearch* TForm3::EnsureNameSearch() {
+    if (!nameSearch_) {
+        nameSearch_ = new arsenal::forms::NameSearch(this, Form1->DataSource1);
+    }
+    return nameSearch_;
+}
+
+// Search by period of use: the log rows whose use overlaps the period asked.
+void TForm3::BitBtn1Click(TObject*) {
+    const QDate today = QDate::currentDate();
+    const std::optional<arsenal::forms::Period> period = arsenal::forms::AskPeriod(today);
+    if (!period) {
+        return;
+    }
+    arsenal::forms::SearchResults* results = EnsureResults();
+    arsenal::forms::RunPeriodQuery(*Form1->ADODataSet1, *period, today);
+    results->ShowResults(QStringLiteral("Оружие в эксплуатации %1").arg(arsenal::forms::DescribePeriod(*period)));
+}
+
+// Search by employee name: restricts the shared table to the rows whose FIO contains the text.
+void TForm3::BitBtn2Click(TObject*) {
+    arsenal::forms::NameSearch* search = EnsureNameSearch();
+    if (!search->CanSearch()) {
+        TADOTable* table = Form1->ADOTable1;
+        const QString where = table->Active() ? QStringLiteral("в открытой таблице \"%1\" поля FIO нет")
+                                                    .arg(QString::fromStdString(table->TableName()))
+                                              : QStringLiteral("сейчас ни одна таблица не открыта");
+        arsenal::ui::CurrentDialogs().ShowMessage(
+            Application->Title(),
+            QStringLiteral("Поиск по FIO работает по таблице Sotrudniki, а %1. Выберите Sotrudniki на главном окне.")
+                .arg(where),
+            arsenal::ui::MsgIcon::Information);
+        return;
+    }
+    const QString text =
+        arsenal::ui::CurrentDialogs().InputBox(QStringLiteral("Запрос"), QStringLiteral("Введите FIO"), QString());
+    search->Search(text.toStdString());
+}
+
+// Search by weapon model: the Guns rows whose Model_guns equals the text, which reaches the
+// engine only as the value of the parameter.
+void TForm3::BitBtn3Click(TObject*) {
+    const QString model = arsenal::ui::CurrentDialogs().InputBox(QStringLiteral("Запрос"),
+                                                                 QStringLiteral("Введите Model_guns"), QString());
+    arsenal::forms::SearchResults* results = EnsureResults();
+    TADODataSet* command = Form1->ADODataSet1;
+    command->SetActive(false);
+    command->SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model_guns");
+    command->Parameters().ParamByName("Model_guns").SetValue(model.toStdString());
+    command->SetActive(true);
+    results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model));
 }

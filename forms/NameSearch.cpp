@@ -1,0 +1,43 @@
+#include "forms/NameSearch.h"
+
+#include "data/DataSource.h"
+
+namespace arsenal::forms {
+
+class NameSearch::Link : public TDataLink {
+public:
+    void ActiveChanged() override {
+        TDataSet* table = DataSet();
+        if (table && !table->Active() && table->FilterCondition()) {
+            // Closed: only recorded, so the next opening of any table starts unrestricted.
+            table->SetFilterCondition(std::nullopt);
+        }
+    }
+};
+
+NameSearch::NameSearch(TComponent* owner, TDataSource* source) : TComponent(owner), link_(std::make_unique<Link>()) {
+    link_->SetDataSource(source);
+}
+
+NameSearch::~NameSearch() = default;
+
+bool NameSearch::CanSearch() const {
+    TDataSet* table = link_->DataSet();
+    return table && table->Active() && table->FindField(kNameField) != nullptr;
+}
+
+void NameSearch::Search(const std::string& text) {
+    TDataSet* table = link_->DataSet();
+    if (!table) {
+        return;
+    }
+    table->SetFiltered(false);
+    if (text.empty()) {
+        table->SetFilterCondition(std::nullopt);
+    } else {
+        table->SetFilterCondition(TFilterCondition{kNameField, text});
+    }
+    table->SetFiltered(true);
+}
+
+} // namespace arsenal::forms

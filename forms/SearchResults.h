@@ -1,0 +1,36 @@
+#pragma once
+// The window that shows what a search found: the rows of the command dataset in a read-only
+// grid, through a data source of its own, under a caption that says what was searched and how
+// many rows were found. It is modeless and comes to the front on every search. Whoever closes
+// the command dataset (the report replacing its query, a new connect, the next search) takes
+// the rows away from under the caption, so the window hides itself then.
+
+#include "ui/Form.h"
+
+#include <memory>
+
+class TDataSet;
+class TDataSource;
+class TDBGrid;
+
+namespace arsenal::forms {
+
+class SearchResults : public TForm {
+public:
+    SearchResults(TComponent* owner, TDataSet* commandDataSet);
+    ~SearchResults() override;
+
+    // Captions the window "<what> — Найдено: N" for the open command dataset and shows it.
+    void ShowResults(const QString& what);
+
+    TDBGrid* Grid() const { return grid_; }
+    TDataSource* Source() const { return source_; }
+
+private:
+    class Link;
+    TDataSource* source_ = nullptr;
+    TDBGrid* grid_ = nullptr;
+    std::unique_ptr<Link> link_;
+};
+
+} // namespace arsenal::forms

@@ -1,0 +1,43 @@
+#pragma once
+// The inspector's end-to-end tests: the real windows over a small SQLite file in a temporary
+// folder, connected through the main window as the user does it.
+
+#include "tests/forms/FormsFixture.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+
+class TBitBtn;
+class TDBGrid;
+class TRadioButton;
+
+namespace arsenal::test {
+
+// The texts of one column of the grid, as the grid's model gives them, top to bottom.
+QStringList Column(TDBGrid* grid, int column);
+// The texts of the message boxes shown since the last ClearRecord, in order.
+QStringList Messages();
+
+class InspectorTest : public FormsTest {
+protected:
+    void SetUp() override;
+
+    // A new SQLite file in the temporary folder, made by running `sql`.
+    QString MakeDatabase(const QString& fileName, const std::string& sql);
+    // Sotrudniki, Guns and Kontrol with the rows the tests search.
+    QString StandardDatabase();
+
+    // "Подключиться к БД", the file picked in the dialog.
+    void Connect(const QString& path);
+    void ChooseTable(TRadioButton* radio);
+    void ShowInspector();
+    // A mouse click on the button.
+    void Press(TBitBtn* button);
+
+    QTemporaryDir dir_;
+};
+
+} // namespace arsenal::test

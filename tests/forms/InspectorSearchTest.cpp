@@ -1,0 +1,314 @@
+// The inspector's search by employee name (a restriction of the shared table) and by period of
+// use (a query on the command dataset, shown in the results window).
+
+#include "tests/forms/InspectorFixture.h"
+
+#include "data/ADODataSet.h"
+#include "forms/PeriodSearch.h"
+#include "forms/SearchResults.h"
+#include "forms/Unit1.h"
+#include "forms/Unit3.h"
+#include "ui/Application.h"
+#include "ui/DBGrid.h"
+#include "ui/DBGridModel.h"
+#include "ui/RadioButton.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using arsenal::test::Column;
+using arsenal::test::Dialogs;
+using arsenal::test::InspectorTest;
+using arsenal::test::Messages;
+
+namespace {
+
+// The ID_S of the rows the shared table shows, through the inspector's grid.
+QStringList ShownIds() {
+    return Column(Form3->DBGrid1, 0);
+}
+
+QString Day(const QDate& day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+TEST_F(InspectorTest, NameSearchKeepsTheRowsWhoseFioContainsTheText) {
+    struct NameCase {
+        const char* typed;
+        QStringList ids;
+    };
+    const NameCase cases[] = {
+        {"иванов", {"1", "3", "7"}}, // Cyrillic in another case than stored
+        {"ИВАН", {"1", "3", "7"}},
+        {"smith", {"4"}},
+        {"пётр", {"2", "6"}},
+        {"100%", {"5"}}, // % is a percent sign, not "anything"
+        {"%", {"5"}},
+        {"_", {"7"}},       // _ is an underscore, not "any character"
+        {"o'brien", {"6"}}, // quotes are characters
+        {"Иванов Иван", {"1"}},
+        {"Никого нет", {}},
+    };
+    Connect(StandardDatabase());
+    ShowInspector();
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialogs().ClearRecord();
+        Dialogs().AnswerText(QString::fromUtf8(c.typed));
+        Press(Form3->BitBtn2);
+        ASSERT_EQ(Dialogs().Record().size(), 1u) << "only the input box";
+        EXPECT_EQ(Dialogs().Record()[0].caption, QStringLiteral("Запрос"));
+        EXPECT_EQ(Dialogs().Record()[0].text, QStringLiteral("Введите FIO"));
+        EXPECT_EQ(ShownIds(), c.ids);
+        EXPECT_EQ(Column(Form1->DBGrid1, 0), c.ids) << "the main window shows the same rows";
+        EXPECT_EQ(Form1->ADOTable1->RecNo(), c.ids.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(Form1->ADOTable1->Filtered());
+    }
+}
+
+TEST_F(InspectorTest, NameSearchEndsWithTheEmptyTextOrCancel) {
+    Connect(StandardDatabase());
+    ShowInspector();
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "empty text");
+        Dialogs().AnswerText(QStringLiteral("иванов"));
+        Press(Form3->BitBtn2);
+        ASSERT_EQ(ShownIds().size(), 3);
+        if (cancel) {
+            Dialogs().CancelInput();
+        } else {
+            Dialogs().AnswerText(QString());
+        }
+        Press(Form3->BitBtn2);
+        EXPECT_EQ(ShownIds().size(), 7);
+        EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
+    }
+}
+
+TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects) {
+    Connect(StandardDatabase());
+    ShowInspector();
+    Dialogs().AnswerText(QStringLiteral("иванов"));
+    Press(Form3->BitBtn2);
+    ASSERT_EQ(ShownIds().size(), 3);
+
+    // Guns and Kontrol have no FIO: they must open as they are, with no error.
+    Dialogs().ClearRecord();
+    ChooseTable(Form1->RadioButton2);
+    EXPECT_TRUE(Dialogs().Record().empty());
+    EXPECT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Guns"));
+    EXPECT_EQ(ShownIds().size(), 6);
+    ChooseTable(Form1->RadioButton3);
+    EXPECT_TRUE(Dialogs().Record().empty());
+    EXPECT_EQ(ShownIds().size(), 8);
+    ChooseTable(Form1->RadioButton1);
+    EXPECT_EQ(ShownIds().size(), 7);
+
+    // A new connect ends it as well, even to the same file.
+    Dialogs().AnswerText(QStringLiteral("иванов"));
+    Press(Form3->BitBtn2);
+    ASSERT_EQ(ShownIds().size(), 3);
+    Connect(dir_.filePath(QStringLiteral("arsenal.db")));
+    EXPECT_EQ(ShownIds().size(), 7);
+
+    // And so does a connect whose dialog is cancelled: the table closes, and the next table
+    // opened, Guns, opens.
+    Dialogs().AnswerText(QStringLiteral("иванов"));
+    Press(Form3->BitBtn2);
+    Dialogs().CancelFile();
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(Form1->ADOTable1->Active());
+    Dialogs().ClearRecord();
+    ChooseTable(Form1->RadioButton2);
+    EXPECT_TRUE(Dialogs().Record().empty());
+    EXPECT_EQ(ShownIds().size(), 6);
+}
+
+TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
+    struct Case {
+        const char* what;
+        TRadioButton* TForm1::*radio; // nullptr: not connected
+        const char* table;
+    };
+    const Case cases[] = {
+        {"before any connection", nullptr, nullptr},
+        {"Guns shown", &TForm1::RadioButton2, "Guns"},
+        {"Kontrol shown", &TForm1::RadioButton3, "Kontrol"},
+    };
+    const QString path = StandardDatabase();
+    ShowInspector();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.radio) {
+            Connect(path);
+            ChooseTable(Form1->*c.radio);
+        }
+        const int rows = Form3->DBGrid1->Model()->rowCount();
+        Dialogs().ClearRecord();
+        Dialogs().Press(arsenal::ui::MsgButton::OK);
+        Press(Form3->BitBtn2);
+        ASSERT_EQ(Dialogs().Record().size(), 1u) << "no input box: there is nothing to search";
+        const auto& box = Dialogs().Record()[0];
+        EXPECT_EQ(box.kind, arsenal::ui::ScriptedDialogs::Kind::Message);
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Sotrudniki"))) << box.text.toStdString();
+        if (c.table) {
+            EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.table), Qt::CaseInsensitive)) << box.text.toStdString();
+        }
+        EXPECT_EQ(Form3->DBGrid1->Model()->rowCount(), rows);
+        EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
+        EXPECT_FALSE(Form1->ADOTable1->Filtered());
+    }
+}
+
+TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
+    const QString path = StandardDatabase();
+    Connect(path);
+    ShowInspector();
+    TADOTable* table = Form1->ADOTable1;
+    table->SetRecNo(2);
+    table->Edit();
+    table->FieldByName("Telefon")->SetAsString("2-22-22");
+
+    Dialogs().AnswerText(QStringLiteral("петров"));
+    Press(Form3->BitBtn2);
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(ShownIds(), QStringList{"2"});
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "2-22-22");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST(PeriodSearch, ParseDayReadsOnlyRealDaysTypedAsDayMonthYear) {
+    const std::pair<const char*, QDate> cases[] = {
+        {"10.03.2024", QDate(2024, 3, 10)},
+        {"1.3.2024", QDate(2024, 3, 1)},
+        {" 01.03.2024 ", QDate(2024, 3, 1)},
+        {"29.02.2024", QDate(2024, 2, 29)},
+        {"29.02.2023", QDate()},
+        {"31.04.2024", QDate()},
+        {"00.01.2024", QDate()},
+        {"2024-03-10", QDate()},
+        {"10.03.24", QDate()},
+        {"10/03/2024", QDate()},
+        {"10.03.2024 12:00", QDate()},
+        {"", QDate()},
+        {"завтра", QDate()},
+    };
+    for (const auto& [text, day] : cases) {
+        EXPECT_EQ(arsenal::forms::ParseDay(QString::fromUtf8(text)), day) << text;
+    }
+}
+
+TEST_F(InspectorTest, PeriodSearchFindsTheUsesThatOverlapThePeriod) {
+    const QDate today = QDate::currentDate();
+    struct PeriodCase {
+        const char* what;
+        QString first;
+        QString last;
+        QStringList idG; // in the order of Date_take
+    };
+    // Kontrol (ID_G: taken .. put back): 1 12.03..15.03, 2 01.03..10.03 09:00, 3 20.03 18:00..25.03,
+    // 4 01.02..01.04, 5 05.02..09.03, 6 21.03..30.03, 7 05.03..(still out), 8 25.03..(still out); 2024.
+    const PeriodCase cases[] = {
+        {"inside, either end, enclosing, still out", "10.03.2024", "20.03.2024", {"4", "2", "7", "1", "3"}},
+        {"one day", "1.3.2024", "1.3.2024", {"4", "5", "2"}},
+        {"the day after", "21.03.2024", "21.03.2024", {"4", "7", "3", "6"}},
+        {"before any use", "01.01.2023", "31.12.2023", {}},
+        {"up to today", Day(today.addDays(-1)), "", {"7", "8"}},
+    };
+    Connect(StandardDatabase());
+    ShowInspector();
+    for (const PeriodCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().ClearRecord();
+        Dialogs().AnswerText(c.first);
+        Dialogs().AnswerText(c.last);
+        Press(Form3->BitBtn1);
+        ASSERT_EQ(Dialogs().Record().size(), 2u) << "the two input boxes, no message";
+        for (const auto& asked : Dialogs().Record()) {
+            EXPECT_EQ(asked.caption, QStringLiteral("Запрос"));
+            EXPECT_TRUE(asked.text.contains(QStringLiteral("дд.мм.гггг")));
+        }
+        ASSERT_TRUE(Form1->ADODataSet1->Active());
+        ASSERT_TRUE(Form3->Results() && Form3->Results()->Visible());
+        EXPECT_EQ(Column(Form3->Results()->Grid(), 1), c.idG);
+        const QString caption = Form3->Results()->Caption();
+        const QString last = c.last.isEmpty() ? Day(today) : Day(arsenal::forms::ParseDay(c.last));
+        EXPECT_TRUE(caption.contains(last)) << caption.toStdString();
+        EXPECT_TRUE(caption.endsWith(QStringLiteral("Найдено: %1").arg(c.idG.size()))) << caption.toStdString();
+    }
+    // The results show the log as it is: every field, dates as the grid shows them.
+    EXPECT_EQ(Form3->Results()->Grid()->Model()->columnCount(), 4);
+    EXPECT_EQ(Form1->ADOTable1->RecordCount(), 7) << "the shared table is not touched";
+}
+
+TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
+    const QDate today = QDate::currentDate();
+    struct BadCase {
+        QString first;
+        std::optional<QString> last; // not asked when the first day is refused
+        const char* message;
+    };
+    const BadCase cases[] = {
+        {"", std::nullopt, "Не указан первый день"},
+        {"32.01.2024", std::nullopt, "«32.01.2024» — не дата"},
+        {"2024-03-10", std::nullopt, "не дата"},
+        {"10.03.2024'; DROP TABLE Kontrol; --", std::nullopt, "не дата"},
+        {"10.03.2024", QStringLiteral("31.02.2024"), "«31.02.2024» — не дата"},
+        {"20.03.2024", QStringLiteral("10.03.2024"), "последний день 10.03.2024 раньше первого 20.03.2024"},
+        {Day(today.addDays(1)), QString(), "раньше первого"},
+    };
+    Connect(StandardDatabase());
+    ShowInspector();
+    // A search that worked, so that a refused one visibly leaves it alone.
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Press(Form3->BitBtn3);
+    ASSERT_TRUE(Form3->Results()->Visible());
+    const std::string command = Form1->ADODataSet1->CommandText();
+    const QString caption = Form3->Results()->Caption();
+
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        Dialogs().ClearRecord();
+        Dialogs().AnswerText(c.first);
+        if (c.last) {
+            Dialogs().AnswerText(*c.last);
+        }
+        Dialogs().Press(arsenal::ui::MsgButton::OK);
+        Press(Form3->BitBtn1);
+        const QStringList messages = Messages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.message))) << messages[0].toStdString();
+        EXPECT_NE(Dialogs().Record().back().icon, arsenal::ui::MsgIcon::None);
+        EXPECT_EQ(Form1->ADODataSet1->CommandText(), command);
+        EXPECT_TRUE(Form1->ADODataSet1->Active());
+        EXPECT_EQ(Form3->Results()->Caption(), caption);
+    }
+}
+
+TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {
+    Connect(MakeDatabase(QStringLiteral("staff.db"), "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"));
+    ShowInspector();
+    Dialogs().AnswerText(QStringLiteral("01.03.2024"));
+    Dialogs().AnswerText(QStringLiteral("31.03.2024"));
+    Dialogs().Press(arsenal::ui::MsgButton::OK);
+    Press(Form3->BitBtn1);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("нет таблицы \"Kontrol\""))) << messages[0].toStdString();
+    EXPECT_FALSE(Form1->ADODataSet1->Active());
+    EXPECT_FALSE(Form3->Results()->Visible());
+}
