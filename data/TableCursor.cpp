@@ -357,6 +357,10 @@ int TableCursor::Update(int pos, const Row& values, const std::vector<bool>& ass
     } catch (const EDatabaseError& e) {
         WriteFailed(s, e, false);
     }
+    if (sqlite3_changes(db_->Handle()) == 0) {
+        throw EDatabaseError("Строку таблицы \"" + table_ + "\" не удалось сохранить: её уже нет в файле \"" +
+                             db_->Path() + "\", её удалила другая программа.");
+    }
     if (rowidColumn_ >= 0 && assigned[static_cast<size_t>(rowidColumn_)]) {
         const Value& v = values[static_cast<size_t>(rowidColumn_)];
         if (v.kind == Value::Integer) {

@@ -583,3 +583,16 @@ TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "1");
     EXPECT_NE(ErrorOf([&] { t->SetIndexFieldNames("Nope"); }).find("\"Nope\""), std::string::npos);
 }
+
+TEST_F(DataSetTest, SavingARowAnotherProgramDeletedIsRefused) {
+    auto t = MakeTable(file, "Kontrol");
+    t->Open();
+    t->Edit();
+    t->FieldByName("Date_put")->SetAsString("02.03.2026 20:00");
+    ExecSql(file, "DELETE FROM Kontrol WHERE ID_S = 1");
+    std::string error = ErrorOf([&] { t->Post(); });
+    EXPECT_NE(error.find("удалила другая программа"), std::string::npos) << error;
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->FieldByName("Date_put")->AsString(), "02.03.2026 20:00:00");
+    EXPECT_EQ(StoredCount(file, "Kontrol"), 1);
+}
