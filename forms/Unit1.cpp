@@ -25,10 +25,20 @@ void TForm1::RegisterMembers() {
     RegisterMember("Button4", Button4);
     RegisterMember("Label1", Label1);
     RegisterMember("Label2", Label2);
+    RegisterMember("DBGrid1", DBGrid1);
+    RegisterMember("DBNavigator1", DBNavigator1);
+    RegisterMember("ADOTable1", ADOTable1);
+    RegisterMember("DataSource1", DataSource1);
+    RegisterMember("OpenDialog1", OpenDialog1);
+    RegisterMember("ADODataSet1", ADODataSet1);
     RegisterMember("Label3", Label3);
 }
 
 // The handlers the stored layout may name, one line each.
 void TForm1::RegisterHandlers() {
+    RegisterHandler("RadioButton1Click", [this](TObject* Sender) { RadioButton1Click(Sender); });
+    RegisterHandler("RadioButton2Click", [this](TObject* Sender) { RadioButton2Click(Sender); });
+    RegisterHandler("RadioButton3Click", [this](TObject* Sender) { RadioButton3Click(Sender); });
+    RegisterHandler("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
     RegisterHandler("Button3Click", [this](TObject* Sender) { Button3Click(Sender); });
 }

@@ -3,10 +3,15 @@
 // components every window shares. Handlers live in Unit1Connect.cpp, Unit1Editor.cpp,
 // Unit1Inspector.cpp and Unit1Report.cpp, one file per subsystem.
 
+#include "data/ADODataSet.h"
+#include "data/DataSource.h"
 #include "ui/Button.h"
+#include "ui/DBGrid.h"
+#include "ui/DBNavigator.h"
 #include "ui/Form.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/OpenDialog.h"
 #include "ui/RadioButton.h"
 
 class TForm1 : public TForm {
@@ -21,7 +26,18 @@ public:
     TButton* Button4;
     TLabel* Label1;
     TLabel* Label2;
+    TDBGrid* DBGrid1;
+    TDBNavigator* DBNavigator1;
+    TADOTable* ADOTable1;
+    TDataSource* DataSource1;
+    TOpenDialog* OpenDialog1;
+    TADODataSet* ADODataSet1;
     TLabel* Label3;
+
+    void RadioButton1Click(TObject* Sender);
+    void RadioButton2Click(TObject* Sender);
+    void RadioButton3Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
 
     void Button3Click(TObject* Sender);
 
