@@ -457,7 +457,12 @@ void TDataSet::SetFiltered(bool filtered) {
     }
     CheckBrowseMode();
     filtered_ = filtered;
-    Reconfigure(false);
+    try {
+        Reconfigure(false);
+    } catch (...) {
+        filtered_ = !filtered; // a condition on a field this table lacks: nothing changed
+        throw;
+    }
 }
 
 void TDataSet::SetFilterCondition(std::optional<TFilterCondition> condition) {

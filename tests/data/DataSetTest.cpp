@@ -463,6 +463,10 @@ TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     EXPECT_EQ(t->RecordCount(), 3);
     EXPECT_NE(ErrorOf([&] { t->SetFilterCondition(TFilterCondition{"FIO", "x"}); }), "");
     EXPECT_TRUE(t->Active());
+    // The condition recorded earlier still names FIO: switching the filter on is refused whole.
+    EXPECT_NE(ErrorOf([&] { t->SetFiltered(true); }).find("\"FIO\""), std::string::npos);
+    EXPECT_FALSE(t->Filtered());
+    EXPECT_EQ(t->RecordCount(), 3);
 }
 
 TEST_F(DataSetTest, FieldsDescribeTheTableAndUnknownNamesFail) {
