@@ -40,5 +40,6 @@ void TForm1::RegisterHandlers() {
     RegisterHandler("RadioButton2Click", [this](TObject* Sender) { RadioButton2Click(Sender); });
     RegisterHandler("RadioButton3Click", [this](TObject* Sender) { RadioButton3Click(Sender); });
     RegisterHandler("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
+    RegisterHandler("Button4Click", [this](TObject* Sender) { Button4Click(Sender); });
     RegisterHandler("Button3Click", [this](TObject* Sender) { Button3Click(Sender); });
 }

@@ -38,7 +38,7 @@ public:
     void RadioButton2Click(TObject* Sender);
     void RadioButton3Click(TObject* Sender);
     void Button1Click(TObject* Sender);
-
+    void Button4Click(TObject* Sender);
     void Button3Click(TObject* Sender);
 
     explicit TForm1(TComponent* Owner);

@@ -1,0 +1,499 @@
+// The record editor end to end: the real windows over a small SQLite file, connected through the
+// main window as the user does it, every stored change read back through a second connection.
+
+#include "tests/forms/FormsFixture.h"
+
+#include "data/ADODataSet.h"
+#include "data/DataSource.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "ui/DBEdit.h"
+#include "ui/DBGrid.h"
+#include "ui/DBGridModel.h"
+#include "ui/DBNavigator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Texts in failure messages as text.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace arsenal::test {
+
+namespace {
+
+const char* const kSchema = R"sql(
+CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50) NOT NULL, Telefon TEXT(20), Adress TEXT(80),
+                         License TEXT(20));
+INSERT INTO Sotrudniki VALUES (1, 'Иванов Иван', '111', 'ул. Ленина, 1', 'A-1');
+INSERT INTO Sotrudniki VALUES (2, 'Петров Пётр', '222', 'ул. Мира, 2', 'A-2');
+CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), "№_Identifick" TEXT(20), ID_S INTEGER);
+INSERT INTO Guns VALUES (7, 'ПМ', 'ГА 1001', 1);
+CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);
+INSERT INTO Kontrol VALUES (1, 7, '2024-03-12 08:00:00', '2024-03-15 20:00:00');
+)sql";
+
+std::string Query(const QString& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result = "<error>";
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                result = text ? reinterpret_cast<const char*>(text) : "<null>";
+            } else if (rc == SQLITE_DONE) {
+                result = "<none>";
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+void KeyClicks(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+class EditorTest : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+    }
+
+    QString MakeDatabase(const std::string& sql = kSchema) {
+        const QString path = dir_.filePath(QStringLiteral("arsenal%1.db").arg(++files_));
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return path;
+    }
+    void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
+    void Connect(const QString& path) {
+        Dialogs().AnswerFile(path);
+        Click(Form1->Button1);
+    }
+    // Connects and makes "Редактировать" usable, with the table of `radio` open.
+    void ConnectTo(const QString& path, TRadioButton* radio) {
+        Connect(path);
+        if (radio == Form1->RadioButton1) {
+            Click(Form1->RadioButton2);
+        }
+        Click(radio);
+        ASSERT_TRUE(Form1->Button4->Enabled());
+    }
+    void OpenEditor() {
+        Click(Form1->Button4);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->Widget()));
+    }
+    std::array<TLabel*, 5> Labels() const {
+        return {Form2->Label1, Form2->Label2, Form2->Label3, Form2->Label4, Form2->Label5};
+    }
+    std::array<TDBEdit*, 5> Edits() const {
+        return {Form2->DBEdit1, Form2->DBEdit2, Form2->DBEdit3, Form2->DBEdit4, Form2->DBEdit5};
+    }
+    // Replaces the text of the box as the user does: focus, select all, type.
+    void Type(TDBEdit* edit, const QString& text) {
+        QTest::mouseClick(edit->Widget(), Qt::LeftButton);
+        ASSERT_TRUE(edit->Focused());
+        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+        KeyClicks(edit->LineEdit(), text);
+    }
+    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    std::vector<QString> Messages() const {
+        std::vector<QString> texts;
+        for (const auto& shown : Dialogs().Record()) {
+            if (shown.kind == ui::ScriptedDialogs::Kind::Message) {
+                texts.push_back(shown.text);
+            }
+        }
+        return texts;
+    }
+    // Expects exactly one error box with `text`, answered with OK.
+    void ExpectError(const std::function<void()>& action, const QString& text) {
+        Dialogs().ClearRecord();
+        Dialogs().Press(ui::MsgButton::OK);
+        action();
+        ASSERT_EQ(Messages(), std::vector<QString>{text});
+        EXPECT_EQ(Dialogs().Record().back().icon, ui::MsgIcon::Error);
+        Dialogs().ClearRecord();
+    }
+    TADOTable* Table() const { return Form1->ADOTable1; }
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+};
+
+struct Binding {
+    const char* table;
+    std::array<const char*, 5> names; // row 5: nullptr when it keeps what it had
+    bool row5Visible;
+    std::array<const char*, 5> firstRow;
+};
+
+const Binding kBindings[] = {
+    {"Sotrudniki",
+     {"ID_S", "FIO", "Telefon", "Adress", "License"},
+     true,
+     {"1", "Иванов Иван", "111", "ул. Ленина, 1", "A-1"}},
+    {"Guns", {"ID_G", "Model_guns", "№_Identifick", "ID_S", nullptr}, false, {"7", "ПМ", "ГА 1001", "1", ""}},
+    {"Kontrol", {"ID_S", "ID_G", "Date_take", "Date_put", nullptr}, false, {"1", "7", nullptr, nullptr, ""}},
+};
+
+} // namespace
+
+TEST_F(EditorTest, WindowIsBuiltAsStoredAndHiddenAtStart) {
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Form2->Caption(), QStringLiteral("Добавить/Редактировать"));
+    EXPECT_EQ(std::vector<int>({Form2->Left(), Form2->Top(), Form2->Width(), Form2->Height()}),
+              std::vector<int>({288, 291, 478, 279}));
+
+    struct Place {
+        TControl* control;
+        int left, top, width, height, tabOrder;
+    };
+    const Place places[] = {
+        {Form2->DBNavigator1, 16, 176, 440, 25, 0}, {Form2->Button1, 184, 208, 145, 25, 1},
+        {Form2->Button2, 344, 208, 115, 25, 2},     {Form2->Button3, 40, 208, 129, 25, 3},
+        {Form2->DBEdit1, 152, 8, 185, 21, 4},       {Form2->DBEdit2, 152, 40, 185, 21, 5},
+        {Form2->DBEdit3, 152, 72, 185, 21, 6},      {Form2->DBEdit4, 152, 104, 185, 21, 7},
+        {Form2->DBEdit5, 152, 136, 185, 21, 8},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.control->Name());
+        EXPECT_EQ(p.control->Parent(), Form2);
+        EXPECT_EQ(std::vector<int>({p.control->Left(), p.control->Top(), p.control->Width(), p.control->Height()}),
+                  std::vector<int>({p.left, p.top, p.width, p.height}));
+        EXPECT_EQ(p.control->TabOrder(), p.tabOrder);
+        EXPECT_TRUE(p.control->Visible());
+    }
+    const int labelTops[] = {16, 40, 72, 104, 128};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i + 1);
+        TLabel* label = Labels()[static_cast<size_t>(i)];
+        EXPECT_EQ(label->Left(), 24);
+        EXPECT_EQ(label->Top(), labelTops[i]);
+        EXPECT_EQ(label->Caption(), QString());
+        EXPECT_TRUE(label->Visible());
+        EXPECT_TRUE(label->Font().Bold);
+        EXPECT_EQ(label->Font().Height, 19);
+        TDBEdit* edit = Edits()[static_cast<size_t>(i)];
+        EXPECT_EQ(edit->DataSource(), Form1->DataSource1);
+        EXPECT_EQ(edit->DataField(), QString());
+    }
+    EXPECT_EQ(Form2->DBNavigator1->DataSource(), Form1->DataSource1);
+    EXPECT_TRUE(Form2->DBNavigator1->Flat());
+    const std::pair<TButton*, const char*> buttons[] = {
+        {Form2->Button1, "Сохранить"}, {Form2->Button2, "Закрыть"}, {Form2->Button3, "Добавить"}};
+    for (const auto& [button, caption] : buttons) {
+        EXPECT_EQ(button->Caption(), QString::fromUtf8(caption));
+        EXPECT_TRUE(button->Default());
+    }
+    // Enter from a field edit box presses the first of the three.
+    EXPECT_EQ(Form2->FindDefaultButton(), Form2->Button1);
+}
+
+TEST_F(EditorTest, BindsTheRowsToTheCheckedTable) {
+    const QString path = MakeDatabase();
+    TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
+    for (size_t t = 0; t < 3; ++t) {
+        const Binding& b = kBindings[t];
+        SCOPED_TRACE(b.table);
+        ConnectTo(path, radios[t]);
+        OpenEditor();
+        EXPECT_TRUE(Form2->Visible());
+        for (size_t row = 0; row < 5; ++row) {
+            SCOPED_TRACE(row + 1);
+            const QString name = b.names[row] ? QString::fromUtf8(b.names[row]) : QString();
+            EXPECT_EQ(Labels()[row]->Caption(), name);
+            EXPECT_EQ(Edits()[row]->DataField(), name);
+            EXPECT_EQ(Edits()[row]->Field() != nullptr, b.names[row] != nullptr);
+            if (b.firstRow[row]) {
+                EXPECT_EQ(Edits()[row]->Text(), QString::fromUtf8(b.firstRow[row]));
+            } else {
+                EXPECT_FALSE(Edits()[row]->Text().isEmpty());
+            }
+        }
+        EXPECT_EQ(Form2->Label5->Visible(), b.row5Visible);
+        EXPECT_EQ(Form2->DBEdit5->Visible(), b.row5Visible);
+        Click(Form2->Button2);
+        EXPECT_FALSE(Form2->Visible());
+    }
+
+    // Row 5 comes back with "License" only by a binding to Sotrudniki.
+    Click(Form1->RadioButton1);
+    OpenEditor();
+    EXPECT_TRUE(Form2->Label5->Visible());
+    EXPECT_EQ(Form2->Label5->Caption(), QStringLiteral("License"));
+    EXPECT_EQ(Form2->DBEdit5->Text(), QStringLiteral("A-1"));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+    Type(Form2->DBEdit3, QStringLiteral("+7 900 123"));
+    EXPECT_EQ(Table()->State(), dsEdit);
+    Click(Form2->Button1);
+    EXPECT_EQ(Table()->State(), dsBrowse);
+    EXPECT_EQ(Query(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "+7 900 123");
+    // The main window's grid shows the stored value.
+    ui::DBGridModel* model = Form1->DBGrid1->Model();
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("+7 900 123"));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+
+    // The first change of the row, then Enter in the same box: nothing is written yet.
+    Type(Form2->DBEdit3, QStringLiteral("333"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Form2->DBEdit3->Focused());
+    EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("333"));
+    EXPECT_EQ(Table()->State(), dsEdit);
+    EXPECT_FALSE(Table()->Modified());
+    EXPECT_EQ(Query(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
+
+    // Another field written first (Tab leaves its box): Enter posts, pending text included.
+    Type(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Table()->Modified());
+    Type(Form2->DBEdit3, QStringLiteral("444"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Table()->State(), dsBrowse);
+    EXPECT_EQ(Query(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    Click(Form1->Button3); // the inspector shows the same table
+    OpenEditor();
+    Click(Form2->Button3);
+    EXPECT_EQ(Table()->State(), dsInsert);
+    for (TDBEdit* edit : Edits()) {
+        EXPECT_EQ(edit->Text(), QString());
+    }
+    Type(Form2->DBEdit1, QStringLiteral("10"));
+    Type(Form2->DBEdit2, QStringLiteral("Новиков Олег"));
+    Type(Form2->DBEdit5, QStringLiteral("C-10"));
+    Click(Form2->Button1);
+
+    EXPECT_EQ(Table()->State(), dsBrowse);
+    EXPECT_EQ(Query(path, "SELECT FIO || '|' || License FROM Sotrudniki WHERE ID_S = 10"), "Новиков Олег|C-10");
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "3");
+    EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Новиков Олег"));
+    for (TDBGrid* grid : {Form1->DBGrid1, Form3->DBGrid1}) {
+        SCOPED_TRACE(grid->Owner()->Name());
+        const int row = grid->View()->currentIndex().row();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(grid->Model()->data(grid->Model()->index(row, 1)).toString(), QStringLiteral("Новиков Олег"));
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, SaveWithNoChangeDoesNothing) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+    Click(Form2->Button1);
+    EXPECT_EQ(Table()->State(), dsBrowse);
+
+    // Right after "Добавить" with nothing typed: the new row stays in insert state.
+    Click(Form2->Button3);
+    Click(Form2->Button1);
+    EXPECT_EQ(Table()->State(), dsInsert);
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+    Click(Form2->Button3);
+    Type(Form2->DBEdit3, QStringLiteral("999"));
+    // FIO is required.
+    Dialogs().Press(ui::MsgButton::OK);
+    Click(Form2->Button1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("FIO"))) << Messages()[0].toStdString();
+    EXPECT_EQ(Table()->State(), dsInsert);
+    EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("999"));
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+
+    // Corrected and saved again.
+    Type(Form2->DBEdit2, QStringLiteral("Орлов"));
+    Click(Form2->Button1);
+    EXPECT_EQ(Table()->State(), dsBrowse);
+    EXPECT_EQ(Query(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
+}
+
+TEST_F(EditorTest, EditingBeforeAnyConnection) {
+    Click(Form1->RadioButton2); // enables "Редактировать" without a connection
+    OpenEditor();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Form2->Label1->Caption(), QStringLiteral("ID_G"));
+    for (TDBEdit* edit : Edits()) {
+        EXPECT_EQ(edit->Text(), QString());
+        EXPECT_EQ(edit->Field(), nullptr);
+    }
+    for (int b = nbFirst; b <= nbRefresh; ++b) {
+        EXPECT_FALSE(Form2->DBNavigator1->ButtonEnabled(static_cast<TNavigateBtn>(b))) << b;
+    }
+    Click(Form2->Button1);
+    EXPECT_TRUE(Messages().empty());
+    ExpectError([&] { Click(Form2->Button3); }, QStringLiteral("Cannot perform this operation on a closed dataset."));
+    EXPECT_FALSE(Table()->Active());
+    Click(Form2->Button2);
+    EXPECT_FALSE(Form2->Visible());
+    for (size_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(Labels()[row]->Caption(), QString());
+        EXPECT_EQ(Edits()[row]->DataField(), QString());
+    }
+}
+
+TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+    Click(Form2->Button3);
+    Type(Form2->DBEdit2, QStringLiteral("Белов"));
+    Click(Form2->Button2);
+
+    EXPECT_FALSE(Form2->Visible());
+    for (size_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(Labels()[row]->Caption(), QString());
+        EXPECT_EQ(Edits()[row]->DataField(), QString());
+        EXPECT_EQ(Edits()[row]->Text(), QString());
+    }
+    EXPECT_TRUE(Form2->Label5->Visible());
+    // Neither posted nor cancelled: the row is still being inserted, with the name written.
+    EXPECT_EQ(Table()->State(), dsInsert);
+    EXPECT_TRUE(Table()->Modified());
+    EXPECT_EQ(Table()->FieldByName("FIO")->AsString(), "Белов");
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    // Moving to another row posts it.
+    Table()->Last();
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Белов'"), "1");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton1);
+    OpenEditor();
+
+    // The main window changes to Guns while the editor is bound to Sotrudniki: the table opens,
+    // the first box whose field Guns lacks reports it, and the radio handler stops there.
+    ExpectError([&] { Click(Form1->RadioButton2); }, QStringLiteral("DBEdit2: Field 'FIO' not found."));
+    EXPECT_TRUE(Table()->Active());
+    EXPECT_EQ(Table()->TableName(), "Guns");
+    EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Sotrudniki"));
+    EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("1")); // ID_S of the gun
+
+    // Bound to Guns now: row 5 is hidden and still holds License, so every opening of Guns
+    // reports it until "Закрыть".
+    OpenEditor();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(Form2->DBEdit5->Visible());
+    EXPECT_EQ(Form2->Label5->Caption(), QStringLiteral("License"));
+    EXPECT_EQ(Form2->DBEdit5->DataField(), QStringLiteral("License"));
+    Dialogs().AnswerFile(path);
+    ExpectError([&] { Click(Form1->Button1); }, QStringLiteral("DBEdit5: Field 'License' not found."));
+    EXPECT_TRUE(Table()->Active());
+
+    Click(Form2->Button2);
+    Connect(path);
+    EXPECT_TRUE(Messages().empty());
+    OpenEditor();
+    EXPECT_EQ(Form2->Label5->Caption(), QString());
+    EXPECT_EQ(Form2->DBEdit5->DataField(), QString());
+    EXPECT_FALSE(Form2->DBEdit5->Visible());
+}
+
+TEST_F(EditorTest, BindingStopsAtAFieldTheTableLacks) {
+    // Files whose tables have other field names than the editor expects.
+    struct Case {
+        const char* table;
+        const char* sql;
+        const char* message;
+        int failingRow; // 1-based
+    } cases[] = {
+        {"Sotrudniki",
+         "CREATE TABLE Sotrudniki (ID_S INTEGER, FIO TEXT, Phone TEXT, Adress TEXT, License TEXT);"
+         "CREATE TABLE Guns (ID_G INTEGER);",
+         "DBEdit3: Field 'Telefon' not found.", 3},
+        {"Guns",
+         "CREATE TABLE Guns (ID_G INTEGER, Model TEXT, \"№_Identifick\" TEXT, ID_S INTEGER);"
+         "CREATE TABLE Sotrudniki (ID_S INTEGER);",
+         "DBEdit2: Field 'Model_guns' not found.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString path = MakeDatabase(c.sql);
+        TRadioButton* radio = std::string(c.table) == "Guns" ? Form1->RadioButton2 : Form1->RadioButton1;
+        ConnectTo(path, radio);
+        ExpectError([&] { Click(Form1->Button4); }, QString::fromUtf8(c.message));
+        EXPECT_TRUE(Form2->Visible());
+        for (int row = 1; row <= 5; ++row) {
+            SCOPED_TRACE(row);
+            TDBEdit* edit = Edits()[static_cast<size_t>(row - 1)];
+            EXPECT_EQ(Labels()[static_cast<size_t>(row - 1)]->Caption().isEmpty(), row > c.failingRow);
+            EXPECT_EQ(edit->DataField().isEmpty(), row > c.failingRow);
+            EXPECT_EQ(edit->Field() != nullptr, row < c.failingRow);
+        }
+        // The rows after the failing one are left alone: row 5 is not hidden.
+        EXPECT_TRUE(Form2->Label5->Visible());
+        EXPECT_TRUE(Form2->DBEdit5->Visible());
+        Click(Form2->Button2);
+    }
+}
+
+TEST_F(EditorTest, EditTwiceKeepsTheWindowOpenAndBindsAgain) {
+    const QString path = MakeDatabase();
+    ConnectTo(path, Form1->RadioButton3);
+    OpenEditor();
+    Table()->Last();
+    OpenEditor();
+    EXPECT_TRUE(Form2->Visible());
+    EXPECT_TRUE(Messages().empty());
+    for (size_t row = 0; row < 4; ++row) {
+        EXPECT_EQ(Edits()[row]->DataField(), QString::fromUtf8(kBindings[2].names[row]));
+        EXPECT_NE(Edits()[row]->Field(), nullptr);
+    }
+    EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("7"));
+}
+
+} // namespace arsenal::test
