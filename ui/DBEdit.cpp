@@ -318,6 +318,8 @@ void TDBEdit::LoadText() {
     // A stored value longer than the field's size is shown whole, never cut.
     edit_->setMaxLength(maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : 32767);
     edit_->setText(text);
+    // Shown from its start, as a value longer than the box should be read.
+    edit_->setCursorPosition(0);
     loading_ = false;
     modified_ = false;
 }

@@ -274,6 +274,8 @@ TEST_F(DBEditTest, FollowsEveryMoveOfTheCurrentRow) {
     EXPECT_EQ(Shown(), TextList({"Иванов", "111", "40"}));
     table_->Next();
     EXPECT_EQ(Shown(), TextList({"Петров", "222", "35"}));
+    // A value is shown from its start, whatever its length.
+    EXPECT_EQ(name_->LineEdit()->cursorPosition(), 0);
     table_->Last();
     EXPECT_EQ(Shown(), TextList({"Сидоров", "", ""}));
     table_->Insert();
