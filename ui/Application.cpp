@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPixmap>
+
+// The application icon MAINICON: 32 x 32 pixels, 16 colours, as XPM source.
+#include "ui/resources/MAINICON.xpm"
 
 TApplication* Application = nullptr;
 
@@ -33,7 +37,8 @@ QString WithFullStop(const QString& message) {
 }
 
 QIcon MainIcon() {
-    static const QIcon icon(QStringLiteral(":/ui/MAINICON.xpm"));
+    // Built from the compiled-in image: no image reader, so no look-up of image plugins at start.
+    static const QIcon icon{QPixmap(MAINICON)};
     return icon;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 struct TFont {
     QString Name = QStringLiteral("MS Sans Serif");
@@ -20,10 +21,12 @@ struct TFont {
 
 namespace arsenal::ui {
 
-// The installed family that stands in for a face of the layouts ("MS Sans Serif" ->
-// "Liberation Sans", else "DejaVu Sans"; "Times New Roman" -> "Liberation Serif"); a face that
-// is installed is kept.
-QString SubstituteFamily(const QString& name);
+// The families that stand in for a face of the layouts, best first: "MS Sans Serif" ->
+// "Liberation Sans" (Arial's metrics, so stored widths fit), "DejaVu Sans"; "Times New Roman" ->
+// "Liberation Serif", "DejaVu Serif". Any other face stands for itself. Qt takes the first one
+// installed when the font is used, without listing every installed font first (that costs a
+// visible part of the start-up).
+QStringList StandInFamilies(const QString& name);
 
 QFont ToQFont(const TFont& font);
 

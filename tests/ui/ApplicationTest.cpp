@@ -8,12 +8,16 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <stdexcept>
 
@@ -114,6 +118,46 @@ TEST(Controls, LabelSizesItselfToItsCaption) {
     label->SetAutoSize(false);
     label->SetCaption(QStringLiteral("Sotrudniki и ещё немного"));
     EXPECT_EQ(label->Width(), QFontMetrics(label->Widget()->font()).horizontalAdvance(QStringLiteral("Sotrudniki")));
+}
+
+TEST(Controls, FacesOfTheLayoutsAreMappedToInstalledOnesOfTheSamePixelHeight) {
+    struct Case {
+        TFont font;
+        const char* family;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("MS Sans Serif"), 11, false, 1}, "Liberation Sans"},
+        {{QStringLiteral("MS Sans Serif"), 19, true, 1}, "Liberation Sans"},
+        {{QStringLiteral("Times New Roman"), 16, true, 204}, "Liberation Serif"},
+        {{QStringLiteral("DejaVu Sans Mono"), 13, false, 1}, "DejaVu Sans Mono"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.Name.toStdString() + " " + std::to_string(c.font.Height));
+        const QFontInfo info(arsenal::ui::ToQFont(c.font));
+        EXPECT_EQ(info.family(), QString::fromLatin1(c.family));
+        EXPECT_EQ(info.pixelSize(), c.font.Height);
+        EXPECT_EQ(info.bold(), c.font.Bold);
+    }
+    // Cyrillic is drawn by the stand-in itself, not by a fallback font.
+    const QFontMetrics metrics(arsenal::ui::ToQFont(TFont()));
+    EXPECT_TRUE(metrics.inFont(QChar(0x0416))); // Ж
+}
+
+TEST(Controls, EveryWindowCarriesTheApplicationIconOf32By32In16Colours) {
+    const QImage icon = arsenal::ui::MainIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    std::set<QRgb> colours;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            colours.insert(icon.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 2u);
+    EXPECT_LE(colours.size(), 16u);
+
+    TTestForm form;
+    EXPECT_EQ(form.Widget()->windowIcon().pixmap(32, 32).toImage(), icon);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), icon);
 }
 
 TEST(Controls, OkBitBtnHasItsCaptionGlyphAndIsDefault) {
