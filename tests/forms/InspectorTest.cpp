@@ -15,6 +15,7 @@
 #include "ui/RadioButton.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -225,25 +226,34 @@ TEST_F(InspectorTest, ModelSearchCancelledSearchesForTheEmptyModel) {
 }
 
 TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
+    enum class File { None, Sqlite, Access };
     struct FailCase {
         const char* what;
-        bool connect;
+        File file;
         std::string sql;
         const char* message;
     };
     const FailCase cases[] = {
-        {"before any connection", false, "", "Missing Connection or ConnectionString."},
-        {"a file without Guns", true, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
+        {"before any connection", File::None, "", "Missing Connection or ConnectionString."},
+        {"a file without Guns", File::Sqlite, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
          "нет таблицы \"Guns\""},
-        {"Guns without Model_guns", true,
+        {"Guns without Model_guns", File::Sqlite,
          "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT); CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY);",
          "Model_guns"},
+        {"an Access file of other tables", File::Access, "", "нет таблицы \"Guns\""},
     };
     int n = 0;
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.connect) {
+        if (c.file == File::Sqlite) {
             Connect(MakeDatabase(QStringLiteral("f%1.db").arg(++n), c.sql));
+        } else if (c.file == File::Access) {
+            const QString copy = dir_.filePath(QStringLiteral("DateTestDatabase.mdb"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ARSENAL_FIXTURES "/DateTestDatabase.mdb"), copy));
+            // The table the connect opens, Sotrudniki, is not in it either.
+            Dialogs().AnswerFile(copy);
+            Dialogs().Press(arsenal::ui::MsgButton::OK);
+            QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
         }
         ShowInspector();
         Dialogs().ClearRecord();
