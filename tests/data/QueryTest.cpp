@@ -163,3 +163,20 @@ TEST_F(QueryTest, WithoutAConnectionStringOpeningFails) {
     EXPECT_FALSE(none.Active());
     EXPECT_EQ(none.CommandText(), "SELECT * FROM Guns WHERE Model_guns = :m");
 }
+
+TEST_F(QueryTest, FilterAppliesToAQueryResult) {
+    q.SetCommandText("SELECT ID_S, FIO FROM Sotrudniki");
+    q.SetFilterCondition(TFilterCondition{"fio", "ОВ"});
+    q.SetFiltered(true);
+    q.Open();
+    std::vector<std::string> ids;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ids.push_back(q.Fields(0)->AsString());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"});
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0)->AsString(), "3");
+    q.SetFiltered(false);
+    EXPECT_EQ(q.RecordCount(), 3);
+}
