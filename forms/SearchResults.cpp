@@ -3,8 +3,12 @@
 #include "data/DataSource.h"
 #include "ui/DBGrid.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace arsenal::forms {
 
@@ -50,10 +54,19 @@ SearchResults::SearchResults(TComponent* owner, TDataSet* commandDataSet) : TFor
 
 SearchResults::~SearchResults() = default;
 
-void SearchResults::ShowResults(const QString& what) {
+void SearchResults::ShowResults(const QString& what, const TForm* beside) {
     TDataSet* rows = source_->DataSet();
     const int found = rows && rows->Active() ? rows->RecordCount() : 0;
     SetCaption(QStringLiteral("%1 — Найдено: %2").arg(what).arg(found));
+    if (!placed_ && beside) {
+        placed_ = true;
+        int top = beside->Top() + beside->Height() + 8;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            top = std::max(room.top(), std::min(top, room.bottom() + 1 - Height()));
+        }
+        SetBounds(beside->Left(), top, Width(), Height());
+    }
     Show();
 }
 

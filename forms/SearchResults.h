@@ -20,8 +20,10 @@ public:
     SearchResults(TComponent* owner, TDataSet* commandDataSet);
     ~SearchResults() override;
 
-    // Captions the window "<what> — Найдено: N" for the open command dataset and shows it.
-    void ShowResults(const QString& what);
+    // Captions the window "<what> — Найдено: N" for the open command dataset and shows it. The
+    // first time, it is placed below `beside` (the inspector), so that it hides none of its
+    // buttons where the screen has room; later the window stays where the user left it.
+    void ShowResults(const QString& what, const TForm* beside = nullptr);
 
     TDBGrid* Grid() const { return grid_; }
     TDataSource* Source() const { return source_; }
@@ -31,6 +33,7 @@ private:
     TDataSource* source_ = nullptr;
     TDBGrid* grid_ = nullptr;
     std::unique_ptr<Link> link_;
+    bool placed_ = false;
 };
 
 } // namespace arsenal::forms

@@ -69,7 +69,7 @@ void TForm3::BitBtn1Click(TObject*) {
     }
     arsenal::forms::SearchResults* results = EnsureResults();
     arsenal::forms::RunPeriodQuery(*Form1->ADODataSet1, *period, today);
-    results->ShowResults(QStringLiteral("Оружие в эксплуатации %1").arg(arsenal::forms::DescribePeriod(*period)));
+    results->ShowResults(QStringLiteral("Оружие в эксплуатации %1").arg(arsenal::forms::DescribePeriod(*period)), this);
 }
 
 // Search by employee name: restricts the shared table to the rows whose FIO contains the text.
@@ -103,5 +103,5 @@ void TForm3::BitBtn3Click(TObject*) {
     command->SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model_guns");
     command->Parameters().ParamByName("Model_guns").SetValue(model.toStdString());
     command->SetActive(true);
-    results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model));
+    results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model), this);
 }

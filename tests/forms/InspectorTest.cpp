@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -281,6 +283,11 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     ASSERT_TRUE(ResultsVisible());
     EXPECT_TRUE(Form3->Results()->Grid()->View()->editTriggers() == QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(Form3->Results()->Source()->AutoEdit());
+    // Placed under the inspector as far as the screen allows, never off it.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const arsenal::forms::SearchResults* results = Form3->Results();
+    EXPECT_EQ(results->Left(), Form3->Left());
+    EXPECT_EQ(results->Top(), std::min(Form3->Top() + Form3->Height() + 8, room.bottom() + 1 - results->Height()));
 
     // What the report does to the command dataset before it asks for a workbook.
     TADODataSet* command = Form1->ADODataSet1;
