@@ -55,11 +55,16 @@ public:
     // The exact number of stored rows that pass the filter; fails on a closed dataset.
     int RecordCount() const;
 
+    // On an empty dataset Edit opens a new row, as Insert does.
     void Edit();
+    // Both end the editing of the current row first (posting it only when modified).
     void Insert();
     void Append();
+    // Tells the links to write pending text, then stores the row; a refusal keeps the row in
+    // editing with its values. Fails when no row is being edited.
     void Post();
     void Cancel();
+    // Abandons a row being edited or inserted first; the next row (else the previous) is current.
     void Delete();
     void Refresh();
     bool Modified() const { return modified_; }
