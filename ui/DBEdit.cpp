@@ -21,15 +21,11 @@ class TDBEdit::Link : public TDataLink {
 public:
     explicit Link(TDBEdit* edit) : edit_(edit) {}
 
-    void ActiveChanged() override { edit_->ActiveChange(); }
-    // Every opening brings new fields.
-    void LayoutChanged() override { edit_->ActiveChange(); }
-    // The last notice of an opening: a field that could not be found is reported here, once
-    // every other control has seen the new table.
-    void DataSetChanged() override {
-        edit_->DataChange();
-        edit_->RaisePendingLookupError();
-    }
+    // Opened or closed: the field is looked up, and a missing one reported, at every opening.
+    void ActiveChanged() override { edit_->ActiveChange(true); }
+    // Every opening brings new fields; a missing one has been reported already.
+    void LayoutChanged() override { edit_->ActiveChange(false); }
+    void DataSetChanged() override { edit_->DataChange(); }
     void DataSetScrolled(int) override { edit_->DataChange(); }
     void RecordChanged(TField* field) override {
         if (!field || field == edit_->field_) {
@@ -76,7 +72,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override {
         QLineEdit::focusOutEvent(event);
         // Another window coming to the front, or a menu or message box over this one, is no
-        // leaving of the box: the text stays pending, as it does when the window is hidden.
+        // leaving of the box: the text stays pending until the row is posted.
         const Qt::FocusReason reason = event->reason();
         if (owner && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             reason != Qt::MenuBarFocusReason) {
@@ -175,12 +171,10 @@ void TDBEdit::SetDataSource(TDataSource* source) {
     link_->SetDataSource(source);
     LoadText();
     UpdateEditable();
-    RaisePendingLookupError();
 }
 
 void TDBEdit::SetDataField(const QString& name) {
     dataField_ = name;
-    lookupFailed_ = false;
     const bool found = Resolve();
     LoadText();
     UpdateEditable();
@@ -219,18 +213,11 @@ std::string TDBEdit::NotFoundMessage() const {
     return Name() + ": Field '" + dataField_.toStdString() + "' not found";
 }
 
-void TDBEdit::ActiveChange() {
-    lookupFailed_ = !Resolve();
+void TDBEdit::ActiveChange(bool report) {
+    const bool found = Resolve();
     LoadText();
     UpdateEditable();
-}
-
-void TDBEdit::RaisePendingLookupError() {
-    if (!lookupFailed_) {
-        return;
-    }
-    lookupFailed_ = false;
-    if (!field_ && !dataField_.isEmpty() && link_->Active()) {
+    if (!found && report) {
         throw EDatabaseError(NotFoundMessage());
     }
 }

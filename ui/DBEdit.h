@@ -55,10 +55,10 @@ private:
     friend class Editor;
 
     // From the data link.
-    void ActiveChange();
+    // Looks the field up again; throws the field-not-found error when `report` is set.
+    void ActiveChange(bool report);
     void DataChange();
     void EditingChange();
-    void RaisePendingLookupError();
     void UpdateData();
 
     // From the edit widget.
@@ -80,6 +80,5 @@ private:
     bool readOnly_ = false;
     bool modified_ = false;
     bool loading_ = false;
-    bool lookupFailed_ = false;
     int maxLength_ = 0;
 };
