@@ -604,3 +604,20 @@ TEST_F(DataSetTest, SavingARowAnotherProgramDeletedIsRefused) {
     EXPECT_EQ(t->FieldByName("Date_put")->AsString(), "02.03.2026 20:00:00");
     EXPECT_EQ(StoredCount(file, "Kontrol"), 1);
 }
+
+TEST_F(DataSetTest, ViewTextShowsTheEditedRowWithoutMovingTheCurrentRow) {
+    auto t = MakeTable(file, "Sotrudniki");
+    t->Open();
+    t->Next();
+    t->Edit();
+    t->FieldByName("FIO")->SetAsString("Петрова-Козлова Ольга Сергеевна");
+    const char* expected[] = {"Иванов Иван Иванович", "Петрова-Козлова Ольга Сергеевна", "Сидоров Пётр Ильич"};
+    for (int row = 2; row >= 0; --row) {
+        EXPECT_EQ(t->ViewText(row, 1), expected[row]);
+    }
+    EXPECT_EQ(t->ViewText(3, 1), "");
+    EXPECT_EQ(t->ViewText(0, 9), "");
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_EQ(QueryOne(file, "SELECT FIO FROM Sotrudniki WHERE ID_S = 2"), "Петрова Ольга Сергеевна");
+}
