@@ -414,6 +414,12 @@ TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
     const QString path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
+    // Closed by its title bar, the window only hides: the rows stay bound and follow the table.
+    Form2->Widget()->close();
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Form2->DBEdit2->DataField(), QStringLiteral("FIO"));
+    Table()->Next();
+    EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Петров Пётр"));
 
     // The main window changes to Guns while the editor is bound to Sotrudniki: the table opens,
     // the first box whose field Guns lacks reports it, and the radio handler stops there.
