@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/DatabaseError.h"
+#include "data/MdbReaderProcess.h"
 #include "data/ValueFormat.h"
 
 #include <cctype>
@@ -141,7 +142,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path) {
         d->readOnlyReason_ =
             "База данных Access \"" + path + "\" открыта только для чтения: изменять её строки нельзя.";
         d->Configure();
-        ImportAccessFile(path, d->Handle());
+        ImportAccessFileIsolated(path, d->Handle());
         return d;
     }
     if (h.size < 100) {
