@@ -42,15 +42,21 @@ DispatchPtr CalcServer::CreateInstance() {
     } catch (const std::runtime_error& e) {
         throw EOleException(e.what(), E_FAIL);
     }
-    started_ = pid;
+    started_.push_back(pid);
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);
     bool launcherRunning = true;
+    std::string lastError;
     for (;;) {
         auto office = TryConnect(pipeName_);
         if (office.is()) {
-            return MakeCalcApplication(office);
+            try {
+                return MakeCalcApplication(office);
+            } catch (const EOleException& e) {
+                // The pipe opens before the desktop is up; asked again until the deadline.
+                lastError = e.what();
+            }
         }
         int status = 0;
         // soffice ends at once with 0 when it hands its arguments to an office already running for
@@ -65,7 +71,8 @@ DispatchPtr CalcServer::CreateInstance() {
         }
         if (Clock::now() >= deadline) {
             throw EOleException("LibreOffice не ответил на канале «" + pipeName_ + "» за " +
-                                    std::to_string(options_.startTimeoutMs / 1000) + " с",
+                                    std::to_string(options_.startTimeoutMs / 1000) + " с" +
+                                    (lastError.empty() ? std::string() : " (" + lastError + ")"),
                                 E_FAIL);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

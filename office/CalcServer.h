@@ -9,6 +9,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace arsenal::office {
 
@@ -28,13 +29,14 @@ public:
     DispatchPtr CreateInstance() override;
 
     const std::string& PipeName() const { return pipeName_; }
-    // The office this server started (its process group), 0 when it started none.
-    pid_t StartedProcess() const { return started_; }
+    // The offices this server started (each its own process group), in order. A start that finds
+    // an office already running for the same profile hands over to it and ends.
+    const std::vector<pid_t>& StartedProcesses() const { return started_; }
 
 private:
     CalcServerOptions options_;
     std::string pipeName_;
-    pid_t started_ = 0;
+    std::vector<pid_t> started_;
 };
 
 std::shared_ptr<ClassFactory> MakeCalcServerFactory(CalcServerOptions options);

@@ -223,7 +223,7 @@ TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
 }
 
 TEST_F(CalcServerTest, SecondConnectionAttachesToTheRunningOffice) {
-    pid_t started = office_->Server()->StartedProcess();
+    const size_t started = office_->Server()->StartedProcesses().size();
     const std::string path = office_->Folder() + "/повтор.ods";
     office_->MakeWorkbook(path, "calc8", {});
     auto first = StoredExx();
@@ -234,7 +234,7 @@ TEST_F(CalcServerTest, SecondConnectionAttachesToTheRunningOffice) {
 
     auto second = StoredExx();
     second->Connect();
-    EXPECT_EQ(office_->Server()->StartedProcess(), started) << "no second office is started";
+    EXPECT_EQ(office_->Server()->StartedProcesses().size(), started) << "no second office is started";
     second->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
     Write(*second, 1, 2, "второй");
     second->SetVisible(0, true);

@@ -72,13 +72,22 @@ TestOffice::TestOffice() {
     options.startTimeoutMs = 120000;
     server_ = std::make_shared<CalcServer>(options);
     RegisterForExcel();
-    server_->CreateInstance();
+    try {
+        server_->CreateInstance();
+    } catch (...) {
+        EndAll();
+        throw;
+    }
 }
 
-TestOffice::~TestOffice() {
+TestOffice::~TestOffice() { EndAll(); }
+
+void TestOffice::EndAll() {
     context_.clear();
     RestoreDefaultRegistrations();
-    EndProcessGroup(server_->StartedProcess());
+    for (pid_t group : server_->StartedProcesses()) {
+        EndProcessGroup(group);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }

@@ -47,6 +47,7 @@ public:
 
 private:
     css::uno::Reference<css::uno::XComponentContext> Context();
+    void EndAll();
 
     std::string folder_;
     std::string pipe_;
