@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Renews the pictures of the user guide (docs/*.png): starts the program on a display of its own
+# (Xvfb, with the openbox window manager for the title bars), on the demo database written into a
+# temporary folder, walks through the main tasks with xdotool and saves one picture per step.
+#
+#   scripts/screenshots.sh                      # pictures into docs/
+#   SHOTS_SCALE=2 SHOTS_DIR=/tmp/x scripts/screenshots.sh   # the same at a device-pixel ratio of 2
+#   SHOTS_KEEP=1 scripts/screenshots.sh        # keeps the temporary folder (database, logs)
+#
+# BUILD_DIR names the build folder (build/ by default); the program and mkdemo are built if needed.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+out=${SHOTS_DIR:-$top/docs}
+scale=${SHOTS_SCALE:-1}
+
+for tool in Xvfb openbox xdotool import soffice; do
+    command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -G Ninja
+fi
+cmake --build "$build" --target arsenal mkdemo
+mkdir -p "$out"
+
+work=$(mktemp -d /tmp/arsenal-shots.XXXXXX)
+pids=()
+cleanup() {
+    # The program and what it started (LibreOffice detaches into a session of its own) carry this
+    # run's folder in their environment; nothing else is touched.
+    local pid ours
+    ours=$(grep -lzs "^ARSENAL_SHOTS_RUN=$work\$" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+    for pid in "${pids[@]}" $ours; do
+        [ "$pid" != "$$" ] && kill "$pid" 2>/dev/null || true
+    done
+    sleep 1
+    if [ -n "${SHOTS_KEEP:-}" ]; then
+        echo "screenshots.sh: kept $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+
+# A display of its own, at a size that holds the windows at the chosen scale.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$((1024 * scale))x$((768 * scale))x24" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "screenshots.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME="$work/home" ARSENAL_SHOTS_RUN="$work"
+mkdir -p "$HOME"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# A window by its caption (a regular expression), once it is shown; fails after 30 s.
+window() {
+    local id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "screenshots.sh: no window \"$1\"" >&2
+    return 1
+}
+
+gone() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    echo "screenshots.sh: window \"$1\" stays open" >&2
+    return 1
+}
+
+# A click at a point of a window's client area, in the layout's pixels (96 dpi); the window is
+# brought to the front first, since the program's windows overlap.
+click() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool mousemove --window "$1" "$(($2 * scale))" "$(($3 * scale))" click 1
+    sleep 0.4
+}
+
+type_text() {
+    xdotool type --delay 40 "$1"
+    sleep 0.3
+}
+
+key() {
+    xdotool key "$@"
+    sleep 0.4
+}
+
+# The window with its frame, as the user sees it.
+shot() {
+    xdotool windowactivate --sync "$2" 2>/dev/null || true
+    sleep 0.6
+    import -frame -window "$2" "$out/$1.png"
+    echo "screenshots.sh: $out/$1.png"
+}
+
+# The demo database and an empty workbook for the report.
+# The program starts in a folder of its own, so that the file dialog shows only these two.
+demo="$work/demo"
+mkdir -p "$demo"
+"$build/mkdemo" "$demo/chop.mdb" >/dev/null
+printf 'Отчёт\n' >"$work/otchet.csv"
+soffice --headless --norestore "-env:UserInstallation=file://$work/convert-profile" \
+    --convert-to ods --outdir "$demo" "$work/otchet.csv" >"$work/convert.log" 2>&1
+
+cd "$demo"
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$build/arsenal" >"$work/arsenal.log" 2>&1 &
+pids+=($!)
+
+main=$(window '^База данных$')
+shot 01-main-start "$main"
+
+# Connect: the file dialog, the path typed into its file name box.
+click "$main" 304 396
+dialog=$(window '^Open$')
+shot 02-connect-dialog "$dialog"
+key ctrl+a
+type_text "$demo/chop.mdb"
+key Return
+sleep 1
+shot 03-main-sotrudniki "$main"
+
+# Switch tables.
+click "$main" 56 368
+shot 04-main-guns "$main"
+click "$main" 56 392
+shot 05-main-kontrol "$main"
+click "$main" 56 344
+
+# The record editor on the third employee: change the telephone and save.
+click "$main" 200 120
+click "$main" 504 396
+editor=$(window '^Добавить/Редактировать$')
+click "$editor" 244 82
+key ctrl+a
+type_text "+7 (495) 123-45-67"
+shot 06-editor-edit "$editor"
+click "$editor" 256 220
+shot 07-main-after-save "$main"
+
+# A new row in the editor, saved.
+click "$editor" 104 220
+click "$editor" 244 18
+type_text "31"
+key Tab
+type_text "Орлов Пётр Ильич"
+key Tab
+type_text "+7 (916) 555-01-02"
+key Tab
+type_text "г. Москва, ул. Лесная, д. 5, кв. 12"
+key Tab
+type_text "УЧО 12 № 3456789"
+shot 08-editor-new-row "$editor"
+click "$editor" 256 220
+click "$editor" 401 220
+gone '^Добавить/Редактировать$'
+
+# Delete the new row with the navigator: the question first.
+click "$main" 332 292
+confirm=$(window '^Confirm$')
+shot 09-delete-confirm "$confirm"
+key Return
+gone '^Confirm$'
+
+# The query inspector and its three searches.
+click "$main" 504 332
+inspector=$(window '^Инспектор запросов$')
+shot 10-inspector "$inspector"
+
+click "$inspector" 472 228
+input=$(window '^Запрос$')
+type_text "Иван"
+shot 11-search-fio-input "$input"
+key Return
+gone '^Запрос$'
+shot 12-search-fio "$inspector"
+
+click "$inspector" 472 292
+input=$(window '^Запрос$')
+type_text "ИЖ-71"
+key Return
+results=$(window 'Поиск по модели оружия')
+shot 13-search-model "$results"
+
+click "$inspector" 149 236
+input=$(window '^Запрос$')
+type_text "17.11.2026"
+shot 14-search-period-input "$input"
+key Return
+sleep 0.6
+type_text "18.11.2026"
+key Return
+results=$(window 'Оружие в эксплуатации')
+shot 15-search-period "$results"
+
+# A message: a database file that does not exist. Then connect again to the demo database.
+click "$main" 304 396
+dialog=$(window '^Open$')
+key ctrl+a
+type_text "$demo/netu.mdb"
+key Return
+error=$(window '^Arsenal$')
+shot 16-error-missing-file "$error"
+key Return
+gone '^Arsenal$'
+click "$main" 304 396
+dialog=$(window '^Open$')
+key ctrl+a
+type_text "$demo/chop.mdb"
+key Return
+gone '^Open$'
+
+# The report of the chosen table (Sotrudniki) into the workbook, shown in LibreOffice Calc.
+click "$main" 504 364
+dialog=$(window '^Open$')
+key ctrl+a
+type_text "$demo/otchet.ods"
+key Return
+calc=$(window 'otchet')
+sleep 3
+shot 17-report-calc "$calc"
