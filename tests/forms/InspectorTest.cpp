@@ -306,6 +306,13 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
     EXPECT_TRUE(QTest::qWaitForWindowActive(Form3->Results()->Widget()));
 
+    // Even from a minimised window.
+    Form3->Results()->Widget()->showMinimized();
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Press(Form3->BitBtn3);
+    EXPECT_FALSE(Form3->Results()->Widget()->isMinimized());
+    EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 2")));
+
     // A new connect closes the command dataset: the rows of the old file go.
     Connect(path);
     EXPECT_FALSE(ResultsVisible());
