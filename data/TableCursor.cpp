@@ -18,6 +18,7 @@ TableCursor::TableCursor(std::shared_ptr<Database> db, std::string table)
         selectList_ += ", " + QuoteIdentifier(f.name);
     }
     Reload();
+    fresh_ = true;
 }
 
 size_t TableCursor::CachedKeys() const {
@@ -83,9 +84,16 @@ void TableCursor::Reload() {
 }
 
 void TableCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+    // Opening configures the cursor right after it was made: counting a large table again for
+    // the same rows would double the time the table takes to open.
+    const bool same = !filter && !filter_ && order == order_;
+    const bool counted = fresh_ && same;
+    fresh_ = false;
     filter_ = filter;
     order_ = order;
-    Reload();
+    if (!counted) {
+        Reload();
+    }
 }
 
 template <class Map> void TableCursor::Evict(Map& map, size_t limit) {

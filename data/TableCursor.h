@@ -68,6 +68,7 @@ private:
     std::vector<int> order_;
     int count_ = 0;
     bool dense_ = false;
+    bool fresh_ = false; // counted by the constructor, nothing asked since
     std::int64_t minKey_ = 0;
     std::map<int, Cached> chunks_;
     std::map<int, Cached> pages_;
