@@ -256,17 +256,37 @@ TEST_F(EditorTest, BindsTheRowsToTheCheckedTable) {
 }
 
 TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
-    const QString path = MakeDatabase();
-    ConnectTo(path, Form1->RadioButton1);
-    OpenEditor();
-    Type(Form2->DBEdit3, QStringLiteral("+7 900 123"));
-    EXPECT_EQ(Table()->State(), dsEdit);
-    Click(Form2->Button1);
-    EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "+7 900 123");
-    // The main window's grid shows the stored value.
-    ui::DBGridModel* model = Form1->DBGrid1->Model();
-    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("+7 900 123"));
+    struct Case {
+        int radio; // 0 Sotrudniki, 1 Guns, 2 Kontrol
+        int row;   // 1-based row of the editor
+        const char* typed;
+        const char* shown; // the box after saving
+        const char* query;
+        const char* stored;
+    } cases[] = {
+        {0, 3, "+7 900 123", "+7 900 123", "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1", "+7 900 123"},
+        {1, 4, "2", "2", "SELECT typeof(ID_S) || ' ' || ID_S FROM Guns WHERE ID_G = 7", "integer 2"},
+        {2, 4, "16.03.2024 21:30", "16.03.2024 21:30:00", "SELECT Date_put FROM Kontrol", "2024-03-16 21:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString path = MakeDatabase();
+        TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
+        ConnectTo(path, radios[c.radio]);
+        OpenEditor();
+        TDBEdit* edit = Edits()[static_cast<size_t>(c.row - 1)];
+        Type(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(Table()->State(), dsEdit);
+        Click(Form2->Button1);
+        EXPECT_EQ(Table()->State(), dsBrowse);
+        EXPECT_EQ(Query(path, c.query), c.stored);
+        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.shown));
+        // The main window's grid shows the stored value.
+        ui::DBGridModel* model = Form1->DBGrid1->Model();
+        const int column = Table()->FieldByName(edit->DataField().toStdString())->Index();
+        EXPECT_EQ(model->data(model->index(0, column)).toString(), QString::fromUtf8(c.shown));
+        Click(Form2->Button2);
+    }
     EXPECT_TRUE(Messages().empty());
 }
 
