@@ -31,6 +31,7 @@ void TForm1::RegisterMembers() {
     RegisterMember("DataSource1", DataSource1);
     RegisterMember("OpenDialog1", OpenDialog1);
     RegisterMember("ADODataSet1", ADODataSet1);
+    RegisterMember("EXX", EXX);
     RegisterMember("Label3", Label3);
 }
 
@@ -39,6 +40,7 @@ void TForm1::RegisterHandlers() {
     RegisterHandler("RadioButton1Click", [this](TObject* Sender) { RadioButton1Click(Sender); });
     RegisterHandler("RadioButton2Click", [this](TObject* Sender) { RadioButton2Click(Sender); });
     RegisterHandler("RadioButton3Click", [this](TObject* Sender) { RadioButton3Click(Sender); });
+    RegisterHandler("Button2Click", [this](TObject* Sender) { Button2Click(Sender); });
     RegisterHandler("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
     RegisterHandler("Button4Click", [this](TObject* Sender) { Button4Click(Sender); });
     RegisterHandler("Button3Click", [this](TObject* Sender) { Button3Click(Sender); });

@@ -5,6 +5,7 @@
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
+#include "office/ExcelApplication.h"
 #include "ui/Button.h"
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
@@ -32,11 +33,13 @@ public:
     TDataSource* DataSource1;
     TOpenDialog* OpenDialog1;
     TADODataSet* ADODataSet1;
+    TExcelApplication* EXX;
     TLabel* Label3;
 
     void RadioButton1Click(TObject* Sender);
     void RadioButton2Click(TObject* Sender);
     void RadioButton3Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button4Click(TObject* Sender);
     void Button3Click(TObject* Sender);
