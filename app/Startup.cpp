@@ -6,8 +6,7 @@
 #include "office/Apartment.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-
-#include <QApplication>
+#include "ui/PlatformApplication.h"
 
 namespace arsenal::app {
 
@@ -58,7 +57,7 @@ int RunStartup(const StartupHooks& hooks) {
 int RunProgram(char* programName, const StartupHooks& hooks) {
     int argc = 1;
     char* argv[] = {programName, nullptr};
-    QApplication platform(argc, argv);
+    ui::PlatformApplication platform(argc, argv);
     return RunStartup(hooks);
 }
 

@@ -4,8 +4,7 @@
 #include "tests/forms/FormsFixture.h"
 
 #include "ui/Application.h"
-
-#include <QApplication>
+#include "ui/PlatformApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication platform(argc, argv);
+    arsenal::ui::PlatformApplication platform(argc, argv);
     testing::InitGoogleTest(&argc, argv);
 
     arsenal::ui::ScriptedDialogs dialogs;

@@ -94,6 +94,27 @@ TEST(ErrorDisplay, AHandlerErrorIsShownWithTheTitleAndTheLoopGoesOn) {
     EXPECT_EQ(box.buttons, std::vector<MsgButton>{MsgButton::OK});
 }
 
+TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
+    // An object whose event handling fails, as a control's own Qt code might.
+    class Failing : public QObject {
+    public:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) {
+                throw std::runtime_error("Сбой при обработке события");
+            }
+            return QObject::event(e);
+        }
+    };
+    Failing failing;
+    TestDialogs().ClearRecord();
+    TestDialogs().Press(MsgButton::OK);
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&failing);
+    ASSERT_EQ(TestDialogs().Record().size(), 1u);
+    EXPECT_EQ(TestDialogs().Record().front().text, QStringLiteral("Сбой при обработке события."));
+    EXPECT_EQ(TestDialogs().Record().front().caption, Application->Title());
+}
+
 TEST(Controls, LabelSizesItselfToItsCaption) {
     TTestForm form;
     auto* label = new TLabel(&form);
