@@ -22,7 +22,7 @@ public:
     void DataSetChanged() override { grid_->DataSetRowsChanged(); }
     void DataSetScrolled(int) override { grid_->SyncCurrent(); }
     void RecordChanged(TField* field) override {
-        if (grid_->View()) {
+        if (grid_->View() && !grid_->stale_) {
             grid_->model_->RecordChanged(field);
         }
     }
@@ -201,18 +201,41 @@ void TDBGrid::SizeColumns() {
 
 bool TDBGrid::StartEdit() { return link_->Edit(); }
 
-void TDBGrid::DataSetOpenedOrClosed() {
+bool TDBGrid::Following() {
     if (!View()) {
+        return false;
+    }
+    if (view_->isVisible()) {
+        return true;
+    }
+    // A grid that is not on screen lets go of the rows: building the view of a million rows
+    // costs as much as opening the table. It takes them up again when it is shown.
+    view_->DiscardEditor();
+    model_->Reset(true);
+    stale_ = true;
+    return false;
+}
+
+void TDBGrid::Shown() {
+    if (stale_) {
+        stale_ = false;
+        DataSetOpenedOrClosed();
+    }
+}
+
+void TDBGrid::DataSetOpenedOrClosed() {
+    if (!Following()) {
         return;
     }
     view_->DiscardEditor();
-    model_->Reset();
-    SizeColumns();
+    if (model_->Reset()) {
+        SizeColumns();
+    }
     SyncCurrent();
 }
 
 void TDBGrid::DataSetRowsChanged() {
-    if (!View()) {
+    if (!Following()) {
         return;
     }
     model_->RowsChanged();
@@ -220,7 +243,7 @@ void TDBGrid::DataSetRowsChanged() {
 }
 
 void TDBGrid::EditingChanged() {
-    if (!View()) {
+    if (!View() || stale_) {
         return;
     }
     // Cancelled or posted elsewhere: the editor's text belongs to a row that is no longer edited.
@@ -244,7 +267,7 @@ void TDBGrid::WriteEditor() {
 }
 
 void TDBGrid::SyncCurrent() {
-    if (!View()) {
+    if (!View() || stale_) {
         return;
     }
     TDataSet* ds = model_->DataSet();

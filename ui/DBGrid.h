@@ -46,6 +46,9 @@ private:
     class Link;
     friend class Link;
     friend class arsenal::ui::DBGridView;
+    // Whether the grid shows the dataset now; a hidden grid drops its rows until it is shown.
+    bool Following();
+    void Shown();
     void DataSetOpenedOrClosed();
     void DataSetRowsChanged();
     void EditingChanged();
@@ -63,4 +66,5 @@ private:
     arsenal::ui::DBGridView* view_ = nullptr;
     TFont titleFont_;
     bool ownTitleFont_ = false;
+    bool stale_ = false;
 };

@@ -108,21 +108,40 @@ void DBGridModel::WriteCell(int row, int column, const QString& text) {
     field->SetAsString(text.toStdString());
 }
 
-void DBGridModel::Reset() {
+std::vector<const TField*> DBGridModel::CurrentFields() const {
+    std::vector<const TField*> fields;
+    if (TDataSet* ds = DataSet()) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            fields.push_back(ds->Fields(i));
+        }
+    }
+    return fields;
+}
+
+bool DBGridModel::Reset(bool detached) {
+    TDataSet* ds = detached ? nullptr : DataSet();
+    const int rows = ds ? ds->ViewRowCount() : 0;
+    std::vector<const TField*> fields = detached ? std::vector<const TField*>() : CurrentFields();
+    // Opening tells of the new state twice (opened, then fields); a view of a million rows
+    // should be rebuilt only once.
+    if (rows == rows_ && fields == fields_) {
+        return false;
+    }
     beginResetModel();
-    TDataSet* ds = DataSet();
-    rows_ = ds ? ds->ViewRowCount() : 0;
-    columns_ = ds ? ds->FieldCount() : 0;
+    rows_ = rows;
+    fields_ = std::move(fields);
+    columns_ = static_cast<int>(fields_.size());
     insertRow_ = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
     endResetModel();
+    return true;
 }
 
 void DBGridModel::RowsChanged() {
     TDataSet* ds = DataSet();
     const int rows = ds ? ds->ViewRowCount() : 0;
     const int insertRow = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
-    if (!ds || ds->FieldCount() != columns_) {
-        Reset();
+    if (!ds || CurrentFields() != fields_) {
+        Reset(false);
     } else if (rows == rows_ + 1 && insertRow >= 0 && insertRow_ < 0) {
         // A new row was started: it appears at its place, the rows below move down.
         pendingInsert_ = insertRow;
@@ -140,7 +159,7 @@ void DBGridModel::RowsChanged() {
         insertRow_ = -1;
         endRemoveRows();
     } else if (rows != rows_) {
-        Reset();
+        Reset(false);
     } else {
         insertRow_ = insertRow;
         if (rows_ > 0 && columns_ > 0) {

@@ -8,6 +8,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <vector>
+
 class TDataLink;
 class TDataSet;
 class TField;
@@ -39,16 +41,20 @@ public:
     TField* Field(int column) const;
 
     // From the data link.
-    void Reset();                       // opened, closed, fields changed
+    // Opened, closed, fields changed; returns false when the model showed that already.
+    // Detached, the model shows nothing, whatever the dataset holds.
+    bool Reset(bool detached = false);
     void RowsChanged();                 // rows stored, deleted, refreshed; a new row came or went
     void RecordChanged(const TField* field); // a value of the current row; nullptr: all of them
 
 private:
     bool Valid(const QModelIndex& index) const;
+    std::vector<const TField*> CurrentFields() const;
 
     TDataLink* link_;
     int rows_ = 0;
     int columns_ = 0;
+    std::vector<const TField*> fields_;
     int insertRow_ = -1; // the view row of the new row, as the view knows it
     int pendingInsert_ = -1;
     int pendingRemove_ = -1;

@@ -199,6 +199,11 @@ void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     }
 }
 
+void DBGridView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    grid_->Shown();
+}
+
 void DBGridView::DiscardEditor() {
     if (QLineEdit* editor = Editor()) {
         commitFailed_ = false;

@@ -50,6 +50,7 @@ protected:
     void keyboardSearch(const QString&) override {}
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class DBGridDelegate;

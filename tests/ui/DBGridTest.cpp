@@ -294,3 +294,38 @@ TEST_F(DataControlsTest, MillionRowsReachTheVeryLastRowAndBack) {
     EXPECT_EQ(top.row(), rows / 2);
     EXPECT_EQ(top.data().toString(), QString::number(rows / 2 + 1));
 }
+
+TEST_F(DataControlsTest, HiddenGridTakesUpTheSharedRowsWhenShown) {
+    // A second window on the same data source, hidden, as the other windows start.
+    TTestForm other;
+    other.SetBounds(60, 60, 400, 240);
+    auto* grid = new TDBGrid(&other);
+    grid->SetName("Other");
+    grid->SetParent(&other);
+    grid->SetBounds(4, 4, 380, 200);
+    grid->SetDataSource(source_);
+    Open(file_, "Sotrudniki");
+    table_->Last();
+    EXPECT_EQ(grid->Model()->rowCount(), 0);
+
+    other.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.Widget()));
+    EXPECT_EQ(grid->Model()->rowCount(), 3);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 2);
+    EXPECT_EQ(grid->Model()->index(2, 1).data().toString(), QStringLiteral("Сидоров"));
+
+    // Both grids follow every change while shown.
+    table_->First();
+    EXPECT_EQ(grid->View()->currentIndex().row(), 0);
+    EXPECT_EQ(GridRow(), 0);
+    table_->Insert();
+    EXPECT_EQ(grid->Model()->rowCount(), 4);
+    EXPECT_EQ(grid_->Model()->rowCount(), 4);
+    table_->Cancel();
+
+    other.Hide();
+    Open(file_, "guns");
+    other.Show();
+    EXPECT_EQ(grid->Model()->columnCount(), 4);
+    EXPECT_EQ(grid->Model()->index(0, 1).data().toString(), QStringLiteral("ИЖ-71"));
+}

@@ -1,0 +1,162 @@
+// ui_open FILE TABLE
+// Builds the program's windows on the offscreen platform, chooses TABLE with its radio button,
+// connects to FILE through the (scripted) file dialog and waits until the grid has painted its
+// first rows; then presses Ctrl+End in the grid and waits until it has painted the last row.
+// For comparison it first times the sqlite3 shell counting the table and reading 40 rows.
+// The last line gives the figures, counted from the start of connecting:
+//   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=…
+#include "app/Startup.h"
+#include "forms/Unit1.h"
+#include "ui/Application.h"
+#include "ui/DBGridModel.h"
+#include "ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Watches the paints of the grid's rows: which rows the last finished paint covered, and when it
+// finished (a zero timer fires once the paint event has been handled).
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QTableView* view, const QElapsedTimer& clock) : view_(view), clock_(clock) {
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_->viewport() && event->type() == QEvent::Paint) {
+            const int top = view_->rowAt(0);
+            int bottom = view_->rowAt(view_->viewport()->height() - 1);
+            if (bottom < 0) {
+                bottom = view_->model()->rowCount() - 1;
+            }
+            QTimer::singleShot(0, this, [this, top, bottom] {
+                top_ = top;
+                bottom_ = bottom;
+                finishedMs_ = clock_.isValid() ? clock_.elapsed() : -1;
+                ++paints_;
+            });
+        }
+        return false;
+    }
+    int Paints() const { return paints_; }
+    bool Painted(int row) const { return paints_ > 0 && top_ >= 0 && row >= top_ && row <= bottom_; }
+    qint64 FinishedMs() const { return finishedMs_; }
+
+private:
+    QTableView* view_;
+    const QElapsedTimer& clock_;
+    int paints_ = 0;
+    int top_ = -1;
+    int bottom_ = -1;
+    qint64 finishedMs_ = -1;
+};
+
+// Runs the event loop until `done` holds (checked after each pass); false after 60 s.
+bool RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (limit.elapsed() > 60000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+long PeakRssKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "Использование: ui_open ФАЙЛ ТАБЛИЦА (Sotrudniki, Guns или Kontrol)\n";
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const QString table = QString::fromLocal8Bit(argv[2]);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication platform(argc, argv);
+
+    // The engine's own time for the same rows, in this run.
+    QElapsedTimer shell;
+    shell.start();
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {file, QStringLiteral("SELECT count(*) FROM \"%1\"; SELECT * FROM \"%1\" LIMIT 40").arg(table)});
+    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) {
+        std::cerr << "sqlite3 не выполнил запрос к " << argv[1] << "\n";
+        return 1;
+    }
+    const qint64 sqliteMs = shell.elapsed();
+
+    arsenal::ui::ScriptedDialogs dialogs;
+    dialogs.SetFailureHandler([](const QString& problem) { std::cerr << problem.toStdString() << "\n"; });
+    arsenal::ui::SetDialogs(&dialogs);
+    int status = 0;
+    {
+        TApplication application;
+        Application = &application;
+        application.Initialize();
+        arsenal::app::CreateForms();
+        Form1->Show();
+        RunUntil([] { return Form1->Widget()->isVisible(); });
+
+        TRadioButton* radio = table.compare(QLatin1String("Guns"), Qt::CaseInsensitive) == 0      ? Form1->RadioButton2
+                              : table.compare(QLatin1String("Kontrol"), Qt::CaseInsensitive) == 0 ? Form1->RadioButton3
+                                                                                                   : Form1->RadioButton1;
+        radio->Click();
+        QTableView* view = Form1->DBGrid1->View();
+        QElapsedTimer clock;
+        PaintWatch watch(view, clock);
+        QApplication::processEvents();
+
+        clock.start();
+        dialogs.AnswerFile(file);
+        Form1->Button1->Click();
+        const qint64 connected = clock.elapsed();
+        if (!Form1->ADOTable1->Active()) {
+            std::cerr << "таблица " << argv[2] << " не открылась\n";
+            status = 1;
+        } else {
+            const int paintsBefore = watch.Paints();
+            RunUntil([&] { return watch.Paints() > paintsBefore && watch.Painted(0); });
+            const qint64 firstPaint = watch.FinishedMs();
+
+            const int rows = Form1->DBGrid1->Model()->rowCount();
+            view->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(view, &press);
+            RunUntil([&] { return watch.Painted(rows - 1); });
+            const qint64 lastPaint = watch.FinishedMs();
+
+            std::cout << "rows=" << rows << " sqlite3_ms=" << sqliteMs << " connect_ms=" << connected << "\n";
+            std::cout << "first_paint_ms=" << firstPaint << " last_row_paint_ms=" << lastPaint
+                      << " peak_rss_kb=" << PeakRssKb() << std::endl;
+        }
+        application.DestroyForms();
+    }
+    arsenal::ui::SetDialogs(nullptr);
+    return status;
+}
