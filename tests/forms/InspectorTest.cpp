@@ -317,3 +317,20 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     Connect(path);
     EXPECT_FALSE(ResultsVisible());
 }
+
+TEST_F(InspectorTest, ResultsWindowHidesWhenTheReportRunsItsQuery) {
+    Connect(StandardDatabase());
+    ChooseTable(Form1->RadioButton2);
+    ShowInspector();
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Press(Form3->BitBtn3);
+    ASSERT_TRUE(ResultsVisible());
+
+    // "Отчет в Ecxel", the workbook dialog cancelled: the command dataset now holds all of Guns.
+    Dialogs().CancelFile();
+    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(Form1->ADODataSet1->Active());
+    EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 6);
+    EXPECT_FALSE(ResultsVisible());
+    EXPECT_FALSE(ResultsCaption().contains(QStringLiteral("ПМ")));
+}
