@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
