@@ -13,8 +13,12 @@ bool InitializeApartment() {
     return true;
 }
 
-void UninitializeApartment() { initialized = false; }
+void UninitializeApartment() {
+    initialized = false;
+}
 
-bool ApartmentInitialized() { return initialized; }
+bool ApartmentInitialized() {
+    return initialized;
+}
 
 } // namespace arsenal::office

@@ -10,9 +10,9 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -65,8 +65,8 @@ Sequence<css::beans::PropertyValue> LoadProperties(const std::string& path) {
     std::vector<css::beans::PropertyValue> properties = {Property("Hidden", Any(true))};
     if (extension == ".csv" || extension == ".txt" || extension == ".tsv" || extension == ".tab") {
         properties.push_back(Property("FilterName", Any(OUString("Text - txt - csv (StarCalc)"))));
-        properties.push_back(
-            Property("FilterOptions", Any(OUString::createFromAscii(extension == ".csv" ? "44,34,76,1" : "9,34,76,1"))));
+        properties.push_back(Property(
+            "FilterOptions", Any(OUString::createFromAscii(extension == ".csv" ? "44,34,76,1" : "9,34,76,1"))));
     }
     return Sequence<css::beans::PropertyValue>(properties.data(), static_cast<sal_Int32>(properties.size()));
 }
@@ -175,8 +175,7 @@ public:
                                                           LoadProperties(path));
             }
         } catch (const css::uno::Exception& e) {
-            throw EOleException("LibreOffice Calc не открыл файл «" + path + "»: " + uno::Message(e),
-                                DISP_E_EXCEPTION);
+            throw EOleException("LibreOffice Calc не открыл файл «" + path + "»: " + uno::Message(e), DISP_E_EXCEPTION);
         }
         Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
         if (!spreadsheet.is()) {
@@ -206,7 +205,8 @@ public:
         while (all->hasMoreElements()) {
             Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
             OUString system;
-            if (model.is() && osl::FileBase::getSystemPathFromFileURL(model->getURL(), system) == osl::FileBase::E_None &&
+            if (model.is() &&
+                osl::FileBase::getSystemPathFromFileURL(model->getURL(), system) == osl::FileBase::E_None &&
                 uno::ToUtf8(system) == wanted) {
                 return Reference<css::lang::XComponent>(model, UNO_QUERY);
             }
@@ -304,8 +304,7 @@ public:
         Flush();
         try {
             if (model_.is()) {
-                Reference<css::awt::XWindow> window =
-                    model_->getCurrentController()->getFrame()->getContainerWindow();
+                Reference<css::awt::XWindow> window = model_->getCurrentController()->getFrame()->getContainerWindow();
                 // Shown, not raised: raising makes the office wait on its event loop, which costs
                 // as much as writing thousands of cells, and a window newly shown comes up on top.
                 window->setVisible(on);
@@ -399,7 +398,8 @@ private:
 
 class CalcCells : public CalcObject {
 public:
-    CalcCells(SessionPtr session, int sheet) : CalcObject(std::move(session), {{"Item", excel::kItem}}), sheet_(sheet) {}
+    CalcCells(SessionPtr session, int sheet)
+        : CalcObject(std::move(session), {{"Item", excel::kItem}}), sheet_(sheet) {}
     Variant Invoke(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kItem) {
             NoMember(member);

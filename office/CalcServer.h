@@ -14,11 +14,11 @@
 namespace arsenal::office {
 
 struct CalcServerOptions {
-    std::string pipeName;        // empty: DefaultPipeName()
-    std::string profileUrl;      // empty: the user's own LibreOffice profile
-    int headless = -1;           // -1: headless only when there is no display; 0 no; 1 yes
-    int startTimeoutMs = 60000;  // how long a new office may take to answer on the pipe
-    std::string soffice;         // empty: LibreOffice's soffice
+    std::string pipeName;       // empty: DefaultPipeName()
+    std::string profileUrl;     // empty: the user's own LibreOffice profile
+    int headless = -1;          // -1: headless only when there is no display; 0 no; 1 yes
+    int startTimeoutMs = 60000; // how long a new office may take to answer on the pipe
+    std::string soffice;        // empty: LibreOffice's soffice
 };
 
 class CalcServer : public ClassFactory {

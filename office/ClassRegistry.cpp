@@ -66,7 +66,9 @@ void RestoreDefaultRegistrations() {
     registry.Defaults();
 }
 
-DispatchPtr GetActiveObject(const std::string& classId) { return FactoryFor(classId)->GetActiveObject(); }
+DispatchPtr GetActiveObject(const std::string& classId) {
+    return FactoryFor(classId)->GetActiveObject();
+}
 
 DispatchPtr CreateOleObject(const std::string& classId) {
     DispatchPtr created = FactoryFor(classId)->CreateInstance();

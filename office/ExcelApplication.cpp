@@ -29,7 +29,9 @@ using namespace arsenal::office;
 
 TExcelApplication::TExcelApplication(TComponent* owner) : TComponent(owner) {}
 
-TExcelApplication::~TExcelApplication() { Disconnect(); }
+TExcelApplication::~TExcelApplication() {
+    Disconnect();
+}
 
 void TExcelApplication::Loaded() {
     if (autoConnect_) {
@@ -55,8 +57,7 @@ void TExcelApplication::Connect() {
     case ckRunningInstance:
         application = GetActiveObject(excel::kApplicationClassId);
         if (!application) {
-            throw EOleException("Нет запущенного экземпляра класса " + std::string(excel::kApplicationClassId),
-                                E_FAIL);
+            throw EOleException("Нет запущенного экземпляра класса " + std::string(excel::kApplicationClassId), E_FAIL);
         }
         break;
     }
@@ -94,16 +95,22 @@ Variant TExcelApplication::Get(DispId member) {
     return DefaultInterface()->Invoke(member, InvokeKind::PropertyGet, {}, 0);
 }
 
-ExcelWorkbooks TExcelApplication::Workbooks() { return ExcelWorkbooks(Get(excel::kWorkbooks).AsDispatch()); }
+ExcelWorkbooks TExcelApplication::Workbooks() {
+    return ExcelWorkbooks(Get(excel::kWorkbooks).AsDispatch());
+}
 
 void TExcelApplication::SetScreenUpdating(Lcid lcid, bool value) {
     DefaultInterface()->Invoke(excel::kScreenUpdating, InvokeKind::PropertyPut, {Variant(value)}, lcid);
 }
 
-ExcelRange TExcelApplication::Cells() { return ExcelRange(Get(excel::kCells).AsDispatch()); }
+ExcelRange TExcelApplication::Cells() {
+    return ExcelRange(Get(excel::kCells).AsDispatch());
+}
 
 void TExcelApplication::SetVisible(Lcid lcid, bool value) {
     DefaultInterface()->Invoke(excel::kVisible, InvokeKind::PropertyPut, {Variant(value)}, lcid);
 }
 
-void TExcelApplication::Quit() { DefaultInterface()->Invoke(excel::kQuit, InvokeKind::Method, {}, 0); }
+void TExcelApplication::Quit() {
+    DefaultInterface()->Invoke(excel::kQuit, InvokeKind::Method, {}, 0);
+}

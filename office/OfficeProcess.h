@@ -10,9 +10,9 @@
 namespace arsenal::office {
 
 struct OfficeStart {
-    std::string soffice;       // the program to run
-    std::string pipeName;      // the pipe it accepts connections on
-    std::string profileUrl;    // its user installation (file URL); empty: the user's own profile
+    std::string soffice;    // the program to run
+    std::string pipeName;   // the pipe it accepts connections on
+    std::string profileUrl; // its user installation (file URL); empty: the user's own profile
     bool headless = false;
 };
 

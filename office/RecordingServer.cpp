@@ -153,8 +153,10 @@ public:
 
 protected:
     std::vector<std::pair<std::string, DispId>> Names() const override {
-        return {{"Workbooks", excel::kWorkbooks}, {"ScreenUpdating", excel::kScreenUpdating},
-                {"Cells", excel::kCells},         {"Visible", excel::kVisible},
+        return {{"Workbooks", excel::kWorkbooks},
+                {"ScreenUpdating", excel::kScreenUpdating},
+                {"Cells", excel::kCells},
+                {"Visible", excel::kVisible},
                 {"Quit", excel::kQuit}};
     }
 };
@@ -202,7 +204,9 @@ void RecordingServer::FailValuePut(int n, const std::string& message) {
     failValueMessage_ = message;
 }
 
-void RecordingServer::StartRunningInstance() { keptRunning_ = MakeApplication(); }
+void RecordingServer::StartRunningInstance() {
+    keptRunning_ = MakeApplication();
+}
 
 std::optional<std::string> RecordingServer::Cell(int32_t row, int32_t column) const {
     if (workbooks_.empty()) {

@@ -22,7 +22,8 @@ css::uno::Reference<css::uno::XComponentContext> LocalContext();
 css::uno::Reference<css::uno::XComponentContext> ConnectToOffice(const std::string& pipeName);
 
 // The office's desktop, which loads documents.
-css::uno::Reference<css::frame::XComponentLoader> Desktop(const css::uno::Reference<css::uno::XComponentContext>& office);
+css::uno::Reference<css::frame::XComponentLoader>
+Desktop(const css::uno::Reference<css::uno::XComponentContext>& office);
 
 OUString ToOUString(const std::string& utf8);
 std::string ToUtf8(const OUString& text);

@@ -20,7 +20,9 @@ Variant Variant::Error(HResult code) {
     return v;
 }
 
-bool Variant::IsOmitted() const { return Type() == VarType::Error && ErrorCode() == DISP_E_PARAMNOTFOUND; }
+bool Variant::IsOmitted() const {
+    return Type() == VarType::Error && ErrorCode() == DISP_E_PARAMNOTFOUND;
+}
 
 int32_t Variant::AsInt32() const {
     if (Type() != VarType::Int32) {
@@ -122,8 +124,8 @@ const char* InvokeKindName(InvokeKind kind) {
 
 void RequireArgCount(const std::vector<Variant>& args, size_t count, const std::string& member) {
     if (args.size() != count) {
-        throw EOleException("Неверное число аргументов у " + member + ": " + std::to_string(args.size()) +
-                                " вместо " + std::to_string(count),
+        throw EOleException("Неверное число аргументов у " + member + ": " + std::to_string(args.size()) + " вместо " +
+                                std::to_string(count),
                             DISP_E_BADPARAMCOUNT);
     }
 }

@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
             line[c] <<= uno::ToOUString(r == 0 ? names[c] : table[r - 1][c]);
         }
     }
-    Reference<css::sheet::XCellRangeData>(bulk->getCellRangeByPosition(0, 0, fields - 1, height - 1),
-                                          UNO_QUERY_THROW)
+    Reference<css::sheet::XCellRangeData>(bulk->getCellRangeByPosition(0, 0, fields - 1, height - 1), UNO_QUERY_THROW)
         ->setDataArray(data);
     double bulkSeconds = Seconds(start);
 

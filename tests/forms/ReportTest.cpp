@@ -96,8 +96,8 @@ void ExpectCellWrites(const std::vector<RecordedCall>& calls, size_t at,
     for (size_t i = 0; i < writes.size(); ++i) {
         const auto& [row, column, text] = writes[i];
         size_t k = at + 4 * i;
-        ASSERT_EQ(Members(calls, k, 4), (std::vector<std::string>{"Application.Cells", "Range.Item",
-                                                                   "Range.GetIDsOfNames", "Range.Value"}))
+        ASSERT_EQ(Members(calls, k, 4),
+                  (std::vector<std::string>{"Application.Cells", "Range.Item", "Range.GetIDsOfNames", "Range.Value"}))
             << "cell write " << i;
         EXPECT_EQ(calls[k].kind, InvokeKind::PropertyGet);
         ASSERT_EQ(calls[k + 1].args, (std::vector<Variant>{Variant(row), Variant(column)})) << "cell write " << i;
@@ -300,8 +300,8 @@ TEST_F(ReportTest, SecondReportReusesTheConnectionAndFollowsTheNewTable) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
     EXPECT_EQ(Form1->ADODataSet1->CommandText(), "SELECT * FROM Kontrol");
     const std::vector<RecordedCall>& calls = server_->Calls();
-    EXPECT_EQ(Members(calls, 0, 3), (std::vector<std::string>{"Application.Workbooks", "Workbooks.Open",
-                                                               "Application.ScreenUpdating"}));
+    EXPECT_EQ(Members(calls, 0, 3),
+              (std::vector<std::string>{"Application.Workbooks", "Workbooks.Open", "Application.ScreenUpdating"}));
     ExpectCellWrites(calls, 3, ExpectedWrites(kontrol));
     EXPECT_EQ(Members(calls, calls.size() - 1), std::vector<std::string>{"Application.Visible"});
     EXPECT_EQ(server_->InstancesCreated(), 1);

@@ -104,8 +104,8 @@ class CalcReportTest : public CalcServerTest, public ::testing::WithParamInterfa
 TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestUnsaved) {
     const std::string path = office_->Folder() + "/Отчёт #1 (100%)" + GetParam().extension;
     const CellMap seeded = {
-        {{1, 1}, "старое"}, {{5, 3}, "17"}, {{10, 5}, "=1+2"}, {{20, 20}, "угол"}, // inside A1:T20
-        {{1, 21}, "справа"}, {{25, 4}, "ниже"}, {{100, 26}, "далеко"},             // outside
+        {{1, 1}, "старое"},  {{5, 3}, "17"},    {{10, 5}, "=1+2"},     {{20, 20}, "угол"}, // inside A1:T20
+        {{1, 21}, "справа"}, {{25, 4}, "ниже"}, {{100, 26}, "далеко"},                     // outside
     };
     office_->MakeWorkbook(path, GetParam().filter, seeded);
     const std::string savedBytes = FileBytes(path);
@@ -158,7 +158,9 @@ TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestU
 
 INSTANTIATE_TEST_SUITE_P(Formats, CalcReportTest,
                          ::testing::Values(Format{".xlsx", "Calc Office Open XML"}, Format{".ods", "calc8"}),
-                         [](const ::testing::TestParamInfo<Format>& format) { return std::string(format.param.extension + 1); });
+                         [](const ::testing::TestParamInfo<Format>& format) {
+                             return std::string(format.param.extension + 1);
+                         });
 
 TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen) {
     const std::string writer = office_->Folder() + "/письмо.odt";
@@ -213,8 +215,7 @@ TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
         exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
         Variant cell = exx->Cells().Item(Variant(int32_t{2}), Variant(int32_t{1}));
         EXPECT_EQ(cell.OlePropertyGet("Value").AsText(), "Пётр") << c.name;
-        EXPECT_EQ(exx->Cells().Item(Variant(int32_t{1}), Variant(int32_t{2})).OlePropertyGet("Value").AsText(),
-                  "Номер")
+        EXPECT_EQ(exx->Cells().Item(Variant(int32_t{1}), Variant(int32_t{2})).OlePropertyGet("Value").AsText(), "Номер")
             << c.name;
         Reference<css::frame::XModel> model = office_->FindOpen(path);
         ASSERT_TRUE(model.is()) << c.name;

@@ -83,14 +83,16 @@ TEST(CellWriteQueue, CutsTheReportIntoFewRectangles) {
         std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> blocks; // top, left, rows, columns
     };
     const Case cases[] = {
-        {"clearing, header, three rows of five", Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 5), Pass(2, 1, 3, 5)}),
+        {"clearing, header, three rows of five",
+         Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 5), Pass(2, 1, 3, 5)}),
          {{1, 1, 20, 20}, {1, 1, 4, 5}}},
-        {"empty table: header and A2", Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 4), Pass(2, 1, 1, 1)}),
+        {"empty table: header and A2",
+         Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 4), Pass(2, 1, 1, 1)}),
          {{1, 1, 20, 20}, {1, 1, 1, 4}, {2, 1, 1, 1}}},
-        {"header wider than the cleared block", Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 23), Pass(2, 1, 2, 23)}),
+        {"header wider than the cleared block",
+         Concat({Pass(1, 1, 20, 20), Pass(1, 1, 1, 23), Pass(2, 1, 2, 23)}),
          {{1, 1, 20, 20}, {1, 1, 3, 23}}},
-        {"a row cut short ends the block", {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}, {0, 3, 1}},
-         {{1, 1, 1, 2}, {2, 1, 2, 1}}},
+        {"a row cut short ends the block", {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}, {0, 3, 1}}, {{1, 1, 1, 2}, {2, 1, 2, 1}}},
         {"a gap starts a new block", {{0, 1, 1}, {0, 1, 3}}, {{1, 1, 1, 1}, {1, 3, 1, 1}}},
         {"the same cell twice stays two writes", {{0, 1, 1}, {0, 1, 1}}, {{1, 1, 1, 1}, {1, 1, 1, 1}}},
         {"another sheet starts a new block", {{0, 1, 1}, {1, 1, 2}}, {{1, 1, 1, 1}, {1, 2, 1, 1}}},

@@ -1,6 +1,6 @@
+#include "office/ExcelApplication.h"
 #include "office/Apartment.h"
 #include "office/ClassRegistry.h"
-#include "office/ExcelApplication.h"
 #include "office/ExcelMembers.h"
 #include "office/RecordingServer.h"
 
@@ -131,9 +131,8 @@ TEST_F(ExcelApplicationTest, MembersReachTheServerWithTheirArguments) {
 
     const std::vector<RecordedCall>& calls = server_->Calls();
     ASSERT_EQ(Members(calls), (std::vector<std::string>{"Application.Workbooks", "Workbooks.Open",
-                                                         "Application.ScreenUpdating", "Application.Cells",
-                                                         "Range.Item", "Range.GetIDsOfNames", "Range.Value",
-                                                         "Application.Visible"}));
+                                                        "Application.ScreenUpdating", "Application.Cells", "Range.Item",
+                                                        "Range.GetIDsOfNames", "Range.Value", "Application.Visible"}));
     std::vector<Variant> openArgs(13, Variant::Omitted());
     openArgs[0] = Variant("/tmp/Книга 1.xlsx");
     EXPECT_EQ(calls[1].args, openArgs);
@@ -184,8 +183,8 @@ TEST_F(ExcelApplicationTest, ValueIsLookedUpByNameAtEveryCall) {
     server_->ClearCalls();
     cell.OlePropertySet("value", Variant("a"));
     cell.OlePropertySet("VALUE", Variant("b"));
-    EXPECT_EQ(Members(server_->Calls()), (std::vector<std::string>{"Range.GetIDsOfNames", "Range.Value",
-                                                                   "Range.GetIDsOfNames", "Range.Value"}));
+    EXPECT_EQ(Members(server_->Calls()),
+              (std::vector<std::string>{"Range.GetIDsOfNames", "Range.Value", "Range.GetIDsOfNames", "Range.Value"}));
     EXPECT_EQ(server_->Cell(1, 1), "b");
     try {
         cell.OlePropertySet("Formula", Variant("=1"));

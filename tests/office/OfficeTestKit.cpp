@@ -80,7 +80,9 @@ TestOffice::TestOffice() {
     }
 }
 
-TestOffice::~TestOffice() { EndAll(); }
+TestOffice::~TestOffice() {
+    EndAll();
+}
 
 void TestOffice::EndAll() {
     context_.clear();
@@ -92,7 +94,9 @@ void TestOffice::EndAll() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void TestOffice::RegisterForExcel() { RegisterClassFactory(excel::kApplicationClassId, server_); }
+void TestOffice::RegisterForExcel() {
+    RegisterClassFactory(excel::kApplicationClassId, server_);
+}
 
 Reference<css::uno::XComponentContext> TestOffice::Context() {
     if (!context_.is()) {

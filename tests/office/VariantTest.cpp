@@ -1,5 +1,5 @@
-#include "office/Dispatch.h"
 #include "office/Variant.h"
+#include "office/Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,8 @@ TEST(Variant, HoldsEachKindAndRefusesTheOthers) {
         VarType type;
     };
     const Case cases[] = {
-        {Variant(), VarType::Empty},          {Variant(int32_t{-7}), VarType::Int32},
-        {Variant(true), VarType::Bool},       {Variant("Оружие"), VarType::Text},
-        {Variant::Omitted(), VarType::Error},
+        {Variant(), VarType::Empty},        {Variant(int32_t{-7}), VarType::Int32}, {Variant(true), VarType::Bool},
+        {Variant("Оружие"), VarType::Text}, {Variant::Omitted(), VarType::Error},
     };
     const std::pair<VarType, std::function<void(const Variant&)>> accessors[] = {
         {VarType::Int32, [](const Variant& v) { v.AsInt32(); }},
