@@ -164,7 +164,7 @@ TEST_F(InspectorTest, GridFollowsTheTableChosenOnTheMainWindow) {
     Form3->DBNavigator1->BtnClick(nbLast);
     EXPECT_EQ(Form1->ADOTable1->RecNo(), 6);
     EXPECT_EQ(Form1->DBGrid1->View()->currentIndex().row(), 5);
-    EXPECT_TRUE(Dialogs().Record().size() == 1u) << "only the file dialog";
+    EXPECT_EQ(Dialogs().Record().size(), 1u) << "only the file dialog";
 }
 
 // The model searched for, and the ID_G of the Guns rows that must be found.
