@@ -1,0 +1,291 @@
+// Bad files through the real main window: each picked in the file dialog and then used for the
+// connect, a table change and the report. Each is a message naming the file and what is wrong,
+// the program goes on to a good file, and the bad file's bytes stay as they were.
+
+#include "tests/forms/FormsFixture.h"
+#include "tests/ui/SqliteFiles.h"
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "ui/DBGridModel.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using arsenal::test::Dialogs;
+using arsenal::ui::MsgButton;
+using arsenal::ui::MsgIcon;
+using arsenal::ui::ScriptedDialogs;
+
+namespace {
+
+// The file's checksum; a missing file and a folder have none.
+QByteArray Checksum(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void WriteFile(const std::string& path, const QByteArray& bytes) {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray Head(const std::string& path, qint64 bytes) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+}
+
+class BadFilesTest : public arsenal::test::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        good_ = arsenal::test::MakeRegister(folder_, "good.mdb");
+    }
+
+    void Connect(const std::string& path) {
+        Dialogs().AnswerFile(QString::fromStdString(path));
+        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    }
+    // The same, with an error box expected.
+    void ConnectFailing(const std::string& path) {
+        Dialogs().AnswerFile(QString::fromStdString(path));
+        Dialogs().Press(MsgButton::OK);
+        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    }
+    static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
+    static TRadioButton* NextRadio() {
+        if (Form1->RadioButton1->Checked()) {
+            return Form1->RadioButton2;
+        }
+        return Form1->RadioButton2->Checked() ? Form1->RadioButton3 : Form1->RadioButton1;
+    }
+    // The message boxes shown since the record was last cleared (the file dialogs left out).
+    static std::vector<ScriptedDialogs::Shown> Shown() {
+        std::vector<ScriptedDialogs::Shown> boxes;
+        for (const auto& box : Dialogs().Record()) {
+            if (box.kind == ScriptedDialogs::Kind::Message) {
+                boxes.push_back(box);
+            }
+        }
+        return boxes;
+    }
+    static int FileDialogsShown() {
+        int n = 0;
+        for (const auto& box : Dialogs().Record()) {
+            n += box.kind == ScriptedDialogs::Kind::FileOpen ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Exactly one error box was shown since the last look, naming the file and `what`.
+    void ExpectOneError(const char* step, const std::string& path, const char* what) {
+        SCOPED_TRACE(step);
+        auto shown = Shown();
+        Dialogs().ClearRecord();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(path))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(what))) << shown[0].text.toStdString();
+    }
+
+    // Connects to the good file, chooses Guns (enabling the report) and checks the grid.
+    void ConnectGood() {
+        Dialogs().ClearRecord();
+        Connect(good_);
+        EXPECT_TRUE(Shown().empty()) << Shown()[0].text.toStdString();
+        ASSERT_TRUE(Form1->ADOTable1->Active());
+        EXPECT_GT(Rows(), 0);
+    }
+
+    arsenal::test::DbFolder folder_;
+    std::string good_;
+};
+
+struct BadFile {
+    const char* name;
+    std::function<std::string(const arsenal::test::DbFolder&, const std::string& good)> make;
+    const char* what; // what the message says is wrong
+};
+
+TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNextGoodFileWorks) {
+    const BadFile cases[] = {
+        {"missing", [](auto& d, auto&) { return d.Path("нет такого.mdb"); }, "не найден"},
+        {"empty",
+         [](auto& d, auto&) {
+             std::string p = d.Path("empty.mdb");
+             WriteFile(p, {});
+             return p;
+         },
+         "слишком короткий"},
+        {"text",
+         [](auto& d, auto&) {
+             std::string p = d.Path("notes.mdb");
+             WriteFile(p, QByteArray("Список сотрудников на март: Иванов, Петрова, Сидоров.\n").repeated(20));
+             return p;
+         },
+         "не является базой данных"},
+        {"png",
+         [](auto& d, auto&) {
+             std::string p = d.Path("picture.mdb");
+             WriteFile(p, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489") +
+                              QByteArray(200, '\0'));
+             return p;
+         },
+         "не является базой данных"},
+        {"truncated sqlite",
+         [](auto& d, auto& good) {
+             std::string p = d.Path("truncated.mdb");
+             WriteFile(p, Head(good, 1024));
+             return p;
+         },
+         "повреждён"},
+        {"truncated access",
+         [](auto& d, auto&) {
+             std::string full = d.CopyFixture("DateTestDatabase.mdb");
+             std::string p = d.Path("truncated-access.mdb");
+             WriteFile(p, Head(full, 8192));
+             return p;
+         },
+         ""},
+        {"sqlite without the tables",
+         [](auto& d, auto&) {
+             std::string p = d.Path("other.mdb");
+             arsenal::test::ExecSql(p, "CREATE TABLE Pokupki (ID INTEGER PRIMARY KEY, Tovar TEXT);"
+                                       "INSERT INTO Pokupki (Tovar) VALUES ('хлеб');");
+             return p;
+         },
+         "нет таблицы"},
+        {"folder",
+         [](auto& d, auto&) {
+             std::string p = d.Path("папка.mdb");
+             QDir().mkpath(QString::fromStdString(p));
+             return p;
+         },
+         "папка"},
+    };
+
+    const QByteArray goodBefore = Checksum(good_);
+    ConnectGood();
+    Form1->RadioButton2->Click();
+    ASSERT_TRUE(Form1->Button2->Enabled());
+    const QString label = Form1->Label3->Caption();
+
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make(folder_, good_);
+        const QByteArray before = Checksum(path);
+        Dialogs().ClearRecord();
+
+        ConnectFailing(path);
+        ExpectOneError("connect", path, c.what);
+        EXPECT_FALSE(Form1->ADOTable1->Active());
+        EXPECT_EQ(Rows(), 0);
+
+        Dialogs().Press(MsgButton::OK);
+        NextRadio()->Click();
+        ExpectOneError("table change", path, c.what);
+        EXPECT_FALSE(Form1->ADOTable1->Active());
+        EXPECT_EQ(Form1->Label3->Caption(), label);
+
+        // The report's query fails before any file is asked for or the office is touched.
+        Dialogs().Press(MsgButton::OK);
+        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+        EXPECT_EQ(FileDialogsShown(), 0);
+        ExpectOneError("report", path, c.what);
+        EXPECT_FALSE(Form1->ADODataSet1->Active());
+
+        EXPECT_EQ(Checksum(path), before) << "the bad file was changed";
+        ConnectGood();
+    }
+    EXPECT_EQ(Checksum(good_), goodBefore) << "browsing changed the good file";
+}
+
+TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
+    std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const QByteArray before = Checksum(file);
+    Connect(file);
+    ASSERT_TRUE(Shown().empty());
+    ASSERT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_EQ(Rows(), 3);
+    Form1->RadioButton2->Click();
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_FALSE(Form1->ADOTable1->CanModify());
+
+    QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton); // the record editor
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    Form2->Button3->Click(); // "Добавить"
+    ExpectOneError("add", file, "только для чтения");
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(Checksum(file), before);
+}
+
+TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser reads a file without read permission";
+    }
+    std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    ConnectFailing(file);
+    ExpectOneError("connect", file, "не удаётся прочитать");
+    EXPECT_FALSE(Form1->ADOTable1->Active());
+    ::chmod(file.c_str(), 0644);
+    ConnectGood();
+}
+
+TEST_F(BadFilesTest, TablesWithOtherFieldsBrowseAndTheReportReadsThem) {
+    std::string file = folder_.Path("strange.mdb");
+    arsenal::test::ExecSql(file, "CREATE TABLE Sotrudniki (Kod INTEGER PRIMARY KEY, Imya TEXT);"
+                                 "CREATE TABLE Guns (Nomer TEXT);"
+                                 "CREATE TABLE Kontrol (Kogda TEXT);"
+                                 "INSERT INTO Sotrudniki (Imya) VALUES ('Иванов'), ('Петрова');"
+                                 "INSERT INTO Guns VALUES ('001');");
+    const QByteArray before = Checksum(file);
+    Connect(file);
+    ASSERT_TRUE(Shown().empty());
+    EXPECT_EQ(Form1->DBGrid1->Model()->columnCount(), 2);
+    EXPECT_EQ(Rows(), 2);
+    Form1->RadioButton2->Click();
+    EXPECT_EQ(Rows(), 1);
+    // The report runs its query, then asks for the workbook; cancelled, nothing more happens.
+    Dialogs().CancelFile();
+    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(Form1->ADODataSet1->Active());
+    EXPECT_EQ(Form1->ADODataSet1->FieldCount(), 1);
+    EXPECT_EQ(Form1->ADODataSet1->Fields(0)->FieldName(), "Nomer");
+    EXPECT_EQ(Checksum(file), before);
+}
+
+TEST_F(BadFilesTest, PathWithSemicolonQuotesAndCyrillicIsOneFileEverywhere) {
+    const std::string dir = folder_.Path("Отдел; \"кадры\" 'учёт'");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    std::string file = dir + "/база;Data Source=x.mdb";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(good_), QString::fromStdString(file)));
+    Connect(file);
+    ASSERT_TRUE(Shown().empty()) << Shown()[0].text.toStdString();
+    ASSERT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_EQ(Rows(), 3);
+    Form1->RadioButton3->Click();
+    EXPECT_EQ(Rows(), 1);
+    Dialogs().CancelFile();
+    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(Form1->ADODataSet1->Active());
+    EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 1);
+    // Nothing was created beside it under a name cut at the ';'.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/база")));
+}
+
+} // namespace
