@@ -47,7 +47,10 @@ DBGridIndicator::DBGridIndicator(DBGridModel* model, QWidget* parent)
     : QHeaderView(Qt::Vertical, parent), model_(model) {}
 
 void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    // The style may leave the painter clipped or transformed after drawing the section.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     TDataSet* ds = model_->DataSet();
     if (ds && logicalIndex == ds->ViewRow()) {
         PaintIndicator(*painter, rect, ds->State());

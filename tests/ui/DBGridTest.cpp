@@ -329,3 +329,41 @@ TEST_F(DataControlsTest, HiddenGridTakesUpTheSharedRowsWhenShown) {
     EXPECT_EQ(grid->Model()->columnCount(), 4);
     EXPECT_EQ(grid->Model()->index(0, 1).data().toString(), QStringLiteral("ИЖ-71"));
 }
+
+namespace {
+
+// The dark pixels of one row's indicator section, as a string of '#' and '.'.
+QString IndicatorInk(QHeaderView* header, int row) {
+    const QImage image = header->grab().toImage();
+    const int top = header->sectionViewportPosition(row);
+    QString ink;
+    for (int y = top; y < top + header->sectionSize(row); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += qGray(image.pixel(x, y)) < 100 ? QLatin1Char('#') : QLatin1Char('.');
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(DataControlsTest, IndicatorMarksTheCurrentRowAndWhetherItIsEditedOrInserted) {
+    Open(file_, "Sotrudniki");
+    table_->Next();
+    QHeaderView* header = grid_->View()->verticalHeader();
+    const QString browse = IndicatorInk(header, 1);
+    table_->Edit();
+    const QString edit = IndicatorInk(header, 1);
+    table_->Cancel();
+    table_->Insert();
+    const QString insert = IndicatorInk(header, 1);
+    for (const QString* mark : {&browse, &edit, &insert}) {
+        EXPECT_TRUE(mark->contains(QLatin1Char('#')));
+    }
+    EXPECT_NE(browse, edit);
+    EXPECT_NE(browse, insert);
+    EXPECT_NE(edit, insert);
+    EXPECT_FALSE(IndicatorInk(header, 0).contains(QLatin1Char('#')));
+    EXPECT_FALSE(IndicatorInk(header, 2).contains(QLatin1Char('#')));
+    table_->Cancel();
+}
