@@ -179,7 +179,8 @@ TEST(Program, ClosingTheMainWindowEndsTheProgramAndDestroysTheWindowsInReverse) 
         EXPECT_TRUE(Form1->Visible());
         EXPECT_FALSE(Form2->Visible());
         EXPECT_FALSE(Form3->Visible());
-        EXPECT_TRUE(Form1->RadioButton1->Focused() || !QApplication::focusWidget());
+        // The window may not be active yet; its focus child is what it will give the focus to.
+        EXPECT_EQ(Form1->Widget()->focusWidget(), Form1->RadioButton1->Widget());
         // The editor and the inspector are open when the main window closes: they go with it.
         Form2->Show();
         Form3->Show();
