@@ -278,6 +278,9 @@ private:
             lexer_.Fail(cls.line, QStringLiteral("неизвестный класс %1").arg(cls.text));
         }
         const ClassEntry* entry = &it->second;
+        if (form_->FindComponent(name.text.toStdString())) {
+            lexer_.Fail(name.line, QStringLiteral("компонент с именем %1 уже есть").arg(name.text));
+        }
         TComponent* component = nullptr;
         Guarded(name.line, [&] {
             component = entry->factory(form_);

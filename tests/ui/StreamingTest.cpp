@@ -245,7 +245,7 @@ TEST(Streaming, ReportsFaultsWithFileAndLine) {
         {"wrong root class", "object Probe: TOtherForm\nend\n", 1, "TOtherForm"},
         {"unclosed string", "object Probe: TTestForm\n\n  Caption = 'open\nend\n", 3, "кавычкой"},
         {"duplicate name", "object Probe: TTestForm\n  object B: TButton\n  end\n  object B: TButton\n  end\nend\n", 4,
-         "B"},
+         "именем B уже есть"},
         {"control inside a non-visual component",
          "object Probe: TTestForm\n  object L: TLinkComponent\n    object B: TButton\n    end\n  end\nend\n", 3, "B"},
         {"unsupported font style", "object Probe: TTestForm\n  Font.Style = [fsStrikeOut]\nend\n", 2, "fsStrikeOut"},
