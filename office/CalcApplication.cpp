@@ -13,6 +13,7 @@
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -110,8 +111,9 @@ struct Sheet {
 
 class ActionLock {
 public:
-    explicit ActionLock(const Reference<css::frame::XModel>& document) : lockable_(document, UNO_QUERY) {
+    explicit ActionLock(const Reference<css::frame::XModel>& document) {
         try {
+            lockable_.set(document, UNO_QUERY);
             if (lockable_.is()) {
                 lockable_->addActionLock();
             }
@@ -156,7 +158,7 @@ public:
     ~CalcSession() {
         try {
             Flush();
-        } catch (const std::exception&) {
+        } catch (...) {
             // Nothing is left to report it to at this point.
         }
     }
@@ -363,7 +365,21 @@ public:
     int32_t Advise(const std::string&) override { return 1; }
     void Unadvise(int32_t) override {}
 
+    // Every failure of the office reaches the caller as an automation error, whichever call met it.
+    Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid lcid) final {
+        try {
+            return Call(member, kind, args, lcid);
+        } catch (const css::lang::DisposedException& e) {
+            throw EOleException("Связь с LibreOffice Calc потеряна (программа закрыта?): " + uno::Message(e),
+                                DISP_E_EXCEPTION);
+        } catch (const css::uno::Exception& e) {
+            Raise("ошибка", e);
+        }
+    }
+
 protected:
+    virtual Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid lcid) = 0;
+
     [[noreturn]] static void NoMember(DispId member) {
         throw EOleException("LibreOffice Calc: нет члена с номером " + std::to_string(member), DISP_E_MEMBERNOTFOUND);
     }
@@ -378,7 +394,7 @@ public:
     CalcCell(SessionPtr session, int sheet, int32_t row, int32_t column)
         : CalcObject(std::move(session), {{excel::kValueName, excel::kValue}}), sheet_(sheet), row_(row),
           column_(column) {}
-    Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
+    Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kValue) {
             NoMember(member);
         }
@@ -400,7 +416,7 @@ class CalcCells : public CalcObject {
 public:
     CalcCells(SessionPtr session, int sheet)
         : CalcObject(std::move(session), {{"Item", excel::kItem}}), sheet_(sheet) {}
-    Variant Invoke(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
+    Variant Call(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kItem) {
             NoMember(member);
         }
@@ -418,7 +434,7 @@ private:
 class CalcWorkbooks : public CalcObject {
 public:
     explicit CalcWorkbooks(SessionPtr session) : CalcObject(std::move(session), {{"Open", excel::kOpen}}) {}
-    Variant Invoke(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
+    Variant Call(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kOpen) {
             NoMember(member);
         }
@@ -436,7 +452,7 @@ public:
                                           {"Cells", excel::kCells},
                                           {"Visible", excel::kVisible},
                                           {"Quit", excel::kQuit}}) {}
-    Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
+    Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
         bool put = kind == InvokeKind::PropertyPut;
         switch (member) {
         case excel::kWorkbooks:

@@ -43,6 +43,9 @@ DispatchPtr CalcServer::CreateInstance() {
         throw EOleException(e.what(), E_FAIL);
     }
     started_.push_back(pid);
+    if (options_.onStarted) {
+        options_.onStarted(pid);
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);

@@ -7,6 +7,7 @@
 
 #include "office/ClassRegistry.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,6 +20,8 @@ struct CalcServerOptions {
     int headless = -1;          // -1: headless only when there is no display; 0 no; 1 yes
     int startTimeoutMs = 60000; // how long a new office may take to answer on the pipe
     std::string soffice;        // empty: LibreOffice's soffice
+    // Told of each office started (its process group) as soon as it runs.
+    std::function<void(pid_t)> onStarted;
 };
 
 class CalcServer : public ClassFactory {

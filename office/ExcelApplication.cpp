@@ -76,7 +76,7 @@ void TExcelApplication::Disconnect() {
         if (autoQuit_) {
             application->Invoke(excel::kQuit, InvokeKind::Method, {}, 0);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // The application may be gone already; the reference is let go all the same.
     }
     eventsCookie_ = 0;

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -280,4 +281,28 @@ TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
     }
     EXPECT_FALSE(exx->DefaultInterface()->Invoke(excel::kVisible, InvokeKind::PropertyGet, {}, 0).AsBool())
         << "the failed Visible left the application hidden";
+}
+
+TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCall) {
+    auto gone = std::make_unique<TestOffice>();
+    const std::string path = office_->Folder() + "/ушедшая.ods";
+    gone->MakeWorkbook(path, "calc8", {});
+    auto exx = StoredExx();
+    exx->Connect();
+    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    Write(*exx, 1, 1, "a");
+    gone.reset();
+
+    const std::function<void()> calls[] = {
+        [&] { exx->SetVisible(0, true); },
+        [&] { exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "a call into an office that is gone succeeded";
+        } catch (const EOleException& e) {
+            EXPECT_NE(std::string(e.what()).find("LibreOffice"), std::string::npos) << e.what();
+        }
+    }
 }

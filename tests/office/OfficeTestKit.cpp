@@ -43,6 +43,37 @@ css::beans::PropertyValue Property(const char* name, const Any& value) {
     return p;
 }
 
+// Offices of this process that are still up, so that a test that dies on a signal ends them too
+// instead of leaving them behind.
+constexpr int kMaxOffices = 16;
+volatile sig_atomic_t liveOffices[kMaxOffices] = {};
+
+void EndOfficesAndDie(int signal) {
+    for (int i = 0; i < kMaxOffices; ++i) {
+        if (liveOffices[i] > 0) {
+            kill(-static_cast<pid_t>(liveOffices[i]), SIGKILL);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void Track(pid_t group, bool live) {
+    static const bool handlers = [] {
+        for (int s : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(s, EndOfficesAndDie);
+        }
+        return true;
+    }();
+    (void)handlers;
+    for (int i = 0; i < kMaxOffices; ++i) {
+        if (live ? liveOffices[i] == 0 : liveOffices[i] == group) {
+            liveOffices[i] = live ? group : 0;
+            return;
+        }
+    }
+}
+
 void EndProcessGroup(pid_t group) {
     if (group <= 0) {
         return;
@@ -54,6 +85,7 @@ void EndProcessGroup(pid_t group) {
     }
     kill(-group, SIGKILL);
     waitpid(group, nullptr, 0);
+    Track(group, false);
 }
 
 } // namespace
@@ -70,6 +102,7 @@ TestOffice::TestOffice() {
     options.profileUrl = FileUrlFromPath(folder_ + "/profile");
     options.headless = 1;
     options.startTimeoutMs = 120000;
+    options.onStarted = [](pid_t group) { Track(group, true); };
     server_ = std::make_shared<CalcServer>(options);
     RegisterForExcel();
     try {
