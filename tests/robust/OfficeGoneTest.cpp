@@ -1,0 +1,143 @@
+// The spreadsheet program going away: a headless LibreOffice killed between two reports and
+// during one. The next report reconnects or says clearly what failed; nothing hangs or crashes.
+
+#include "tests/forms/FormsFixture.h"
+#include "tests/ui/SqliteFiles.h"
+
+#include "OfficeTestKit.h"
+
+#include "forms/Unit1.h"
+#include "office/Apartment.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+using arsenal::office::testkit::TestOffice;
+using arsenal::test::Dialogs;
+using arsenal::ui::MsgButton;
+using arsenal::ui::MsgIcon;
+using arsenal::ui::ScriptedDialogs;
+
+namespace {
+
+class OfficeGoneTest : public arsenal::test::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        initialized_ = arsenal::office::InitializeApartment();
+        office_ = std::make_unique<TestOffice>();
+        db_ = arsenal::test::MakeRegister(folder_, "арсенал.mdb");
+        // Enough rows that writing them takes a while.
+        arsenal::test::ExecSql(db_, "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                    "INSERT INTO Guns (ID_G, Model_guns, \"№_Identifick\") "
+                                    "SELECT i, 'Модель ' || i, 'ИЛ ' || i FROM n");
+        for (int i = 0; i < 4; ++i) {
+            std::string book = office_->Folder() + "/отчёт " + std::to_string(i) + ".ods";
+            office_->MakeWorkbook(book, "calc8", {{{1, 1}, "было"}});
+            books_.push_back(book);
+        }
+        Dialogs().AnswerFile(QString::fromStdString(db_));
+        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+        Form1->RadioButton2->Click();
+        ASSERT_TRUE(Form1->Button2->Enabled());
+    }
+    void TearDown() override {
+        FormsTest::TearDown();
+        office_.reset();
+        if (initialized_) {
+            arsenal::office::UninitializeApartment();
+        }
+    }
+
+    // Kills every office the kit's server started, at once and without warning.
+    void KillOffices() {
+        for (pid_t group : office_->Server()->StartedProcesses()) {
+            ::kill(-group, SIGKILL);
+        }
+    }
+
+    // Runs the report into `book`; returns the message boxes it showed. A box is answered OK, so
+    // a report that fails cannot wait on it.
+    std::vector<ScriptedDialogs::Shown> Report(const std::string& book) {
+        Dialogs().ClearRecord();
+        Dialogs().ClearAnswers();
+        Dialogs().AnswerFile(QString::fromStdString(book));
+        Dialogs().Press(MsgButton::OK);
+        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+        std::vector<ScriptedDialogs::Shown> boxes;
+        for (const auto& box : Dialogs().Record()) {
+            if (box.kind == ScriptedDialogs::Kind::Message) {
+                boxes.push_back(box);
+            }
+        }
+        Dialogs().ClearAnswers(); // the OK kept for a failure that did not come
+        return boxes;
+    }
+
+    // A report that failed says so in one error box with a sentence in it. What happened is kept
+    // in the test's record (--gtest_output=xml).
+    void ExpectClearErrorOrNone(const char* report, const std::vector<ScriptedDialogs::Shown>& boxes) {
+        RecordProperty(report, boxes.empty() ? std::string("no message") : boxes[0].text.toStdString());
+        ASSERT_LE(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+            EXPECT_GT(boxes[0].text.trimmed().size(), 10) << boxes[0].text.toStdString();
+        }
+    }
+
+    // The report wrote the header of Guns into the workbook's open copy.
+    bool Written(const std::string& book) {
+        auto model = office_->FindOpen(book);
+        return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
+    }
+
+    bool initialized_ = false;
+    std::unique_ptr<TestOffice> office_;
+    arsenal::test::DbFolder folder_;
+    std::string db_;
+    std::vector<std::string> books_;
+};
+
+TEST_F(OfficeGoneTest, KilledBetweenTwoReportsTheNextReconnectsOrSaysWhy) {
+    auto first = Report(books_[0]);
+    ASSERT_TRUE(first.empty()) << first[0].text.toStdString();
+    ASSERT_TRUE(Written(books_[0]));
+
+    KillOffices();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto second = Report(books_[1]);
+    ExpectClearErrorOrNone("second", second);
+    if (second.empty()) {
+        EXPECT_TRUE(Written(books_[1])) << "the report said nothing and wrote nothing";
+    }
+    // The program is still there and its windows answer.
+    EXPECT_TRUE(Form1->Widget()->isVisible());
+    EXPECT_TRUE(Form1->ADOTable1->Active());
+}
+
+TEST_F(OfficeGoneTest, KilledDuringAReportTheReportEndsAndTheProgramGoesOn) {
+    ASSERT_TRUE(Report(books_[0]).empty());
+    // The office dies while the next report opens its workbook or writes the rows.
+    std::thread killer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        KillOffices();
+    });
+    auto during = Report(books_[1]);
+    killer.join();
+    ExpectClearErrorOrNone("during", during);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto after = Report(books_[2]);
+    ExpectClearErrorOrNone("after", after);
+    if (after.empty()) {
+        EXPECT_TRUE(Written(books_[2]));
+    }
+    EXPECT_TRUE(Form1->ADOTable1->Active());
+}
+
+} // namespace
