@@ -21,11 +21,17 @@ void ChooseTable(const char* tableName) {
 
 } // namespace
 
-void TForm1::RadioButton1Click(TObject*) { ChooseTable("Sotrudniki"); }
+void TForm1::RadioButton1Click(TObject*) {
+    ChooseTable("Sotrudniki");
+}
 
-void TForm1::RadioButton2Click(TObject*) { ChooseTable("Guns"); }
+void TForm1::RadioButton2Click(TObject*) {
+    ChooseTable("Guns");
+}
 
-void TForm1::RadioButton3Click(TObject*) { ChooseTable("Kontrol"); }
+void TForm1::RadioButton3Click(TObject*) {
+    ChooseTable("Kontrol");
+}
 
 void TForm1::Button1Click(TObject*) {
     Form1->ADOTable1->Close();

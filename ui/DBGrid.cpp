@@ -102,9 +102,8 @@ bool SetGridProperty(TComponent* component, const QString& property, const arsen
 
 const bool registered = [] {
     arsenal::ui::RegisterDataComponents();
-    arsenal::ui::RegisterComponentClass(
-        QStringLiteral("TDBGrid"), [](TComponent* owner) { return new TDBGrid(owner); }, SetGridProperty,
-        {QStringLiteral("DataSource")});
+    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBGrid"), [](TComponent* owner) { return new TDBGrid(owner); },
+                                        SetGridProperty, {QStringLiteral("DataSource")});
     return true;
 }();
 
@@ -145,18 +144,26 @@ TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), lin
     FontChanged();
 }
 
-TDBGrid::~TDBGrid() { link_->SetDataSource(nullptr); }
+TDBGrid::~TDBGrid() {
+    link_->SetDataSource(nullptr);
+}
 
-QTableView* TDBGrid::View() const { return Widget() ? view_ : nullptr; }
+QTableView* TDBGrid::View() const {
+    return Widget() ? view_ : nullptr;
+}
 
-TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+    return link_->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* source) {
     link_->SetDataSource(source);
     DataSetOpenedOrClosed();
 }
 
-TFont TDBGrid::TitleFont() const { return ownTitleFont_ ? titleFont_ : Font(); }
+TFont TDBGrid::TitleFont() const {
+    return ownTitleFont_ ? titleFont_ : Font();
+}
 
 void TDBGrid::SetTitleFont(const TFont& font) {
     titleFont_ = font;
@@ -199,7 +206,9 @@ void TDBGrid::SizeColumns() {
     }
 }
 
-bool TDBGrid::StartEdit() { return link_->Edit(); }
+bool TDBGrid::StartEdit() {
+    return link_->Edit();
+}
 
 bool TDBGrid::Following() {
     if (!View()) {

@@ -17,9 +17,13 @@ TField* DBGridModel::Field(int column) const {
     return ds && column >= 0 && column < ds->FieldCount() ? ds->Fields(column) : nullptr;
 }
 
-int DBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int DBGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
-int DBGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+int DBGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
 
 QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     TDataSet* ds = DataSet();

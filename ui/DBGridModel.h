@@ -44,7 +44,7 @@ public:
     // Opened, closed, fields changed; returns false when the model showed that already.
     // Detached, the model shows nothing, whatever the dataset holds.
     bool Reset(bool detached = false);
-    void RowsChanged();                 // rows stored, deleted, refreshed; a new row came or went
+    void RowsChanged();                      // rows stored, deleted, refreshed; a new row came or went
     void RecordChanged(const TField* field); // a value of the current row; nullptr: all of them
 
 private:

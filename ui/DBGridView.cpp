@@ -57,7 +57,9 @@ void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int log
     }
 }
 
-QSize DBGridIndicator::sectionSizeFromContents(int) const { return {kWidth, defaultSectionSize()}; }
+QSize DBGridIndicator::sectionSizeFromContents(int) const {
+    return {kWidth, defaultSectionSize()};
+}
 
 QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
@@ -91,7 +93,9 @@ DBGridView::DBGridView(TDBGrid* grid) : grid_(grid) {
     setCornerButtonEnabled(false);
 }
 
-DBGridModel* DBGridView::Model() const { return grid_->Model(); }
+DBGridModel* DBGridView::Model() const {
+    return grid_->Model();
+}
 
 void DBGridView::SetCurrentQuietly(const QModelIndex& index) {
     const bool was = syncing_;
@@ -132,7 +136,8 @@ void DBGridView::MoveCurrentRow(const QModelIndex& current) {
 }
 
 bool DBGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    const bool opens = index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger));
+    const bool opens =
+        index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger));
     if (!opens) {
         return QTableView::edit(index, trigger, event);
     }

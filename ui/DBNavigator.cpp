@@ -27,8 +27,8 @@ private:
 
 namespace {
 
-const char* const kButtonNames[kNavigateButtonCount] = {"First", "Prior", "Next", "Last", "Insert",
-                                                        "Delete", "Edit", "Post", "Cancel", "Refresh"};
+const char* const kButtonNames[kNavigateButtonCount] = {"First",  "Prior", "Next", "Last",   "Insert",
+                                                        "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
 bool SetNavigatorProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
     auto* navigator = dynamic_cast<TDBNavigator*>(component);
@@ -56,9 +56,9 @@ bool SetNavigatorProperty(TComponent* component, const QString& property, const 
 
 const bool registered = [] {
     arsenal::ui::RegisterDataComponents();
-    arsenal::ui::RegisterComponentClass(
-        QStringLiteral("TDBNavigator"), [](TComponent* owner) { return new TDBNavigator(owner); },
-        SetNavigatorProperty, {QStringLiteral("DataSource")});
+    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBNavigator"),
+                                        [](TComponent* owner) { return new TDBNavigator(owner); }, SetNavigatorProperty,
+                                        {QStringLiteral("DataSource")});
     return true;
 }();
 
@@ -161,9 +161,13 @@ TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), li
     UpdateButtons();
 }
 
-TDBNavigator::~TDBNavigator() { link_->SetDataSource(nullptr); }
+TDBNavigator::~TDBNavigator() {
+    link_->SetDataSource(nullptr);
+}
 
-TDataSource* TDBNavigator::DataSource() const { return link_->DataSource(); }
+TDataSource* TDBNavigator::DataSource() const {
+    return link_->DataSource();
+}
 
 void TDBNavigator::SetDataSource(TDataSource* source) {
     link_->SetDataSource(source);

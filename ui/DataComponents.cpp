@@ -81,9 +81,8 @@ void RegisterDataComponents() {
         RegisterComponentClass(
             QStringLiteral("TADODataSet"), [](TComponent* owner) { return new TADODataSet(owner); },
             SetCommandProperty);
-        RegisterComponentClass(
-            QStringLiteral("TDataSource"), [](TComponent* owner) { return new TDataSource(owner); },
-            SetDataSourceProperty, {QStringLiteral("DataSet")});
+        RegisterComponentClass(QStringLiteral("TDataSource"), [](TComponent* owner) { return new TDataSource(owner); },
+                               SetDataSourceProperty, {QStringLiteral("DataSet")});
         return true;
     }();
     (void)registered;

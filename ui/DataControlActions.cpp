@@ -23,8 +23,9 @@ void RunGuarded(const std::function<void()>& action) {
 }
 
 bool ConfirmDeleteRecord() {
-    return CurrentDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"), MsgIcon::Confirmation,
-                                       {MsgButton::OK, MsgButton::Cancel}, MsgButton::OK) == MsgButton::OK;
+    return CurrentDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
+                                       MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel},
+                                       MsgButton::OK) == MsgButton::OK;
 }
 
 } // namespace arsenal::ui

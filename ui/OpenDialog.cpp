@@ -37,7 +37,9 @@ const bool registered = (arsenal::ui::RegisterComponentClass(
 
 } // namespace
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) { (void)registered; }
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {
+    (void)registered;
+}
 
 TOpenDialog::~TOpenDialog() = default;
 

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 
         TRadioButton* radio = table.compare(QLatin1String("Guns"), Qt::CaseInsensitive) == 0      ? Form1->RadioButton2
                               : table.compare(QLatin1String("Kontrol"), Qt::CaseInsensitive) == 0 ? Form1->RadioButton3
-                                                                                                   : Form1->RadioButton1;
+                                                                                                  : Form1->RadioButton1;
         radio->Click();
         QTableView* view = Form1->DBGrid1->View();
         QElapsedTimer clock;

@@ -64,9 +64,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return Form1->DBGrid1->View()->hasFocus(); }));
     }
     static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
-    static QString Cell(int row, int column) {
-        return Form1->DBGrid1->Model()->index(row, column).data().toString();
-    }
+    static QString Cell(int row, int column) { return Form1->DBGrid1->Model()->index(row, column).data().toString(); }
     static QString LastBox() { return Dialogs().Record().empty() ? QString() : Dialogs().Record().back().text; }
 
     arsenal::test::DbFolder folder_;

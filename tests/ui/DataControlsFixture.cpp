@@ -91,7 +91,8 @@ void DataControlsTest::Type(const QString& text) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         // Cyrillic letters have no key code of their own in QTest; the text is what counts.
-        const int key = c.unicode() < 0x80 ? QKeySequence(QString(c)).isEmpty() ? 0 : QKeySequence(QString(c))[0].key() : 0;
+        const int key =
+            c.unicode() < 0x80 ? QKeySequence(QString(c)).isEmpty() ? 0 : QKeySequence(QString(c))[0].key() : 0;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
