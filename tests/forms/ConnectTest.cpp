@@ -183,6 +183,13 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     EXPECT_EQ(record[2].request.fileName, QString::fromStdString(file_));
     EXPECT_EQ(record[3].request.fileName, QString::fromStdString(other));
     EXPECT_EQ(Form1->OpenDialog1->FileName(), QString::fromStdString(other));
+
+    // Confirmed without a name: stopped as when cancelled.
+    Dialogs().AnswerFile(QString());
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(Form1->ADOTable1->Active());
+    EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(other));
+    EXPECT_EQ(Form1->ADOTable1->TableName(), "Guns");
 }
 
 TEST_F(ConnectTest, FailedOpensAreShownAndLeaveTheTableClosed) {
