@@ -120,6 +120,16 @@ TEST_F(DataControlsTest, TypingEditsTheCellAndMovingToAnotherRowPostsIt) {
     EXPECT_EQ(table_->State(), dsBrowse);
     EXPECT_EQ(table_->RecNo(), 1);
     EXPECT_EQ(Names(file_), "Орлов;Петрова-Лосева;Сидоров;");
+
+    // A click on another row posts as well.
+    Type(QStringLiteral("Попов"));
+    QTableView* view = grid_->View();
+    const QRect cell = view->visualRect(grid_->Model()->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(table_->RecNo(), 3);
+    EXPECT_EQ(Names(file_), "Попов;Петрова-Лосева;Сидоров;");
 }
 
 TEST_F(DataControlsTest, EscapeCancelsTheCellThenTheRow) {
