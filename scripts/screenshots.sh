@@ -14,7 +14,7 @@ build=${BUILD_DIR:-$top/build}
 out=${SHOTS_DIR:-$top/docs}
 scale=${SHOTS_SCALE:-1}
 
-for tool in Xvfb openbox xdotool import soffice; do
+for tool in Xvfb openbox xdotool setxkbmap import soffice sqlite3; do
     command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -90,9 +90,30 @@ click() {
     sleep 0.4
 }
 
+# Typing. xdotool types a character that the keyboard map lacks by remapping a spare key, and the
+# program may read the key before the new map, losing the character; so Russian text is typed
+# with the Russian layout, where every character of it has a key, and paths with the US one.
+layout=us
 type_text() {
+    local want=us
+    if LC_ALL=C.UTF-8 grep -q '[^ -~]' <<<"$1"; then
+        want=ru
+    fi
+    if [ "$want" != "$layout" ]; then
+        setxkbmap -layout "$want"
+        layout=$want
+        sleep 0.5
+    fi
     xdotool type --delay 40 "$1"
     sleep 0.3
+}
+
+# The picture must show what was typed: a garbled entry fails the run.
+expect() {
+    if [ "$1" != "$2" ]; then
+        echo "screenshots.sh: expected \"$2\", found \"$1\"" >&2
+        exit 1
+    fi
 }
 
 key() {
@@ -150,6 +171,7 @@ key ctrl+a
 type_text "+7 (495) 123-45-67"
 shot 06-editor-edit "$editor"
 click "$editor" 256 220
+expect "$(sqlite3 "$demo/chop.mdb" "SELECT Telefon FROM Sotrudniki WHERE ID_S = 3")" "+7 (495) 123-45-67"
 shot 07-main-after-save "$main"
 
 # A new row in the editor, saved.
@@ -166,6 +188,8 @@ key Tab
 type_text "УЧО 12 № 3456789"
 shot 08-editor-new-row "$editor"
 click "$editor" 256 220
+expect "$(sqlite3 "$demo/chop.mdb" "SELECT FIO || '|' || Telefon || '|' || Adress || '|' || License FROM Sotrudniki WHERE ID_S = 31")" \
+    "Орлов Пётр Ильич|+7 (916) 555-01-02|г. Москва, ул. Лесная, д. 5, кв. 12|УЧО 12 № 3456789"
 click "$editor" 401 220
 gone '^Добавить/Редактировать$'
 
@@ -194,6 +218,7 @@ input=$(window '^Запрос$')
 type_text "ИЖ-71"
 key Return
 results=$(window 'Поиск по модели оружия')
+expect "$(xdotool getwindowname "$results" | sed 's/.*«\(.*\)».*/\1/')" "ИЖ-71"
 shot 13-search-model "$results"
 
 click "$inspector" 149 236
@@ -205,6 +230,7 @@ sleep 0.6
 type_text "18.11.2026"
 key Return
 results=$(window 'Оружие в эксплуатации')
+expect "$(xdotool getwindowname "$results" | sed 's/ — .*//')" "Оружие в эксплуатации с 17.11.2026 по 18.11.2026"
 shot 15-search-period "$results"
 
 # A message: a database file that does not exist. Then connect again to the demo database.
@@ -213,10 +239,10 @@ dialog=$(window '^Open$')
 key ctrl+a
 type_text "$demo/netu.mdb"
 key Return
-error=$(window '^Arsenal$')
+error=$(window '^arsenal$')
 shot 16-error-missing-file "$error"
 key Return
-gone '^Arsenal$'
+gone '^arsenal$'
 click "$main" 304 396
 dialog=$(window '^Open$')
 key ctrl+a
