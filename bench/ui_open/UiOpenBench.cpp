@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
