@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace arsenal::office {
@@ -194,6 +195,7 @@ public:
             active.maxColumn = address.EndColumn + 1;
             model_ = model;
             sheets_.push_back(active);
+            opened_[std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string()] = model;
         } catch (const css::uno::Exception& e) {
             CloseQuietly(document);
             Raise("нет активного листа в книге «" + path + "»", e);
@@ -202,6 +204,20 @@ public:
 
     Reference<css::lang::XComponent> FindOpen(const std::string& path) {
         std::string wanted = std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string();
+        // A workbook this connection opened is known without asking the office for every document.
+        auto known = opened_.find(wanted);
+        if (known != opened_.end()) {
+            try {
+                OUString system;
+                if (osl::FileBase::getSystemPathFromFileURL(known->second->getURL(), system) == osl::FileBase::E_None &&
+                    uno::ToUtf8(system) == wanted) {
+                    return Reference<css::lang::XComponent>(known->second, UNO_QUERY);
+                }
+            } catch (const css::uno::RuntimeException&) {
+                // Closed in the office since; looked for among the open documents below.
+            }
+            opened_.erase(known);
+        }
         Reference<css::container::XEnumeration> all =
             Reference<css::frame::XDesktop>(desktop_, UNO_QUERY_THROW)->getComponents()->createEnumeration();
         while (all->hasMoreElements()) {
@@ -333,6 +349,7 @@ private:
     Reference<css::frame::XModel> model_;
     Reference<css::frame::XModel> locked_;
     std::vector<Sheet> sheets_;
+    std::map<std::string, Reference<css::frame::XModel>> opened_; // by absolute path
     CellWriteQueue queue_;
     bool screenUpdating_ = true;
     bool visible_ = false;
