@@ -324,10 +324,18 @@ TEST_P(InstallTest, PutsOnlyTheProgramItsEntryAndItsIcons) {
     }
     EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("bin/arsenal"))).isExecutable());
 
-    // The installed program must not lean on the build tree for its libraries.
+    // The installed program must not lean on the build tree for its libraries, nor search the
+    // folder it is started in (an empty or relative search path entry).
     const Result dynamic = RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), Installed(QStringLiteral("bin/arsenal"))});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
     EXPECT_FALSE(dynamic.out.contains(QStringLiteral(ARSENAL_BUILD_DIR))) << dynamic.out.toStdString();
+    static const QRegularExpression searchPath(QStringLiteral("\\((?:RPATH|RUNPATH)\\).*\\[(.*)\\]"));
+    auto paths = searchPath.globalMatch(dynamic.out);
+    while (paths.hasNext()) {
+        for (const QString& entry : paths.next().captured(1).split(QLatin1Char(':'))) {
+            EXPECT_TRUE(entry.startsWith(QLatin1Char('/'))) << "search path entry \"" << entry.toStdString() << '"';
+        }
+    }
 }
 
 TEST_P(InstallTest, DesktopEntryNamesTheInstalledProgramAndItsIcon) {
