@@ -256,6 +256,10 @@ dialog=$(window '^Open$')
 key ctrl+a
 type_text "$demo/otchet.ods"
 key Return
-calc=$(window 'otchet')
+calc=$(window 'otchet') || {
+    echo "screenshots.sh: no Calc window here; a LibreOffice that Arsenal started earlier for this user" \
+        "may have taken the workbook on another display: close it and run again" >&2
+    exit 1
+}
 sleep 3
 shot 17-report-calc "$calc"
