@@ -9,6 +9,7 @@
 
 #include "office/Dispatch.h"
 
+#include <csignal>
 #include <mutex>
 
 namespace arsenal::office::uno {
@@ -21,6 +22,9 @@ Reference<css::uno::XComponentContext> LocalContext() {
     static Reference<css::uno::XComponentContext> context;
     std::lock_guard<std::mutex> lock(mutex);
     if (!context.is()) {
+        // A write to an office that has gone away must fail as an error, not end the program
+        // on SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         try {
             // The URE's fundamental ini defines what the default unorc beside the libraries refers to.
             rtl::Bootstrap::setIniFilename(OUString(ARSENAL_URE_BOOTSTRAP));
