@@ -11,6 +11,23 @@ namespace {
 
 using ServerPtr = std::shared_ptr<RecordingServer>;
 
+// The server's objects hold it weakly, since it holds the running instance: a cycle otherwise.
+class ServerRef {
+public:
+    ServerRef(const ServerPtr& server) : server_(server) {}
+    ServerPtr operator->() const {
+        ServerPtr server = server_.lock();
+        if (!server) {
+            throw EOleException("Сервер автоматизации завершён", E_FAIL);
+        }
+        return server;
+    }
+    operator ServerPtr() const { return operator->(); }
+
+private:
+    std::weak_ptr<RecordingServer> server_;
+};
+
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
@@ -49,7 +66,7 @@ protected:
         server_->Record(object_, member, kind, args, lcid);
     }
 
-    ServerPtr server_;
+    ServerRef server_;
     std::string object_;
 };
 
