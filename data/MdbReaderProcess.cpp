@@ -1,5 +1,6 @@
 #include "data/MdbReaderProcess.h"
 
+#include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Sqlite.h"
 
@@ -29,14 +30,19 @@ bool IsExecutable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// Beside the program, in the program's libexec folder, else where the build put it; empty when
+// none is there.
 std::string FindReader() {
     std::vector<char> self(4096);
     ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (n > 0) {
         std::string dir(self.data(), static_cast<size_t>(n));
         dir.erase(dir.find_last_of('/') + 1);
-        if (IsExecutable(dir + kMdbReaderName)) {
-            return dir + kMdbReaderName;
+        for (const std::string& candidate :
+             {dir + kMdbReaderName, dir + "../libexec/arsenal/" + std::string(kMdbReaderName)}) {
+            if (IsExecutable(candidate)) {
+                return candidate;
+            }
         }
     }
 #ifdef ARSENAL_MDBREAD_PATH
@@ -44,8 +50,7 @@ std::string FindReader() {
         return ARSENAL_MDBREAD_PATH;
     }
 #endif
-    throw EDatabaseError(std::string("Не найдена программа чтения баз данных Access \"") + kMdbReaderName +
-                         "\": она должна лежать рядом с программой.");
+    return {};
 }
 
 // A temporary file that is removed with this object.
@@ -172,6 +177,11 @@ void LoadCopy(const std::string& copy, const std::string& path, sqlite3* target)
 
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target) {
     std::string reader = FindReader();
+    if (reader.empty()) {
+        // Without the helper the file is still read, as before, only without the shield.
+        ImportAccessFile(path, target);
+        return;
+    }
     TempCopy copy;
     int status = 0;
     bool timedOut = false;
