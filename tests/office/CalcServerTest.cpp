@@ -164,20 +164,21 @@ INSTANTIATE_TEST_SUITE_P(Formats, CalcReportTest,
                          });
 
 TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen) {
-    const std::string writer = office_->Folder() + "/письмо.odt";
-    {
-        std::ofstream out(writer);
-        out << "plain text";
-    }
-    office_->MakeWorkbook(office_->Folder() + "/seed.ods", "calc8", {{{1, 1}, "x"}});
     struct Case {
         std::string path;
+        const char* content; // nullptr: no such file
         const char* message;
     };
     const Case cases[] = {
-        {office_->Folder() + "/нет такого.xlsx", "не найден"},
-        {writer, "не открывается как книга"},
+        {office_->Folder() + "/нет такого.xlsx", nullptr, "не найден"},
+        {office_->Folder() + "/письмо.odt", "plain text", ""},
+        {office_->Folder() + "/снимок.jpg", "\xFF\xD8\xFF\xE0 not really a picture", ""},
     };
+    for (const Case& c : cases) {
+        if (c.content) {
+            std::ofstream(std::filesystem::u8path(c.path), std::ios::binary) << c.content;
+        }
+    }
     auto exx = StoredExx();
     exx->Connect();
     for (const Case& c : cases) {
