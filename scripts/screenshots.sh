@@ -26,7 +26,7 @@ mkdir -p "$out"
 work=$(mktemp -d /tmp/arsenal-shots.XXXXXX)
 pids=()
 cleanup() {
-    # The program and what it started (LibreOffice detaches into a session of its own) carry this
+    # The program and what it started (LibreOffice detaches from the program) carry this
     # run's folder in their environment; nothing else is touched.
     local pid ours
     ours=$(grep -lzs "^ARSENAL_SHOTS_RUN=$work\$" /proc/[0-9]*/environ | cut -d/ -f3 || true)
