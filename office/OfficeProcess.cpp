@@ -87,6 +87,9 @@ pid_t StartOffice(const OfficeStart& start) {
         // A session of its own: the office neither gets the program's terminal signals nor ends with it.
         setsid();
         signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
