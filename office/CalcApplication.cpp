@@ -147,16 +147,16 @@ private:
 };
 
 // One connection to the office: the workbooks opened, the active one, and the writes held back.
-class CalcSession {
+class CalcConnection {
 public:
-    explicit CalcSession(Reference<css::uno::XComponentContext> office) : office_(std::move(office)) {
+    explicit CalcConnection(Reference<css::uno::XComponentContext> office) : office_(std::move(office)) {
         try {
             desktop_ = uno::Desktop(office_);
         } catch (const css::uno::Exception& e) {
             Raise("рабочий стол недоступен", e);
         }
     }
-    ~CalcSession() {
+    ~CalcConnection() {
         try {
             Flush();
         } catch (...) {
@@ -355,7 +355,7 @@ private:
     bool visible_ = false;
 };
 
-using SessionPtr = std::shared_ptr<CalcSession>;
+using ConnectionPtr = std::shared_ptr<CalcConnection>;
 
 bool SameName(const std::string& a, const char* b) {
     size_t i = 0;
@@ -369,8 +369,8 @@ bool SameName(const std::string& a, const char* b) {
 
 class CalcObject : public DispatchInterface {
 public:
-    CalcObject(SessionPtr session, std::vector<std::pair<const char*, DispId>> names)
-        : session_(std::move(session)), names_(std::move(names)) {}
+    CalcObject(ConnectionPtr connection, std::vector<std::pair<const char*, DispId>> names)
+        : connection_(std::move(connection)), names_(std::move(names)) {}
     DispId GetIDOfName(const std::string& name) override {
         for (const auto& [known, id] : names_) {
             if (SameName(name, known)) {
@@ -400,7 +400,7 @@ protected:
     [[noreturn]] static void NoMember(DispId member) {
         throw EOleException("LibreOffice Calc: нет члена с номером " + std::to_string(member), DISP_E_MEMBERNOTFOUND);
     }
-    SessionPtr session_;
+    ConnectionPtr connection_;
 
 private:
     std::vector<std::pair<const char*, DispId>> names_;
@@ -408,8 +408,8 @@ private:
 
 class CalcCell : public CalcObject {
 public:
-    CalcCell(SessionPtr session, int sheet, int32_t row, int32_t column)
-        : CalcObject(std::move(session), {{excel::kValueName, excel::kValue}}), sheet_(sheet), row_(row),
+    CalcCell(ConnectionPtr connection, int sheet, int32_t row, int32_t column)
+        : CalcObject(std::move(connection), {{excel::kValueName, excel::kValue}}), sheet_(sheet), row_(row),
           column_(column) {}
     Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kValue) {
@@ -417,10 +417,10 @@ public:
         }
         if (kind == InvokeKind::PropertyPut) {
             RequireArgCount(args, 1, "Range.Value");
-            session_->Write(sheet_, row_, column_, args[0]);
+            connection_->Write(sheet_, row_, column_, args[0]);
             return Variant();
         }
-        return Variant(session_->Read(sheet_, row_, column_));
+        return Variant(connection_->Read(sheet_, row_, column_));
     }
 
 private:
@@ -431,8 +431,8 @@ private:
 
 class CalcCells : public CalcObject {
 public:
-    CalcCells(SessionPtr session, int sheet)
-        : CalcObject(std::move(session), {{"Item", excel::kItem}}), sheet_(sheet) {}
+    CalcCells(ConnectionPtr connection, int sheet)
+        : CalcObject(std::move(connection), {{"Item", excel::kItem}}), sheet_(sheet) {}
     Variant Call(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kItem) {
             NoMember(member);
@@ -440,8 +440,8 @@ public:
         RequireArgCount(args, 2, "Range.Item");
         int32_t row = args[0].AsInt32();
         int32_t column = args[1].AsInt32();
-        session_->CheckAddress(sheet_, row, column);
-        return Variant(DispatchPtr(std::make_shared<CalcCell>(session_, sheet_, row, column)));
+        connection_->CheckAddress(sheet_, row, column);
+        return Variant(DispatchPtr(std::make_shared<CalcCell>(connection_, sheet_, row, column)));
     }
 
 private:
@@ -450,48 +450,48 @@ private:
 
 class CalcWorkbooks : public CalcObject {
 public:
-    explicit CalcWorkbooks(SessionPtr session) : CalcObject(std::move(session), {{"Open", excel::kOpen}}) {}
+    explicit CalcWorkbooks(ConnectionPtr connection) : CalcObject(std::move(connection), {{"Open", excel::kOpen}}) {}
     Variant Call(DispId member, InvokeKind, const std::vector<Variant>& args, Lcid) override {
         if (member != excel::kOpen) {
             NoMember(member);
         }
         RequireArgCount(args, 1 + excel::kOpenOptionalCount, "Workbooks.Open");
-        session_->Open(args[0].AsText());
+        connection_->Open(args[0].AsText());
         return Variant();
     }
 };
 
 class CalcApplicationObject : public CalcObject {
 public:
-    explicit CalcApplicationObject(SessionPtr session)
-        : CalcObject(std::move(session), {{"Workbooks", excel::kWorkbooks},
-                                          {"ScreenUpdating", excel::kScreenUpdating},
-                                          {"Cells", excel::kCells},
-                                          {"Visible", excel::kVisible},
-                                          {"Quit", excel::kQuit}}) {}
+    explicit CalcApplicationObject(ConnectionPtr connection)
+        : CalcObject(std::move(connection), {{"Workbooks", excel::kWorkbooks},
+                                             {"ScreenUpdating", excel::kScreenUpdating},
+                                             {"Cells", excel::kCells},
+                                             {"Visible", excel::kVisible},
+                                             {"Quit", excel::kQuit}}) {}
     Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid) override {
         bool put = kind == InvokeKind::PropertyPut;
         switch (member) {
         case excel::kWorkbooks:
-            return Variant(DispatchPtr(std::make_shared<CalcWorkbooks>(session_)));
+            return Variant(DispatchPtr(std::make_shared<CalcWorkbooks>(connection_)));
         case excel::kCells:
-            return Variant(DispatchPtr(std::make_shared<CalcCells>(session_, session_->ActiveSheet())));
+            return Variant(DispatchPtr(std::make_shared<CalcCells>(connection_, connection_->ActiveSheet())));
         case excel::kScreenUpdating:
             if (put) {
                 RequireArgCount(args, 1, "Application.ScreenUpdating");
-                session_->SetScreenUpdating(args[0].AsBool());
+                connection_->SetScreenUpdating(args[0].AsBool());
                 return Variant();
             }
-            return Variant(session_->ScreenUpdating());
+            return Variant(connection_->ScreenUpdating());
         case excel::kVisible:
             if (put) {
                 RequireArgCount(args, 1, "Application.Visible");
-                session_->SetVisible(args[0].AsBool());
+                connection_->SetVisible(args[0].AsBool());
                 return Variant();
             }
-            return Variant(session_->Visible());
+            return Variant(connection_->Visible());
         case excel::kQuit:
-            session_->Quit();
+            connection_->Quit();
             return Variant();
         default:
             NoMember(member);
@@ -502,7 +502,7 @@ public:
 } // namespace
 
 DispatchPtr MakeCalcApplication(const css::uno::Reference<css::uno::XComponentContext>& office) {
-    return std::make_shared<CalcApplicationObject>(std::make_shared<CalcSession>(office));
+    return std::make_shared<CalcApplicationObject>(std::make_shared<CalcConnection>(office));
 }
 
 } // namespace arsenal::office

@@ -84,7 +84,7 @@ pid_t StartOffice(const OfficeStart& start) {
         throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice + "): " + std::strerror(errno));
     }
     if (pid == 0) {
-        // A session of its own: the office neither gets the program's terminal signals nor ends with it.
+        // Detached from the terminal: the office neither gets the program's terminal signals nor ends with it.
         setsid();
         signal(SIGPIPE, SIG_DFL);
         sigset_t none;

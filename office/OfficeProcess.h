@@ -1,7 +1,8 @@
 #pragma once
 // Starting the office that serves the spreadsheet: soffice listening on a named pipe, without a
 // start centre and without restoring documents, headless when there is no display. The office
-// is started in a session of its own so that it outlives the program.
+// is started in a process group of its own, detached from the terminal, so that it outlives the
+// program.
 
 #include <string>
 #include <sys/types.h>
