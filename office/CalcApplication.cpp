@@ -172,8 +172,11 @@ public:
         }
         // A workbook that is open already is taken as it stands, as Excel does, rather than loaded twice.
         Reference<css::lang::XComponent> document = FindOpen(path);
+        // Only a document loaded here is closed again when it turns out not to be a workbook: one
+        // the user has open stays as it is.
+        const bool loadedHere = !document.is();
         try {
-            if (!document.is()) {
+            if (loadedHere) {
                 document = desktop_->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0,
                                                           LoadProperties(path));
             }
@@ -182,7 +185,9 @@ public:
         }
         Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
         if (!spreadsheet.is()) {
-            CloseQuietly(document);
+            if (loadedHere) {
+                CloseQuietly(document);
+            }
             throw EOleException("Файл «" + path + "» не открывается как книга LibreOffice Calc", DISP_E_EXCEPTION);
         }
         try {
@@ -197,7 +202,9 @@ public:
             sheets_.push_back(active);
             opened_[std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string()] = model;
         } catch (const css::uno::Exception& e) {
-            CloseQuietly(document);
+            if (loadedHere) {
+                CloseQuietly(document);
+            }
             Raise("нет активного листа в книге «" + path + "»", e);
         }
     }

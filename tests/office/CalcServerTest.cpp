@@ -197,6 +197,21 @@ TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen
     }
 }
 
+TEST_F(CalcServerTest, DocumentOpenElsewhereThatIsNoWorkbookStaysOpen) {
+    const std::string path = office_->Folder() + "/заметки.odt";
+    std::ofstream(std::filesystem::u8path(path)) << "notes the user is reading";
+    Reference<css::lang::XComponent> theirs = office_->LoadHidden(path);
+    if (!theirs.is()) {
+        GTEST_SKIP() << "this office has no module that opens a text document (LibreOffice Writer)";
+    }
+    ASSERT_FALSE(Reference<css::sheet::XSpreadsheetDocument>(theirs, css::uno::UNO_QUERY).is());
+    auto exx = StoredExx();
+    exx->Connect();
+    EXPECT_THROW(exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0), EOleException);
+    EXPECT_TRUE(office_->FindOpen(path).is()) << "the report closed a document it did not open";
+    Reference<css::util::XCloseable>(theirs, UNO_QUERY_THROW)->close(true);
+}
+
 TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
     struct Case {
         const char* name;

@@ -159,6 +159,12 @@ void TestOffice::MakeWorkbook(const std::string& path, const char* filterName, c
     Reference<css::util::XCloseable>(document, UNO_QUERY_THROW)->close(true);
 }
 
+Reference<css::lang::XComponent> TestOffice::LoadHidden(const std::string& path) {
+    css::beans::PropertyValue hiddenProperty = Property("Hidden", Any(true));
+    Sequence<css::beans::PropertyValue> hidden(&hiddenProperty, 1);
+    return uno::Desktop(Context())->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0, hidden);
+}
+
 Reference<css::frame::XModel> TestOffice::FindOpen(const std::string& path) {
     std::string wanted = std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string();
     auto desktop = css::frame::Desktop::create(Context());

@@ -7,6 +7,7 @@
 #include "office/UnoOffice.h"
 
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 
 #include <map>
@@ -34,6 +35,9 @@ public:
     // Saves a new workbook under path with the filter ("Calc Office Open XML", "calc8", ...),
     // its first sheet holding the cells, and closes it.
     void MakeWorkbook(const std::string& path, const char* filterName, const CellMap& cells);
+
+    // Loads the file hidden through the kit's own connection, as another client of the office would.
+    css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& path);
 
     // The open document loaded from path, or an empty reference.
     css::uno::Reference<css::frame::XModel> FindOpen(const std::string& path);
