@@ -53,6 +53,7 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.uno.XComponentContext
     com.sun.star.util.XCloseable
     com.sun.star.util.XModifiable
+    com.sun.star.util.XProtectable
 )
 
 set(ARSENAL_UNO_HEADERS ${PROJECT_BINARY_DIR}/uno-headers)

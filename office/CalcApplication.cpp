@@ -22,6 +22,7 @@
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
 #include <osl/file.hxx>
 
 #include <algorithm>
@@ -108,6 +109,7 @@ struct Sheet {
     Reference<css::sheet::XSpreadsheet> sheet;
     int32_t maxRow;
     int32_t maxColumn;
+    bool isProtected;
 };
 
 class ActionLock {
@@ -193,7 +195,9 @@ public:
         try {
             Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
             Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), UNO_QUERY_THROW);
-            Sheet active{model, view->getActiveSheet(), 0, 0};
+            Sheet active{model, view->getActiveSheet(), 0, 0, false};
+            Reference<css::util::XProtectable> protectable(active.sheet, UNO_QUERY);
+            active.isProtected = protectable.is() && protectable->isProtected();
             Reference<css::sheet::XCellRangeAddressable> addressable(active.sheet, UNO_QUERY_THROW);
             css::table::CellRangeAddress address = addressable->getRangeAddress();
             active.maxRow = address.EndRow + 1;
@@ -258,7 +262,9 @@ public:
     void Write(int sheet, int32_t row, int32_t column, const Variant& value) {
         ToAny(value); // a value that cannot go into a cell fails at its own call
         queue_.Add(sheet, row, column, value);
-        if (queue_.Size() >= kMaxHeldWrites) {
+        // On a protected sheet a cell may refuse its value; each write then goes at once, so the
+        // refusal ends the report at that cell.
+        if (queue_.Size() >= kMaxHeldWrites || sheets_.at(static_cast<size_t>(sheet)).isProtected) {
             Flush();
         }
     }

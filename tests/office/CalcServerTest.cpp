@@ -299,6 +299,16 @@ TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
         << "the failed Visible left the application hidden";
 }
 
+TEST_F(CalcServerTest, ProtectedSheetRefusesTheFirstCellAtItsOwnCall) {
+    const std::string path = office_->Folder() + "/защищённая.ods";
+    office_->MakeWorkbook(path, "calc8", {{{1, 1}, "замок"}}, true);
+    auto exx = StoredExx();
+    exx->Connect();
+    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+    EXPECT_THROW(Write(*exx, 1, 1, ""), EOleException);
+    EXPECT_EQ(TestOffice::Text(TestOffice::ActiveSheet(office_->FindOpen(path)), 1, 1), "замок");
+}
+
 TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCall) {
     auto gone = std::make_unique<TestOffice>();
     const std::string path = office_->Folder() + "/ушедшая.ods";

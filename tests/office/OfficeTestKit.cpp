@@ -14,6 +14,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
 #include <osl/file.hxx>
 
 #include <chrono>
@@ -141,7 +142,8 @@ Reference<css::uno::XComponentContext> TestOffice::Context() {
     return context_;
 }
 
-void TestOffice::MakeWorkbook(const std::string& path, const char* filterName, const CellMap& cells) {
+void TestOffice::MakeWorkbook(const std::string& path, const char* filterName, const CellMap& cells,
+                              bool protectSheet) {
     auto loader = uno::Desktop(Context());
     css::beans::PropertyValue hiddenProperty = Property("Hidden", Any(true));
     Sequence<css::beans::PropertyValue> hidden(&hiddenProperty, 1);
@@ -151,6 +153,9 @@ void TestOffice::MakeWorkbook(const std::string& path, const char* filterName, c
     Reference<css::sheet::XSpreadsheet> sheet = ActiveSheet(model);
     for (const auto& [at, text] : cells) {
         sheet->getCellByPosition(at.second - 1, at.first - 1)->setFormula(uno::ToOUString(text));
+    }
+    if (protectSheet) {
+        Reference<css::util::XProtectable>(sheet, UNO_QUERY_THROW)->protect(OUString());
     }
     css::beans::PropertyValue filter = Property("FilterName", Any(OUString::createFromAscii(filterName)));
     Sequence<css::beans::PropertyValue> store(&filter, 1);

@@ -33,8 +33,8 @@ public:
     void RegisterForExcel();
 
     // Saves a new workbook under path with the filter ("Calc Office Open XML", "calc8", ...),
-    // its first sheet holding the cells, and closes it.
-    void MakeWorkbook(const std::string& path, const char* filterName, const CellMap& cells);
+    // its first sheet holding the cells (and protected, when asked), and closes it.
+    void MakeWorkbook(const std::string& path, const char* filterName, const CellMap& cells, bool protectSheet = false);
 
     // Loads the file hidden through the kit's own connection, as another client of the office would.
     css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& path);
