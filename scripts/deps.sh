@@ -7,7 +7,7 @@ packages=(
     # build tools
     build-essential cmake ninja-build pkg-config
     # Qt 6 Widgets with the offscreen (libqt6gui6) and xcb (qt6-qpa-plugins) platforms
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
     # the database engines: SQLite read/write, Access read through libmdb
     libsqlite3-dev sqlite3 mdbtools-dev
     # the spreadsheet program and its SDK (cppumaker, UNO headers and libraries)

@@ -2,11 +2,19 @@
 
 #include "ui/Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <cstdio>
 
 namespace arsenal::ui {
 
-PlatformApplication::PlatformApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+PlatformApplication::PlatformApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTranslator_);
+    }
+}
 
 bool PlatformApplication::notify(QObject* receiver, QEvent* event) {
     try {

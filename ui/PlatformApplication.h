@@ -4,6 +4,7 @@
 // the event loop goes on, as it does for the handlers that run through TApplication::Guard.
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace arsenal::ui {
 
@@ -11,6 +12,11 @@ class PlatformApplication : public QApplication {
 public:
     PlatformApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // Qt's own dialogs (the file dialog, the buttons of message and input boxes) speak the
+    // program's language, whatever the desktop's locale.
+    QTranslator qtTranslator_;
 };
 
 } // namespace arsenal::ui

@@ -106,6 +106,7 @@ TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString text;
+        QString cancelCaption;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         const MsgButton result = WithModal<MsgButton>(
             [&](QWidget* modal) {
@@ -113,6 +114,7 @@ TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
                 ASSERT_NE(box, nullptr);
                 text = box->text();
                 icon = box->icon();
+                cancelCaption = box->button(QMessageBox::Cancel)->text();
                 c.press(box);
             },
             [] {
@@ -122,6 +124,8 @@ TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(text, QStringLiteral("Delete record?"));
         EXPECT_EQ(icon, QMessageBox::Question);
+        // Qt's own buttons speak the program's language.
+        EXPECT_EQ(cancelCaption.remove(QLatin1Char('&')), QStringLiteral("Отмена"));
     }
 }
 
