@@ -361,3 +361,14 @@ TEST_F(ReportTest, EndOfTheProgramReleasesTheApplicationWithoutQuit) {
     EXPECT_EQ(Members(server_->Calls()), std::vector<std::string>{"Application.Unadvise"});
     EXPECT_TRUE(server_->Visible());
 }
+
+TEST_F(ReportTest, ExxIsOnTheMainWindowWithItsStoredSettingsAndUnconnected) {
+    ASSERT_NE(Form1->EXX, nullptr);
+    EXPECT_EQ(Form1->EXX->Owner(), Form1);
+    EXPECT_EQ(Form1->EXX->Name(), "EXX");
+    EXPECT_FALSE(Form1->EXX->AutoConnect());
+    EXPECT_EQ(Form1->EXX->ConnectKind(), ckRunningOrNew);
+    EXPECT_FALSE(Form1->EXX->AutoQuit()) << "the component's own default is to quit";
+    EXPECT_FALSE(Form1->EXX->Connected());
+    EXPECT_TRUE(server_->Calls().empty());
+}
