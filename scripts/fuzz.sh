@@ -28,5 +28,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/sanitizer-suppressions/lsan.supp}
 cd "$build"
+# libmdb writes page after page of warnings for a damaged file; -close_fd_mask=3 closes the
+# target's output (the helper's too) and keeps libFuzzer's and the sanitizers' reports.
 exec ./open_file_fuzzer -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=1048576 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$corpus" "$seeds"
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$corpus" "$seeds"
