@@ -201,7 +201,7 @@ void ImportAccessFileIsolated(const std::string& path, sqlite3* target) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader + "\".");
     }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
         throw EDatabaseError("Файл \"" + path +
                              "\" читается слишком долго: база данных Access в нём, по-видимому, повреждена.");
     }
