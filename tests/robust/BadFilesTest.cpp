@@ -158,7 +158,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
              WriteFile(p, Head(full, 8192));
              return p;
          },
-         ""},
+         "повреждён"},
         {"sqlite without the tables",
          [](auto& d, auto&) {
              std::string p = d.Path("other.mdb");
