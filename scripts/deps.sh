@@ -20,6 +20,8 @@ packages=(
     fonts-dejavu-core fonts-liberation
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the fuzz target (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
+    clang libclang-rt-14-dev
 )
 
 missing=()
