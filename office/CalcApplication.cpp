@@ -45,8 +45,22 @@ using css::uno::UNO_QUERY_THROW;
 // Writes held back beyond this many are sent at once, so memory stays bounded on a long report.
 constexpr size_t kMaxHeldWrites = 262144;
 
+// The office has gone away (closed or killed): every call on that connection fails alike, and the
+// code tells the automation component to let the connection go.
+[[noreturn]] void RaiseGone(const css::uno::Exception& e) {
+    throw EOleException("Связь с LibreOffice Calc потеряна (программа закрыта?): " + uno::Message(e),
+                        RPC_E_DISCONNECTED);
+}
+
+// Called from a handler of the office's exception e: tells a lost connection from a refused call.
 [[noreturn]] void Raise(const std::string& what, const css::uno::Exception& e) {
-    throw EOleException("LibreOffice Calc: " + what + ": " + uno::Message(e), DISP_E_EXCEPTION);
+    try {
+        throw;
+    } catch (const css::lang::DisposedException& gone) {
+        RaiseGone(gone);
+    } catch (...) {
+        throw EOleException("LibreOffice Calc: " + what + ": " + uno::Message(e), DISP_E_EXCEPTION);
+    }
 }
 
 std::string Lower(std::string text) {
@@ -151,6 +165,10 @@ private:
 // One connection to the office: the workbooks opened, the active one, and the writes held back.
 class CalcConnection {
 public:
+    // Once the office has gone away every object of this connection is dead.
+    void MarkGone() { gone_ = true; }
+    bool Gone() const { return gone_; }
+
     explicit CalcConnection(Reference<css::uno::XComponentContext> office) : office_(std::move(office)) {
         try {
             desktop_ = uno::Desktop(office_);
@@ -182,6 +200,8 @@ public:
                 document = desktop_->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0,
                                                           LoadProperties(path));
             }
+        } catch (const css::lang::DisposedException& e) {
+            RaiseGone(e);
         } catch (const css::uno::Exception& e) {
             throw EOleException("LibreOffice Calc не открыл файл «" + path + "»: " + uno::Message(e), DISP_E_EXCEPTION);
         }
@@ -366,6 +386,7 @@ private:
     CellWriteQueue queue_;
     bool screenUpdating_ = true;
     bool visible_ = false;
+    bool gone_ = false;
 };
 
 using ConnectionPtr = std::shared_ptr<CalcConnection>;
@@ -398,14 +419,19 @@ public:
     // Every failure of the office reaches the caller as an automation error, whichever call met it.
     Variant Invoke(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid lcid) final {
         try {
-            return Call(member, kind, args, lcid);
-        } catch (const css::lang::DisposedException& e) {
-            throw EOleException("Связь с LibreOffice Calc потеряна (программа закрыта?): " + uno::Message(e),
-                                DISP_E_EXCEPTION);
-        } catch (const css::uno::Exception& e) {
-            Raise("ошибка", e);
+            try {
+                return Call(member, kind, args, lcid);
+            } catch (const css::uno::Exception& e) {
+                Raise("ошибка", e);
+            }
+        } catch (const EOleException& e) {
+            if (e.ErrorCode() == RPC_E_DISCONNECTED) {
+                connection_->MarkGone();
+            }
+            throw;
         }
     }
+    bool Disconnected() const override { return connection_->Gone(); }
 
 protected:
     virtual Variant Call(DispId member, InvokeKind kind, const std::vector<Variant>& args, Lcid lcid) = 0;

@@ -40,6 +40,10 @@ public:
     // Subscribes to the object's outgoing interface of that id; gives the cookie for Unadvise.
     virtual int32_t Advise(const std::string& eventInterfaceId) = 0;
     virtual void Unadvise(int32_t cookie) = 0;
+
+    // True once a call has found the server behind this object gone (RPC_E_DISCONNECTED): every
+    // later call would fail alike. Asking makes no call into the server.
+    virtual bool Disconnected() const { return false; }
 };
 
 const char* InvokeKindName(InvokeKind kind);

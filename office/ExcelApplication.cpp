@@ -40,6 +40,11 @@ void TExcelApplication::Loaded() {
 }
 
 void TExcelApplication::Connect() {
+    if (application_ && application_->Disconnected()) {
+        // The spreadsheet program went away since: a new connection, not the dead one for good.
+        application_.reset();
+        eventsCookie_ = 0;
+    }
     if (application_) {
         return;
     }

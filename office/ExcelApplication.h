@@ -56,7 +56,7 @@ public:
     // Called once the stored settings are in place: connects when AutoConnect is set.
     void Loaded();
 
-    // Does nothing when connected already.
+    // Does nothing when connected already, unless that application has been found gone.
     void Connect();
     // Stops the events and lets go of the application; tells it to quit only when AutoQuit is set.
     // Quiet: a failure to reach the application here is not raised.

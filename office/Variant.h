@@ -23,6 +23,7 @@ constexpr HResult DISP_E_EXCEPTION = static_cast<HResult>(0x80020009u);
 constexpr HResult DISP_E_BADPARAMCOUNT = static_cast<HResult>(0x8002000Eu);
 constexpr HResult REGDB_E_CLASSNOTREG = static_cast<HResult>(0x80040154u);
 constexpr HResult CO_E_NOTINITIALIZED = static_cast<HResult>(0x800401F0u);
+constexpr HResult RPC_E_DISCONNECTED = static_cast<HResult>(0x80010108u); // the server has gone away
 
 enum class VarType { Empty, Int32, Bool, Text, Dispatch, Error };
 

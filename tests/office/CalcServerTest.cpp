@@ -309,26 +309,45 @@ TEST_F(CalcServerTest, ProtectedSheetRefusesTheFirstCellAtItsOwnCall) {
     EXPECT_EQ(TestOffice::Text(TestOffice::ActiveSheet(office_->FindOpen(path)), 1, 1), "замок");
 }
 
-TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCall) {
-    auto gone = std::make_unique<TestOffice>();
-    const std::string path = office_->Folder() + "/ушедшая.ods";
-    gone->MakeWorkbook(path, "calc8", {});
-    auto exx = StoredExx();
-    exx->Connect();
-    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
-    Write(*exx, 1, 1, "a");
-    gone.reset();
-
-    const std::function<void()> calls[] = {
-        [&] { exx->SetVisible(0, true); },
-        [&] { exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0); },
+TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCallAndIsLetGo) {
+    struct Case {
+        const char* what;
+        std::function<void(TExcelApplication&, const std::string&)> call;
     };
-    for (const auto& call : calls) {
+    const Case cases[] = {
+        {"Visible", [](TExcelApplication& exx, const std::string&) { exx.SetVisible(0, true); }},
+        {"Workbooks.Open",
+         [](TExcelApplication& exx, const std::string& path) {
+             exx.Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+         }},
+    };
+    auto exx = StoredExx();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto gone = std::make_unique<TestOffice>();
+        const std::string path = office_->Folder() + "/ушедшая " + c.what + ".ods";
+        gone->MakeWorkbook(path, "calc8", {});
+        exx->Connect();
+        exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
+        Write(*exx, 1, 1, "a");
+        gone.reset();
         try {
-            call();
+            c.call(*exx, path);
             ADD_FAILURE() << "a call into an office that is gone succeeded";
         } catch (const EOleException& e) {
             EXPECT_NE(std::string(e.what()).find("LibreOffice"), std::string::npos) << e.what();
         }
+        EXPECT_TRUE(exx->DefaultInterface()->Disconnected());
     }
+
+    // The next connect lets the dead application go and reaches a live office.
+    office_->RegisterForExcel();
+    exx->Connect();
+    EXPECT_FALSE(exx->DefaultInterface()->Disconnected());
+    const std::string next = office_->Folder() + "/следующая.ods";
+    office_->MakeWorkbook(next, "calc8", {});
+    exx->Workbooks().Open(Variant(next), OmittedOpenArguments(), 0);
+    Write(*exx, 1, 1, "снова");
+    exx->SetVisible(0, true);
+    EXPECT_EQ(TestOffice::Text(TestOffice::ActiveSheet(office_->FindOpen(next)), 1, 1), "снова");
 }
