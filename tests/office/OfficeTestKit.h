@@ -49,6 +49,9 @@ public:
     // The text a cell shows, (row, column) counted from 1.
     static std::string Text(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, int32_t row, int32_t column);
 
+    // Forgets the connection, for when the office was killed and another started on the same pipe.
+    void Reconnect() { context_.clear(); }
+
 private:
     css::uno::Reference<css::uno::XComponentContext> Context();
     void EndAll();

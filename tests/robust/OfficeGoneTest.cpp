@@ -92,6 +92,7 @@ protected:
 
     // The report wrote the header of Guns into the workbook's open copy.
     bool Written(const std::string& book) {
+        office_->Reconnect(); // the office on the kit's pipe may be a new one by now
         auto model = office_->FindOpen(book);
         return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
     }
@@ -115,6 +116,10 @@ TEST_F(OfficeGoneTest, KilledBetweenTwoReportsTheNextReconnectsOrSaysWhy) {
     if (second.empty()) {
         EXPECT_TRUE(Written(books_[1])) << "the report said nothing and wrote nothing";
     }
+    // Whatever the second met, the third reaches a live office and writes.
+    auto third = Report(books_[2]);
+    EXPECT_TRUE(third.empty()) << third[0].text.toStdString();
+    EXPECT_TRUE(Written(books_[2]));
     // The program is still there and its windows answer.
     EXPECT_TRUE(Form1->Widget()->isVisible());
     EXPECT_TRUE(Form1->ADOTable1->Active());
@@ -136,6 +141,11 @@ TEST_F(OfficeGoneTest, KilledDuringAReportTheReportEndsAndTheProgramGoesOn) {
     ExpectClearErrorOrNone("after", after);
     if (after.empty()) {
         EXPECT_TRUE(Written(books_[2]));
+    } else {
+        // The report that met the dead office let it go: the next one starts a new office.
+        auto last = Report(books_[3]);
+        EXPECT_TRUE(last.empty()) << last[0].text.toStdString();
+        EXPECT_TRUE(Written(books_[3]));
     }
     EXPECT_TRUE(Form1->ADOTable1->Active());
 }
