@@ -147,7 +147,7 @@ shot 01-main-start "$main"
 
 # Connect: the file dialog, the path typed into its file name box.
 click "$main" 304 396
-dialog=$(window '^Open$')
+dialog=$(window '^(Открыть|Open)$')
 shot 02-connect-dialog "$dialog"
 key ctrl+a
 type_text "$demo/chop.mdb"
@@ -235,7 +235,7 @@ shot 15-search-period "$results"
 
 # A message: a database file that does not exist. Then connect again to the demo database.
 click "$main" 304 396
-dialog=$(window '^Open$')
+dialog=$(window '^(Открыть|Open)$')
 key ctrl+a
 type_text "$demo/netu.mdb"
 key Return
@@ -244,15 +244,15 @@ shot 16-error-missing-file "$error"
 key Return
 gone '^arsenal$'
 click "$main" 304 396
-dialog=$(window '^Open$')
+dialog=$(window '^(Открыть|Open)$')
 key ctrl+a
 type_text "$demo/chop.mdb"
 key Return
-gone '^Open$'
+gone '^(Открыть|Open)$'
 
 # The report of the chosen table (Sotrudniki) into the workbook, shown in LibreOffice Calc.
 click "$main" 504 364
-dialog=$(window '^Open$')
+dialog=$(window '^(Открыть|Open)$')
 key ctrl+a
 type_text "$demo/otchet.ods"
 key Return

@@ -210,6 +210,16 @@ void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 void DBGridView::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
     grid_->Shown();
+    // The scroll bars of a newly shown view are settled only once its layout has run: bring the
+    // current row wholly into view then, not under a horizontal scroll bar that appears later.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (currentIndex().isValid()) {
+                scrollTo(currentIndex());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DBGridView::DiscardEditor() {
