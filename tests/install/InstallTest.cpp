@@ -309,8 +309,9 @@ protected:
     QString prefix_;
 };
 
-TEST_P(InstallTest, PutsOnlyTheProgramItsEntryAndItsIcons) {
-    QSet<QString> expected = {QStringLiteral("bin/arsenal"), QStringLiteral("share/applications/arsenal.desktop"),
+TEST_P(InstallTest, PutsOnlyTheProgramItsReaderItsEntryAndItsIcons) {
+    QSet<QString> expected = {QStringLiteral("bin/arsenal"), QStringLiteral("libexec/arsenal/arsenal-mdbread"),
+                              QStringLiteral("share/applications/arsenal.desktop"),
                               QStringLiteral("share/icons/hicolor/scalable/apps/arsenal.svg")};
     for (int size : kIconSizes) {
         expected.insert(QStringLiteral("share/icons/hicolor/%1x%1/apps/arsenal.png").arg(size));
@@ -323,6 +324,7 @@ TEST_P(InstallTest, PutsOnlyTheProgramItsEntryAndItsIcons) {
         ADD_FAILURE() << "not installed: " << file.toStdString();
     }
     EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("bin/arsenal"))).isExecutable());
+    EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("libexec/arsenal/arsenal-mdbread"))).isExecutable());
 
     // The installed program must not lean on the build tree for its libraries, nor search the
     // folder it is started in (an empty or relative search path entry).
