@@ -92,9 +92,21 @@ protected:
 
     // The report wrote the header of Guns into the workbook's open copy.
     bool Written(const std::string& book) {
-        office_->Reconnect(); // the office on the kit's pipe may be a new one by now
-        auto model = office_->FindOpen(book);
-        return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
+        // The office on the kit's pipe may be a new one by now, and the first look may still meet
+        // the killed one going down: look again on a fresh connection once.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                office_->Reconnect();
+                auto model = office_->FindOpen(book);
+                return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
+            } catch (const css::uno::Exception& e) {
+                if (attempt == 1) {
+                    ADD_FAILURE() << "the office holding " << book << " does not answer: " << e.Message;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        }
     }
 
     bool initialized_ = false;
