@@ -78,7 +78,7 @@ TEST(KillTest, WriterKilledAtRandomMomentsLosesNothingItStoredAndLeavesNoHalfRow
     std::string file = MakeRegister(dir, "kill.sqlite");
     std::string before;
     {
-        RawConnection c(file);
+        Connection c(file);
         before = c.One("SELECT group_concat(ID_S || '|' || FIO || '|' || ifnull(Telefon, '') || '|' || "
                        "ifnull(Adress, '') || '|' || ifnull(License, ''), char(10)) FROM Sotrudniki");
     }
@@ -117,7 +117,7 @@ TEST(KillTest, WriterKilledAtRandomMomentsLosesNothingItStoredAndLeavesNoHalfRow
             (kind == "I" ? inserted : edited).insert(tag);
         }
 
-        RawConnection check(file);
+        Connection check(file);
         ASSERT_EQ(check.One("PRAGMA integrity_check"), "ok");
         auto rows = check.Rows("SELECT FIO, ifnull(Telefon, '<null>'), ifnull(Adress, '<null>'), "
                                "ifnull(License, '<null>') FROM Sotrudniki WHERE FIO LIKE 'Запись %'");
@@ -149,7 +149,7 @@ TEST(KillTest, WriterKilledAtRandomMomentsLosesNothingItStoredAndLeavesNoHalfRow
     // The kills must have landed among the writes, or nothing was shown.
     EXPECT_GT(inserted.size(), 0u);
 
-    RawConnection check(file);
+    Connection check(file);
     EXPECT_EQ(check.One("SELECT group_concat(ID_S || '|' || FIO || '|' || ifnull(Telefon, '') || '|' || "
                         "ifnull(Adress, '') || '|' || ifnull(License, ''), char(10)) FROM Sotrudniki "
                         "WHERE FIO NOT LIKE 'Запись %'"),

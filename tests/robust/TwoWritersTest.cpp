@@ -29,7 +29,7 @@ protected:
     }
 
     std::string Fio(const std::string& id) {
-        RawConnection c(file_);
+        Connection c(file_);
         auto rows = c.Rows("SELECT FIO FROM Sotrudniki WHERE ID_S = " + id);
         return rows.empty() ? "<absent>" : rows[0][0];
     }
@@ -56,7 +56,7 @@ TEST_F(TwoWritersTest, PostWhileAnotherProgramWritesFailsClearlyKeepsTheRowAndSu
         change.begin(table_);
         table_.FieldByName("FIO")->SetAsString(std::string("Ждущий ") + change.name);
 
-        RawConnection other(file_);
+        Connection other(file_);
         other.Exec("BEGIN IMMEDIATE");
         other.Exec(std::string("INSERT INTO Sotrudniki (FIO) VALUES ('Чужой ") + change.name + "')");
         try {
@@ -75,14 +75,14 @@ TEST_F(TwoWritersTest, PostWhileAnotherProgramWritesFailsClearlyKeepsTheRowAndSu
         EXPECT_EQ(table_.State(), dsBrowse);
         std::string id = table_.FieldByName("ID_S")->AsString();
         EXPECT_EQ(Fio(id), std::string("Ждущий ") + change.name);
-        RawConnection check(file_);
+        Connection check(file_);
         EXPECT_EQ(check.One(std::string("SELECT count(*) FROM Sotrudniki WHERE FIO = 'Чужой ") + change.name + "'"),
                   "1");
     }
 }
 
 TEST_F(TwoWritersTest, PostWaitsForAWriterThatFinishesWithinTheWait) {
-    RawConnection other(file_);
+    Connection other(file_);
     other.Exec("BEGIN IMMEDIATE");
     other.Exec("INSERT INTO Sotrudniki (FIO) VALUES ('Быстрый')");
     table_.Insert();
@@ -108,7 +108,7 @@ TEST_F(TwoWritersTest, BrowsingDatasetsNeverBlockAnotherProgramsCommit) {
     query.Open();
     query.MoveBy(3);
 
-    RawConnection other(file_, 0); // no waiting: a lock left behind fails at once
+    Connection other(file_, 0); // no waiting: a lock left behind fails at once
     other.Exec("BEGIN IMMEDIATE");
     other.Exec("UPDATE Sotrudniki SET Telefon = 'изменён' WHERE ID_S = 1");
     other.Exec("DELETE FROM Kontrol WHERE rowid = (SELECT max(rowid) FROM Kontrol)");
@@ -117,7 +117,7 @@ TEST_F(TwoWritersTest, BrowsingDatasetsNeverBlockAnotherProgramsCommit) {
 
 TEST_F(TwoWritersTest, OpeningWhileAnotherProgramHoldsTheFileExclusivelyFailsClearlyThenWorks) {
     table_.Close();
-    RawConnection other(file_);
+    Connection other(file_);
     other.Exec("BEGIN EXCLUSIVE");
     other.Exec("UPDATE Sotrudniki SET Telefon = '1' WHERE ID_S = 1");
     try {
