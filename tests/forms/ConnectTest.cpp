@@ -67,7 +67,7 @@ protected:
     static QString Cell(int row, int column) { return Form1->DBGrid1->Model()->index(row, column).data().toString(); }
     static QString LastBox() { return Dialogs().Record().empty() ? QString() : Dialogs().Record().back().text; }
 
-    arsenal::test::DbFolder folder_;
+    arsenal::test::TempDir folder_;
     std::string file_;
 };
 
@@ -202,7 +202,7 @@ TEST_F(ConnectTest, FailedOpensAreShownAndLeaveTheTableClosed) {
         notes.write("Не база данных, а заметки.\n");
     }
     const std::string missing = folder_.Path("нет такого.mdb");
-    const std::string access = folder_.CopyFixture("DateTestDatabase.mdb");
+    const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
 
     // The connect: the engine's message names what failed; the new settings stay.
     const struct {

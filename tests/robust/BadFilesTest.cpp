@@ -109,13 +109,13 @@ protected:
         EXPECT_GT(Rows(), 0);
     }
 
-    arsenal::test::DbFolder folder_;
+    arsenal::test::TempDir folder_;
     std::string good_;
 };
 
 struct BadFile {
     const char* name;
-    std::function<std::string(const arsenal::test::DbFolder&, const std::string& good)> make;
+    std::function<std::string(const arsenal::test::TempDir&, const std::string& good)> make;
     const char* what; // what the message says is wrong
 };
 
@@ -153,7 +153,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
          "повреждён"},
         {"truncated access",
          [](auto& d, auto&) {
-             std::string full = d.CopyFixture("DateTestDatabase.mdb");
+             std::string full = arsenal::test::CopyFixture(d, "DateTestDatabase.mdb");
              std::string p = d.Path("truncated-access.mdb");
              WriteFile(p, Head(full, 8192));
              return p;

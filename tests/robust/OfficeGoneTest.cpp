@@ -111,7 +111,7 @@ protected:
 
     bool initialized_ = false;
     std::unique_ptr<TestOffice> office_;
-    arsenal::test::DbFolder folder_;
+    arsenal::test::TempDir folder_;
     std::string db_;
     std::vector<std::string> books_;
 };

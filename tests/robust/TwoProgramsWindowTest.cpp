@@ -62,7 +62,7 @@ private:
 class TwoProgramsTest : public arsenal::test::FormsTest {};
 
 TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSavesWhenRetried) {
-    arsenal::test::DbFolder folder;
+    arsenal::test::TempDir folder;
     const std::string file = arsenal::test::MakeRegister(folder);
     Dialogs().AnswerFile(QString::fromStdString(file));
     Click(Form1->Button1);

@@ -255,7 +255,7 @@ TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
 }
 
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
-    const std::string access = folder_.CopyFixture("DateTestDatabase.mdb");
+    const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
     const std::string before = arsenal::test::ReadBytes(access);
     Open(access, "DateTest");
     ASSERT_GT(grid_->Model()->rowCount(), 1);

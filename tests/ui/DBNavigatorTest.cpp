@@ -32,7 +32,7 @@ std::string Enabled(const TDBNavigator& nav) {
 TEST_F(DataControlsTest, NavigatorEnablesButtonsByTheStateOfTheDataset) {
     const std::string empty = folder_.Path("empty.mdb");
     arsenal::test::ExecSql(empty, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));");
-    const std::string access = folder_.CopyFixture("DateTestDatabase.mdb");
+    const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
 
     const struct {
         const char* state;

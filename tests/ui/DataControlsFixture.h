@@ -36,7 +36,7 @@ protected:
     void ExpectError();
     QString LastMessage() const;
 
-    arsenal::test::DbFolder folder_;
+    arsenal::test::TempDir folder_;
     std::string file_;
     std::unique_ptr<TTestForm> form_;
     TDBGrid* grid_ = nullptr;
