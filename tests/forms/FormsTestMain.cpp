@@ -2,11 +2,7 @@
 // unexpected box fails the running test), and the application object the windows belong to.
 
 #include "tests/forms/FormsFixture.h"
-
-#include "ui/Application.h"
-#include "ui/PlatformApplication.h"
-
-#include <gtest/gtest.h>
+#include "tests/ui/TestMain.h"
 
 namespace arsenal::test {
 
@@ -21,24 +17,5 @@ ui::ScriptedDialogs& Dialogs() {
 } // namespace arsenal::test
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    arsenal::ui::PlatformApplication platform(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-
-    arsenal::ui::ScriptedDialogs dialogs;
-    dialogs.SetFailureHandler([](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
-    arsenal::test::scripted = &dialogs;
-    arsenal::ui::SetDialogs(&dialogs);
-
-    int status = 0;
-    {
-        TApplication application;
-        Application = &application;
-        application.Initialize();
-        status = RUN_ALL_TESTS();
-    }
-    arsenal::ui::SetDialogs(nullptr);
-    return status;
+    return arsenal::test::RunWithScriptedDialogs(argc, argv, arsenal::test::scripted);
 }
