@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the table choice, the connect, report, search and edit buttons, and the
 // components every window shares. Handlers live in Unit1Connect.cpp, Unit1Editor.cpp,
-// Unit1Inspector.cpp and Unit1Report.cpp, one file per subsystem.
+// Unit1Search.cpp and Unit1Report.cpp, one file per subsystem.
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"

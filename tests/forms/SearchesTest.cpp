@@ -1,7 +1,7 @@
 // The inspector's search by employee name (a restriction of the shared table) and by period of
 // use (a query on the command dataset, shown in the results window).
 
-#include "tests/forms/InspectorFixture.h"
+#include "tests/forms/SearchWindowFixture.h"
 
 #include "data/ADODataSet.h"
 #include "forms/PeriodSearch.h"

@@ -1,4 +1,4 @@
-#include "tests/forms/InspectorFixture.h"
+#include "tests/forms/SearchWindowFixture.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"

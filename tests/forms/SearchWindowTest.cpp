@@ -1,7 +1,7 @@
 // The query inspector: its window as stored, opening and closing it, its grid on the shared
 // table, and the search by weapon model with its results window.
 
-#include "tests/forms/InspectorFixture.h"
+#include "tests/forms/SearchWindowFixture.h"
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
