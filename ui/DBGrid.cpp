@@ -4,6 +4,7 @@
 #include "ui/DBGridModel.h"
 #include "ui/DBGridView.h"
 #include "ui/DataComponents.h"
+#include "ui/StandardClasses.h"
 #include "ui/Streaming.h"
 
 #include <QFontMetrics>
@@ -35,52 +36,6 @@ private:
 
 namespace {
 
-int CharsetFrom(const arsenal::ui::PropertyValue& value) {
-    if (value.kind == arsenal::ui::PropertyValue::Kind::Integer) {
-        return value.AsInteger();
-    }
-    const QString id = value.AsIdentifier();
-    if (id == QLatin1String("DEFAULT_CHARSET")) {
-        return 1;
-    }
-    if (id == QLatin1String("RUSSIAN_CHARSET")) {
-        return 204;
-    }
-    if (id == QLatin1String("ANSI_CHARSET")) {
-        return 0;
-    }
-    throw std::runtime_error("неизвестный набор символов " + id.toStdString());
-}
-
-bool SetTitleFontProperty(TDBGrid* grid, const QString& part, const arsenal::ui::PropertyValue& value) {
-    TFont font = grid->TitleFont();
-    if (part == QLatin1String("Name")) {
-        font.Name = value.AsString();
-    } else if (part == QLatin1String("Height")) {
-        const int height = value.AsInteger();
-        font.Height = height < 0 ? -height : height;
-    } else if (part == QLatin1String("Size")) {
-        font.Height = (value.AsInteger() * 96 + 36) / 72;
-    } else if (part == QLatin1String("Style")) {
-        font.Bold = false;
-        for (const QString& style : value.AsSet()) {
-            if (style != QLatin1String("fsBold")) {
-                throw std::runtime_error("начертание " + style.toStdString() + " не поддерживается");
-            }
-            font.Bold = true;
-        }
-    } else if (part == QLatin1String("Charset")) {
-        font.Charset = CharsetFrom(value);
-    } else if (part == QLatin1String("Color")) {
-        value.AsIdentifier(); // the palette's text colour is used
-        return true;
-    } else {
-        return false;
-    }
-    grid->SetTitleFont(font);
-    return true;
-}
-
 bool SetGridProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
     auto* grid = dynamic_cast<TDBGrid*>(component);
     if (!grid) {
@@ -95,7 +50,12 @@ bool SetGridProperty(TComponent* component, const QString& property, const arsen
         return true;
     }
     if (property.startsWith(QLatin1String("TitleFont."))) {
-        return SetTitleFontProperty(grid, property.mid(10), value);
+        TFont font = grid->TitleFont();
+        if (!arsenal::ui::SetFontPart(font, property.mid(10), value)) {
+            return false;
+        }
+        grid->SetTitleFont(font);
+        return true;
     }
     return arsenal::ui::SetControlProperty(grid, property, value);
 }

@@ -33,31 +33,8 @@ bool SetFontProperty(TControl* control, const QString& property, const PropertyV
     if (!property.startsWith(QLatin1String("Font."))) {
         return false;
     }
-    const QString part = property.mid(5);
     TFont font = control->Font();
-    if (part == QLatin1String("Name")) {
-        font.Name = value.AsString();
-    } else if (part == QLatin1String("Height")) {
-        // Negative: the character height; positive: the cell height, which is close enough.
-        const int height = value.AsInteger();
-        font.Height = height < 0 ? -height : height;
-    } else if (part == QLatin1String("Size")) {
-        font.Height = (value.AsInteger() * 96 + 36) / 72;
-    } else if (part == QLatin1String("Style")) {
-        font.Bold = false;
-        for (const QString& style : value.AsSet()) {
-            if (style == QLatin1String("fsBold")) {
-                font.Bold = true;
-            } else {
-                throw std::runtime_error("начертание " + style.toStdString() + " не поддерживается");
-            }
-        }
-    } else if (part == QLatin1String("Charset")) {
-        font.Charset = CharsetFrom(value);
-    } else if (part == QLatin1String("Color")) {
-        value.AsIdentifier(); // clWindowText: the palette's text colour is used
-        return true;
-    } else {
+    if (!SetFontPart(font, property.mid(5), value)) {
         return false;
     }
     control->SetFont(font);
@@ -163,6 +140,34 @@ bool SetControlProperty(TControl* control, const QString& property, const Proper
         return true;
     } else {
         return IsIgnoredDesignSetting(property, value);
+    }
+    return true;
+}
+
+bool SetFontPart(TFont& font, const QString& part, const PropertyValue& value) {
+    if (part == QLatin1String("Name")) {
+        font.Name = value.AsString();
+    } else if (part == QLatin1String("Height")) {
+        // Negative: the character height; positive: the cell height, which is close enough.
+        const int height = value.AsInteger();
+        font.Height = height < 0 ? -height : height;
+    } else if (part == QLatin1String("Size")) {
+        font.Height = (value.AsInteger() * 96 + 36) / 72;
+    } else if (part == QLatin1String("Style")) {
+        font.Bold = false;
+        for (const QString& style : value.AsSet()) {
+            if (style == QLatin1String("fsBold")) {
+                font.Bold = true;
+            } else {
+                throw std::runtime_error("начертание " + style.toStdString() + " не поддерживается");
+            }
+        }
+    } else if (part == QLatin1String("Charset")) {
+        font.Charset = CharsetFrom(value);
+    } else if (part == QLatin1String("Color")) {
+        value.AsIdentifier(); // clWindowText: the palette's text colour is used
+    } else {
+        return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "ui/Streaming.h"
 
 class TForm;
+struct TFont;
 
 namespace arsenal::ui {
 
@@ -12,5 +13,10 @@ namespace arsenal::ui {
 void RegisterStandardClasses();
 
 bool SetFormProperty(TForm* form, const QString& property, const PropertyValue& value);
+
+// One part of a stored font (Name, Height, Size, Style, Charset, Color) written into `font`, for
+// Font.* of every control and for the fonts a control holds besides (the grid's TitleFont.*);
+// false when `part` is no font part.
+bool SetFontPart(TFont& font, const QString& part, const PropertyValue& value);
 
 } // namespace arsenal::ui
