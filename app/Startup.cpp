@@ -1,14 +1,25 @@
 #include "app/Startup.h"
 
+#include "forms/FormClasses.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "office/Apartment.h"
+#include "office/calc/CalcServer.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/PlatformApplication.h"
+#include "ui/StandardClasses.h"
+#include "ui/db/DataClasses.h"
 
 namespace arsenal::app {
+
+void RegisterClasses() {
+    ui::RegisterStandardClasses();
+    ui::RegisterDataClasses();
+    forms::RegisterFormClasses();
+    office::RegisterCalcServer();
+}
 
 void CreateForms() {
     Application->CreateForm(Form1);
@@ -19,6 +30,7 @@ void CreateForms() {
 int RunStartup(const StartupHooks& hooks) {
     TApplication* previous = Application;
     int status = 0;
+    RegisterClasses();
     {
         TApplication application;
         Application = &application;

@@ -1,7 +1,7 @@
 #include "forms/SearchResults.h"
 
 #include "data/DataSource.h"
-#include "ui/DBGrid.h"
+#include "ui/db/DBGrid.h"
 
 #include <QGuiApplication>
 #include <QScreen>

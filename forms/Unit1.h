@@ -7,13 +7,13 @@
 #include "data/DataSource.h"
 #include "office/ExcelApplication.h"
 #include "ui/Button.h"
-#include "ui/DBGrid.h"
-#include "ui/DBNavigator.h"
 #include "ui/Form.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
 #include "ui/OpenDialog.h"
 #include "ui/RadioButton.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBNavigator.h"
 
 class TForm1 : public TForm {
 public:

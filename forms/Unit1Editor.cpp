@@ -4,7 +4,7 @@
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
-#include "ui/DBEdit.h"
+#include "ui/db/DBEdit.h"
 
 void TForm1::Button4Click(TObject* /*Sender*/) {
     Form2->Show();

@@ -2,7 +2,6 @@
 // spreadsheet program. A1 to T20 is emptied first, the field names go into row 1 and each row of
 // the table into a row below, every value as text, one cell at a time.
 
-#include "forms/ExcelComponent.h"
 #include "forms/Unit1.h"
 
 #include <cstdint>
@@ -17,8 +16,6 @@ namespace {
 int32_t ColumnCounter = 0;
 int32_t RowCounter = 0;
 
-const bool excelRegistered = (arsenal::forms::RegisterExcelComponent(), true);
-
 // One cell: the application's Cells fetched anew, its Item at (row, column), Value put by name.
 void WriteCell(int32_t row, int32_t column, const std::string& text) {
     Variant cell = Form1->EXX->Cells().Item(Variant(row), Variant(column));
@@ -29,7 +26,6 @@ void WriteCell(int32_t row, int32_t column, const std::string& text) {
 
 void TForm1::Button2Click(TObject* Sender) {
     (void)Sender;
-    (void)excelRegistered;
     Form1->ADODataSet1->SetActive(false);
     Form1->ADODataSet1->SetCommandText("");
     const std::string tableName = Form1->Label3->Caption().toStdString();

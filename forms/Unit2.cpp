@@ -2,8 +2,8 @@
 
 #include "data/ADODataSet.h"
 #include "forms/Unit1.h"
-#include "ui/DBEdit.h"
-#include "ui/DBNavigator.h"
+#include "ui/db/DBEdit.h"
+#include "ui/db/DBNavigator.h"
 
 TForm2* Form2 = nullptr;
 

@@ -7,9 +7,9 @@
 #include "forms/SearchResults.h"
 #include "forms/Unit1.h"
 #include "ui/Application.h"
-#include "ui/DBGrid.h"
-#include "ui/DBNavigator.h"
 #include "ui/Dialogs.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBNavigator.h"
 
 TForm3* Form3 = nullptr;
 

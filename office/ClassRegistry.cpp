@@ -1,8 +1,6 @@
 #include "office/ClassRegistry.h"
 
 #include "office/Apartment.h"
-#include "office/CalcServer.h"
-#include "office/ExcelMembers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +20,7 @@ std::string Key(const std::string& classId) {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<ClassFactory>> factories;
-
-    Registry() { Defaults(); }
-    void Defaults() {
-        factories.clear();
-        factories[Key(excel::kApplicationClassId)] = MakeCalcServerFactory(CalcServerOptions{});
-    }
+    std::map<std::string, std::shared_ptr<ClassFactory>> defaults;
 };
 
 Registry& TheRegistry() {
@@ -60,10 +53,17 @@ void RegisterClassFactory(const std::string& classId, std::shared_ptr<ClassFacto
     }
 }
 
+void RegisterDefaultClassFactory(const std::string& classId, std::shared_ptr<ClassFactory> factory) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.defaults[Key(classId)] = factory;
+    registry.factories[Key(classId)] = std::move(factory);
+}
+
 void RestoreDefaultRegistrations() {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.Defaults();
+    registry.factories = registry.defaults;
 }
 
 DispatchPtr GetActiveObject(const std::string& classId) {

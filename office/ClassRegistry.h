@@ -1,8 +1,8 @@
 #pragma once
 // The class registry: for a class id, the running instance of that class or a new one. A class id
 // is registered to a factory; registering again replaces the factory (tests put the recording
-// server in place of the spreadsheet program this way). Excel's application class is registered
-// to the LibreOffice Calc server from the start.
+// server in place of the spreadsheet program this way). The registry starts empty: the program
+// registers the LibreOffice Calc server as the default for Excel's application class at start-up.
 
 #include "office/Dispatch.h"
 
@@ -21,7 +21,9 @@ public:
 };
 
 void RegisterClassFactory(const std::string& classId, std::shared_ptr<ClassFactory> factory);
-// Puts back the registration the program starts with (Excel's class to LibreOffice Calc).
+// Registers `factory` and keeps it as the class's default, which RestoreDefaultRegistrations puts back.
+void RegisterDefaultClassFactory(const std::string& classId, std::shared_ptr<ClassFactory> factory);
+// Puts back the default registrations, dropping every other.
 void RestoreDefaultRegistrations();
 
 // Both raise EOleException: CO_E_NOTINITIALIZED when the calling thread's apartment is not

@@ -5,6 +5,7 @@
 #include "ui/Form.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/OpenDialog.h"
 #include "ui/RadioButton.h"
 
 namespace arsenal::ui {
@@ -54,16 +55,8 @@ bool IsIgnoredDesignSetting(const QString& property, const PropertyValue& value)
     return false;
 }
 
-template <class T> T* As(TComponent* component) {
-    auto* typed = dynamic_cast<T*>(component);
-    if (!typed) {
-        throw std::runtime_error("компонент " + component->Name() + " другого класса");
-    }
-    return typed;
-}
-
 bool SetLabelProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* label = As<TLabel>(component);
+    auto* label = As<TLabel>(component, "меткой");
     if (property == QLatin1String("AutoSize")) {
         label->SetAutoSize(value.AsBoolean());
         return true;
@@ -72,7 +65,7 @@ bool SetLabelProperty(TComponent* component, const QString& property, const Prop
 }
 
 bool SetRadioButtonProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* button = As<TRadioButton>(component);
+    auto* button = As<TRadioButton>(component, "переключателем");
     if (property == QLatin1String("Checked")) {
         button->SetChecked(value.AsBoolean());
         return true;
@@ -85,7 +78,7 @@ bool SetRadioButtonProperty(TComponent* component, const QString& property, cons
 }
 
 bool SetButtonProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* button = As<TButton>(component);
+    auto* button = As<TButton>(component, "кнопкой");
     if (property == QLatin1String("Default")) {
         button->SetDefault(value.AsBoolean());
         return true;
@@ -98,7 +91,7 @@ bool SetButtonProperty(TComponent* component, const QString& property, const Pro
 }
 
 bool SetBitBtnProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* button = As<TBitBtn>(component);
+    auto* button = As<TBitBtn>(component, "кнопкой с рисунком");
     if (property == QLatin1String("Kind")) {
         const QString kind = value.AsIdentifier();
         if (kind == QLatin1String("bkOK")) {
@@ -111,6 +104,26 @@ bool SetBitBtnProperty(TComponent* component, const QString& property, const Pro
         return true;
     }
     return SetButtonProperty(button, property, value);
+}
+
+bool SetOpenDialogProperty(TComponent* component, const QString& property, const PropertyValue& value) {
+    auto* dialog = As<TOpenDialog>(component, "диалогом открытия файла");
+    if (property == QLatin1String("Filter")) {
+        dialog->SetFilter(value.AsString());
+    } else if (property == QLatin1String("FilterIndex")) {
+        dialog->SetFilterIndex(value.AsInteger());
+    } else if (property == QLatin1String("FileName")) {
+        dialog->SetFileName(value.AsString());
+    } else if (property == QLatin1String("InitialDir")) {
+        dialog->SetInitialDir(value.AsString());
+    } else if (property == QLatin1String("Title")) {
+        dialog->SetTitle(value.AsString());
+    } else if (property == QLatin1String("Options")) {
+        dialog->SetOptions(value.AsSet());
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -203,24 +216,22 @@ bool SetFormProperty(TForm* form, const QString& property, const PropertyValue& 
 }
 
 void RegisterStandardClasses() {
-    static const bool registered = [] {
-        RegisterComponentClass(
-            QStringLiteral("TLabel"), [](TComponent* owner) { return new TLabel(owner); }, SetLabelProperty);
-        RegisterComponentClass(
-            QStringLiteral("TGroupBox"), [](TComponent* owner) { return new TGroupBox(owner); },
-            [](TComponent* c, const QString& p, const PropertyValue& v) {
-                return SetControlProperty(As<TGroupBox>(c), p, v);
-            });
-        RegisterComponentClass(
-            QStringLiteral("TRadioButton"), [](TComponent* owner) { return new TRadioButton(owner); },
-            SetRadioButtonProperty);
-        RegisterComponentClass(
-            QStringLiteral("TButton"), [](TComponent* owner) { return new TButton(owner); }, SetButtonProperty);
-        RegisterComponentClass(
-            QStringLiteral("TBitBtn"), [](TComponent* owner) { return new TBitBtn(owner); }, SetBitBtnProperty);
-        return true;
-    }();
-    (void)registered;
+    RegisterComponentClass(
+        QStringLiteral("TLabel"), [](TComponent* owner) { return new TLabel(owner); }, SetLabelProperty);
+    RegisterComponentClass(
+        QStringLiteral("TGroupBox"), [](TComponent* owner) { return new TGroupBox(owner); },
+        [](TComponent* c, const QString& p, const PropertyValue& v) {
+            return SetControlProperty(As<TGroupBox>(c, "группой"), p, v);
+        });
+    RegisterComponentClass(
+        QStringLiteral("TRadioButton"), [](TComponent* owner) { return new TRadioButton(owner); },
+        SetRadioButtonProperty);
+    RegisterComponentClass(
+        QStringLiteral("TButton"), [](TComponent* owner) { return new TButton(owner); }, SetButtonProperty);
+    RegisterComponentClass(
+        QStringLiteral("TBitBtn"), [](TComponent* owner) { return new TBitBtn(owner); }, SetBitBtnProperty);
+    RegisterComponentClass(
+        QStringLiteral("TOpenDialog"), [](TComponent* owner) { return new TOpenDialog(owner); }, SetOpenDialogProperty);
 }
 
 } // namespace arsenal::ui

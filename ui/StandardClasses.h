@@ -1,6 +1,6 @@
 #pragma once
 // The stored-layout classes of the ui layer itself (TLabel, TGroupBox, TRadioButton, TButton,
-// TBitBtn) and the properties of the form that a layout's root object sets.
+// TBitBtn, TOpenDialog) and the properties of the form that a layout's root object sets.
 
 #include "ui/Streaming.h"
 
@@ -9,7 +9,7 @@ struct TFont;
 
 namespace arsenal::ui {
 
-// Registers the standard classes once; the reader calls it before reading.
+// Puts the standard classes into the registry; called once at start-up, before any window.
 void RegisterStandardClasses();
 
 bool SetFormProperty(TForm* form, const QString& property, const PropertyValue& value);

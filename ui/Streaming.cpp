@@ -10,21 +10,6 @@ namespace arsenal::ui {
 
 namespace {
 
-struct ClassEntry {
-    ComponentFactory factory;
-    PropertySetter setter;
-    QStringList referenceProperties;
-};
-
-std::map<QString, ClassEntry>& Registry() {
-    static std::map<QString, ClassEntry> registry;
-    return registry;
-}
-
-[[noreturn]] void WrongKind(const char* wanted) {
-    throw std::runtime_error(std::string("ожидается ") + wanted);
-}
-
 // ---- tokens
 
 enum class Tok { End, Ident, Integer, String, Symbol };
@@ -171,7 +156,7 @@ private:
 
 struct PendingReference {
     TComponent* component;
-    const ClassEntry* entry;
+    const ComponentClass* entry;
     QString property;
     QString target;
     int line;
@@ -247,7 +232,7 @@ private:
     }
 
     // Properties, then child objects, up to the matching "end".
-    void ReadBody(TComponent* component, const ClassEntry* entry, const QString& className) {
+    void ReadBody(TComponent* component, const ComponentClass* entry, const QString& className) {
         for (;;) {
             const Token& next = lexer_.Peek();
             if (next.kind == Tok::End) {
@@ -273,11 +258,10 @@ private:
         const Token name = ExpectIdent();
         ExpectSymbol(':');
         const Token cls = ExpectIdent();
-        const auto it = Registry().find(cls.text);
-        if (it == Registry().end()) {
+        const ComponentClass* entry = FindComponentClass(cls.text);
+        if (!entry) {
             lexer_.Fail(cls.line, QStringLiteral("неизвестный класс %1").arg(cls.text));
         }
-        const ClassEntry* entry = &it->second;
         if (form_->FindComponent(name.text.toStdString())) {
             lexer_.Fail(name.line, QStringLiteral("компонент с именем %1 уже есть").arg(name.text));
         }
@@ -301,7 +285,8 @@ private:
         ReadBody(component, entry, cls.text);
     }
 
-    void ReadProperty(TComponent* component, const ClassEntry* entry, const QString& className, const Token& property) {
+    void ReadProperty(TComponent* component, const ComponentClass* entry, const QString& className,
+                      const Token& property) {
         const QString& name = property.text;
         PropertyValue value = ReadValue();
         if (entry && entry->referenceProperties.contains(name)) {
@@ -329,7 +314,7 @@ private:
         Apply(component, entry, name, value, property.line);
     }
 
-    void Apply(TComponent* component, const ClassEntry* entry, const QString& name, const PropertyValue& value,
+    void Apply(TComponent* component, const ComponentClass* entry, const QString& name, const PropertyValue& value,
                int line) {
         bool known = false;
         try {
@@ -434,67 +419,7 @@ private:
 
 } // namespace
 
-QString PropertyValue::AsString() const {
-    if (kind != Kind::String) {
-        WrongKind("строка");
-    }
-    return text;
-}
-
-int PropertyValue::AsInteger() const {
-    if (kind != Kind::Integer || integer < INT32_MIN || integer > INT32_MAX) {
-        WrongKind("целое число");
-    }
-    return static_cast<int>(integer);
-}
-
-bool PropertyValue::AsBoolean() const {
-    if (kind != Kind::Boolean) {
-        WrongKind("True или False");
-    }
-    return boolean;
-}
-
-QString PropertyValue::AsIdentifier() const {
-    if (kind != Kind::Identifier) {
-        WrongKind("имя");
-    }
-    return text;
-}
-
-const QStringList& PropertyValue::AsSet() const {
-    if (kind != Kind::Set) {
-        WrongKind("множество в квадратных скобках");
-    }
-    return items;
-}
-
-TComponent* PropertyValue::AsReference() const {
-    if (kind != Kind::Reference) {
-        WrongKind("ссылка на компонент");
-    }
-    return reference;
-}
-
-const TNotifyEvent& PropertyValue::AsHandler() const {
-    if (kind != Kind::Handler) {
-        WrongKind("обработчик события");
-    }
-    return handler;
-}
-
-void RegisterComponentClass(const QString& className, ComponentFactory factory, PropertySetter setter,
-                            const QStringList& referenceProperties) {
-    Registry()[className] = ClassEntry{std::move(factory), std::move(setter), referenceProperties};
-}
-
-bool IsComponentClassRegistered(const QString& className) {
-    RegisterStandardClasses();
-    return Registry().count(className) > 0;
-}
-
 void ReadLayout(TForm* form, const QString& source, const QByteArray& text, const std::string& rootClass) {
-    RegisterStandardClasses();
     Reader(form, source, text).Read(rootClass);
 }
 

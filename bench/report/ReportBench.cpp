@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         }
         office.MakeWorkbook(workbook, "calc8", {});
 
+        arsenal::app::RegisterClasses();
         arsenal::app::CreateForms();
         dialogs.AnswerFile(QString::fromStdString(database));
         Form1->Button1->Click();

@@ -8,8 +8,8 @@
 #include "app/Startup.h"
 #include "forms/Unit1.h"
 #include "ui/Application.h"
-#include "ui/DBGridModel.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         TApplication application;
         Application = &application;
         application.Initialize();
+        arsenal::app::RegisterClasses();
         arsenal::app::CreateForms();
         Form1->Show();
         RunUntil([] { return Form1->Widget()->isVisible(); });

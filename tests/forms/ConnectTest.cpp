@@ -7,7 +7,7 @@
 
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,7 @@
 // The main of every end-to-end suite: the offscreen platform, the scripted dialogs (an
 // unexpected box fails the running test), and the application object the windows belong to.
 
+#include "app/Startup.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/ui/TestMain.h"
 
@@ -17,5 +18,6 @@ ui::ScriptedDialogs& Dialogs() {
 } // namespace arsenal::test
 
 int main(int argc, char** argv) {
+    arsenal::app::RegisterClasses();
     return arsenal::test::RunWithScriptedDialogs(argc, argv, arsenal::test::scripted);
 }

@@ -6,7 +6,7 @@
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
 #include "office/ClassRegistry.h"
-#include "office/RecordingServer.h"
+#include "tests/support/RecordingServer.h"
 #include "ui/Application.h"
 
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
 #include "ui/BitBtn.h"
-#include "ui/DBGrid.h"
-#include "ui/DBGridModel.h"
 #include "ui/RadioButton.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QTest>
 

@@ -9,10 +9,10 @@
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
 #include "ui/Application.h"
-#include "ui/DBGrid.h"
-#include "ui/DBGridModel.h"
-#include "ui/DBNavigator.h"
 #include "ui/RadioButton.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBGridModel.h"
+#include "ui/db/DBNavigator.h"
 
 #include <QApplication>
 #include <QFile>

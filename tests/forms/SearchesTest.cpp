@@ -9,9 +9,9 @@
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
 #include "ui/Application.h"
-#include "ui/DBGrid.h"
-#include "ui/DBGridModel.h"
 #include "ui/RadioButton.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QDate>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "office/Apartment.h"
 #include "office/ClassRegistry.h"
 #include "office/ExcelMembers.h"
-#include "office/RecordingServer.h"
+#include "tests/support/RecordingServer.h"
 
 #include <gtest/gtest.h>
 

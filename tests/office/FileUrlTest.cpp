@@ -1,4 +1,4 @@
-#include "office/FileUrl.h"
+#include "office/calc/FileUrl.h"
 
 #include <gtest/gtest.h>
 

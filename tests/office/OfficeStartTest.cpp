@@ -1,5 +1,5 @@
-#include "office/CalcServer.h"
-#include "office/OfficeProcess.h"
+#include "office/calc/CalcServer.h"
+#include "office/calc/OfficeProcess.h"
 
 #include <gtest/gtest.h>
 

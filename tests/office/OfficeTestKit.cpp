@@ -1,7 +1,7 @@
 #include "OfficeTestKit.h"
 
 #include "office/ExcelMembers.h"
-#include "office/FileUrl.h"
+#include "office/calc/FileUrl.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>

@@ -3,8 +3,8 @@
 // started through the Calc server (the program's own start logic) registered for Excel's class,
 // and ended with everything it started when the kit goes. Also makes workbooks and reads them back.
 
-#include "office/CalcServer.h"
-#include "office/UnoOffice.h"
+#include "office/calc/CalcServer.h"
+#include "office/calc/UnoOffice.h"
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>

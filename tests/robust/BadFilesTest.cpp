@@ -7,7 +7,7 @@
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QCryptographicHash>
 #include <QDir>

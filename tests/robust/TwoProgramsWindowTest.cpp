@@ -7,7 +7,7 @@
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
-#include "ui/DBEdit.h"
+#include "ui/db/DBEdit.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "ui/Button.h"
-#include "ui/DBEdit.h"
+#include "ui/db/DBEdit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "tests/ui/DataControlsFixture.h"
 
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

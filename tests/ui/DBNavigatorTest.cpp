@@ -3,7 +3,7 @@
 
 #include "tests/ui/DataControlsFixture.h"
 
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "tests/ui/DataControlsFixture.h"
 
 #include "data/ConnectionString.h"
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,8 +7,8 @@
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
-#include "ui/DBGrid.h"
-#include "ui/DBNavigator.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBNavigator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include "tests/ui/TestMain.h"
 #include "tests/ui/UiTesting.h"
+#include "ui/StandardClasses.h"
+#include "ui/db/DataClasses.h"
 
 namespace {
 arsenal::ui::ScriptedDialogs* scripted = nullptr;
@@ -13,5 +15,7 @@ arsenal::ui::ScriptedDialogs& TestDialogs() {
 }
 
 int main(int argc, char** argv) {
+    arsenal::ui::RegisterStandardClasses();
+    arsenal::ui::RegisterDataClasses();
     return arsenal::test::RunWithScriptedDialogs(argc, argv, scripted);
 }

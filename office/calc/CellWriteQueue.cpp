@@ -1,4 +1,4 @@
-#include "office/CellWriteQueue.h"
+#include "office/calc/CellWriteQueue.h"
 
 namespace arsenal::office {
 

@@ -1,8 +1,9 @@
-#include "office/CalcServer.h"
+#include "office/calc/CalcServer.h"
 
-#include "office/CalcApplication.h"
-#include "office/OfficeProcess.h"
-#include "office/UnoOffice.h"
+#include "office/ExcelMembers.h"
+#include "office/calc/CalcApplication.h"
+#include "office/calc/OfficeProcess.h"
+#include "office/calc/UnoOffice.h"
 
 #include <chrono>
 #include <thread>
@@ -84,6 +85,10 @@ DispatchPtr CalcServer::CreateInstance() {
 
 std::shared_ptr<ClassFactory> MakeCalcServerFactory(CalcServerOptions options) {
     return std::make_shared<CalcServer>(std::move(options));
+}
+
+void RegisterCalcServer() {
+    RegisterDefaultClassFactory(excel::kApplicationClassId, MakeCalcServerFactory(CalcServerOptions{}));
 }
 
 } // namespace arsenal::office

@@ -1,9 +1,7 @@
-#include "ui/DBNavigator.h"
+#include "ui/db/DBNavigator.h"
 
 #include "data/DataSource.h"
-#include "ui/DataComponents.h"
-#include "ui/DataControlActions.h"
-#include "ui/Streaming.h"
+#include "ui/db/DataControlActions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,38 +27,6 @@ namespace {
 
 const char* const kButtonNames[kNavigateButtonCount] = {"First",  "Prior", "Next", "Last",   "Insert",
                                                         "Delete", "Edit",  "Post", "Cancel", "Refresh"};
-
-bool SetNavigatorProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
-    auto* navigator = dynamic_cast<TDBNavigator*>(component);
-    if (!navigator) {
-        throw std::runtime_error("компонент " + component->Name() + " не является панелью навигации");
-    }
-    if (property == QLatin1String("DataSource")) {
-        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
-        if (!source) {
-            throw std::runtime_error("DataSource панели " + navigator->Name() + " должен быть источником данных");
-        }
-        navigator->SetDataSource(source);
-        return true;
-    }
-    if (property == QLatin1String("Flat")) {
-        navigator->SetFlat(value.AsBoolean());
-        return true;
-    }
-    if (property == QLatin1String("ConfirmDelete")) {
-        navigator->SetConfirmDelete(value.AsBoolean());
-        return true;
-    }
-    return arsenal::ui::SetControlProperty(navigator, property, value);
-}
-
-const bool registered = [] {
-    arsenal::ui::RegisterDataComponents();
-    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBNavigator"),
-                                        [](TComponent* owner) { return new TDBNavigator(owner); }, SetNavigatorProperty,
-                                        {QStringLiteral("DataSource")});
-    return true;
-}();
 
 void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
     QPainterPath path;
@@ -140,7 +106,6 @@ QIcon NavigatorGlyph(TNavigateBtn button) {
 } // namespace arsenal::ui
 
 TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), link_(std::make_unique<Link>(this)) {
-    (void)registered;
     for (int i = 0; i < kNavigateButtonCount; ++i) {
         auto* button = new QToolButton(Widget());
         const auto kind = static_cast<TNavigateBtn>(i);

@@ -1,7 +1,7 @@
-#include "forms/ExcelComponent.h"
+#include "forms/FormClasses.h"
 
 #include "office/ExcelApplication.h"
-#include "ui/Streaming.h"
+#include "ui/ComponentClasses.h"
 
 #include <stdexcept>
 
@@ -25,10 +25,7 @@ TConnectKind ConnectKindNamed(const QString& name) {
 }
 
 bool SetExcelProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* excel = dynamic_cast<TExcelApplication*>(component);
-    if (!excel) {
-        throw std::runtime_error("компонент " + component->Name() + " не является TExcelApplication");
-    }
+    auto* excel = arsenal::ui::As<TExcelApplication>(component, "TExcelApplication");
     if (property == QLatin1String("AutoConnect")) {
         // Components that are not controls are not told when their layout is complete, so a
         // stored connection at creation could not be made; the program connects when it reports.
@@ -51,14 +48,10 @@ bool SetExcelProperty(TComponent* component, const QString& property, const Prop
 
 } // namespace
 
-void RegisterExcelComponent() {
-    static const bool registered = [] {
-        arsenal::ui::RegisterComponentClass(
-            QStringLiteral("TExcelApplication"), [](TComponent* owner) { return new TExcelApplication(owner); },
-            SetExcelProperty);
-        return true;
-    }();
-    (void)registered;
+void RegisterFormClasses() {
+    arsenal::ui::RegisterComponentClass(
+        QStringLiteral("TExcelApplication"), [](TComponent* owner) { return new TExcelApplication(owner); },
+        SetExcelProperty);
 }
 
 } // namespace arsenal::forms

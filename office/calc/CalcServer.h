@@ -44,4 +44,7 @@ private:
 
 std::shared_ptr<ClassFactory> MakeCalcServerFactory(CalcServerOptions options);
 
+// Makes the Calc server, with the program's own pipe, the default for Excel's application class.
+void RegisterCalcServer();
+
 } // namespace arsenal::office

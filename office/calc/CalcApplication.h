@@ -3,7 +3,7 @@
 // ScreenUpdating, Cells, Range.Item, Range.Value, Visible and Quit, as Excel's dispatch ids.
 
 #include "office/Dispatch.h"
-#include "office/UnoOffice.h"
+#include "office/calc/UnoOffice.h"
 
 namespace arsenal::office {
 

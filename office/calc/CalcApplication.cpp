@@ -1,8 +1,8 @@
-#include "office/CalcApplication.h"
+#include "office/calc/CalcApplication.h"
 
-#include "office/CellWriteQueue.h"
 #include "office/ExcelMembers.h"
-#include "office/FileUrl.h"
+#include "office/calc/CellWriteQueue.h"
+#include "office/calc/FileUrl.h"
 
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>

@@ -1,7 +1,7 @@
-#include "ui/DBGridModel.h"
+#include "ui/db/DBGridModel.h"
 
 #include "data/DataSource.h"
-#include "ui/DataControlActions.h"
+#include "ui/db/DataControlActions.h"
 
 namespace arsenal::ui {
 

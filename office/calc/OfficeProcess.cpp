@@ -1,4 +1,4 @@
-#include "office/OfficeProcess.h"
+#include "office/calc/OfficeProcess.h"
 
 #include <cerrno>
 #include <csignal>

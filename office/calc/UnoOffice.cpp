@@ -1,4 +1,4 @@
-#include "office/UnoOffice.h"
+#include "office/calc/UnoOffice.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>

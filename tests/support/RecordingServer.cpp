@@ -1,4 +1,4 @@
-#include "office/RecordingServer.h"
+#include "tests/support/RecordingServer.h"
 
 #include "office/ExcelMembers.h"
 

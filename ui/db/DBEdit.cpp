@@ -1,12 +1,10 @@
-#include "ui/DBEdit.h"
+#include "ui/db/DBEdit.h"
 
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Field.h"
-#include "ui/DataComponents.h"
-#include "ui/DataControlActions.h"
 #include "ui/Form.h"
-#include "ui/Streaming.h"
+#include "ui/db/DataControlActions.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -107,43 +105,7 @@ private:
     }
 };
 
-namespace {
-
-bool SetDBEditProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
-    auto* edit = dynamic_cast<TDBEdit*>(component);
-    if (!edit) {
-        throw std::runtime_error("компонент " + component->Name() + " не является полем ввода данных");
-    }
-    if (property == QLatin1String("DataSource")) {
-        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
-        if (!source) {
-            throw std::runtime_error("DataSource поля " + edit->Name() + " должен быть источником данных");
-        }
-        edit->SetDataSource(source);
-        return true;
-    }
-    if (property == QLatin1String("DataField")) {
-        edit->SetDataField(value.AsString());
-        return true;
-    }
-    if (property == QLatin1String("ReadOnly")) {
-        edit->SetReadOnly(value.AsBoolean());
-        return true;
-    }
-    return arsenal::ui::SetControlProperty(edit, property, value);
-}
-
-const bool registered = [] {
-    arsenal::ui::RegisterDataComponents();
-    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBEdit"), [](TComponent* owner) { return new TDBEdit(owner); },
-                                        SetDBEditProperty, {QStringLiteral("DataSource")});
-    return true;
-}();
-
-} // namespace
-
 TDBEdit::TDBEdit(TComponent* owner) : TControl(owner, new Editor), link_(std::make_unique<Link>(this)) {
-    (void)registered;
     auto* editor = static_cast<Editor*>(Widget());
     editor->owner = this;
     edit_ = editor;

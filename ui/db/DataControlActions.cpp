@@ -1,4 +1,4 @@
-#include "ui/DataControlActions.h"
+#include "ui/db/DataControlActions.h"
 
 #include "ui/Application.h"
 #include "ui/Dialogs.h"

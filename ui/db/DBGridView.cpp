@@ -1,9 +1,9 @@
-#include "ui/DBGridView.h"
+#include "ui/db/DBGridView.h"
 
 #include "data/DataSet.h"
-#include "ui/DBGrid.h"
-#include "ui/DBGridModel.h"
-#include "ui/DataControlActions.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBGridModel.h"
+#include "ui/db/DataControlActions.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,11 +1,8 @@
-#include "ui/DBGrid.h"
+#include "ui/db/DBGrid.h"
 
 #include "data/DataSource.h"
-#include "ui/DBGridModel.h"
-#include "ui/DBGridView.h"
-#include "ui/DataComponents.h"
-#include "ui/StandardClasses.h"
-#include "ui/Streaming.h"
+#include "ui/db/DBGridModel.h"
+#include "ui/db/DBGridView.h"
 
 #include <QFontMetrics>
 
@@ -36,37 +33,6 @@ private:
 
 namespace {
 
-bool SetGridProperty(TComponent* component, const QString& property, const arsenal::ui::PropertyValue& value) {
-    auto* grid = dynamic_cast<TDBGrid*>(component);
-    if (!grid) {
-        throw std::runtime_error("компонент " + component->Name() + " не является таблицей данных");
-    }
-    if (property == QLatin1String("DataSource")) {
-        auto* source = dynamic_cast<TDataSource*>(value.AsReference());
-        if (!source) {
-            throw std::runtime_error("DataSource таблицы " + grid->Name() + " должен быть источником данных");
-        }
-        grid->SetDataSource(source);
-        return true;
-    }
-    if (property.startsWith(QLatin1String("TitleFont."))) {
-        TFont font = grid->TitleFont();
-        if (!arsenal::ui::SetFontPart(font, property.mid(10), value)) {
-            return false;
-        }
-        grid->SetTitleFont(font);
-        return true;
-    }
-    return arsenal::ui::SetControlProperty(grid, property, value);
-}
-
-const bool registered = [] {
-    arsenal::ui::RegisterDataComponents();
-    arsenal::ui::RegisterComponentClass(QStringLiteral("TDBGrid"), [](TComponent* owner) { return new TDBGrid(owner); },
-                                        SetGridProperty, {QStringLiteral("DataSource")});
-    return true;
-}();
-
 // Characters a column is wide enough for, by the field's type and size.
 int ColumnChars(const TField& field) {
     switch (field.DataType()) {
@@ -88,7 +54,6 @@ int ColumnChars(const TField& field) {
 } // namespace
 
 TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
-    (void)registered;
     view_ = static_cast<DBGridView*>(Widget());
     model_ = new DBGridModel(link_.get(), view_);
     auto* indicator = new arsenal::ui::DBGridIndicator(model_, view_);
