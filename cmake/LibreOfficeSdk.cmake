@@ -17,7 +17,9 @@ foreach(lib uno_cppuhelpergcc3 uno_cppu uno_sal)
 endforeach()
 
 set(ARSENAL_UNO_TYPES
+    com.sun.star.awt.XTopWindow
     com.sun.star.awt.XWindow
+    com.sun.star.awt.XWindow2
     com.sun.star.beans.PropertyValue
     com.sun.star.bridge.UnoUrlResolver
     com.sun.star.bridge.XUnoUrlResolver
@@ -25,12 +27,14 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.container.XEnumeration
     com.sun.star.container.XEnumerationAccess
     com.sun.star.container.XIndexAccess
+    com.sun.star.container.XNamed
     com.sun.star.document.XActionLockable
     com.sun.star.frame.Desktop
     com.sun.star.frame.XComponentLoader
     com.sun.star.frame.XController
     com.sun.star.frame.XDesktop
     com.sun.star.frame.XFrame
+    com.sun.star.frame.XFramesSupplier
     com.sun.star.frame.XModel
     com.sun.star.frame.XStorable
     com.sun.star.io.IOException
@@ -39,6 +43,8 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.lang.IndexOutOfBoundsException
     com.sun.star.lang.XComponent
     com.sun.star.lang.XMultiComponentFactory
+    com.sun.star.lang.XTypeProvider
+    com.sun.star.sheet.XArrayFormulaRange
     com.sun.star.sheet.XCellRangeAddressable
     com.sun.star.sheet.XCellRangeData
     com.sun.star.sheet.XSpreadsheet
@@ -46,11 +52,22 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.sheet.XSpreadsheetView
     com.sun.star.sheet.XSpreadsheets
     com.sun.star.table.CellContentType
+    com.sun.star.task.DocumentMSPasswordRequest2
+    com.sun.star.task.DocumentPasswordRequest2
+    com.sun.star.task.XInteractionAbort
+    com.sun.star.task.XInteractionHandler
+    com.sun.star.task.XInteractionRequest
+    com.sun.star.document.LockedDocumentRequest
+    com.sun.star.document.OwnLockOnDocumentRequest
+    com.sun.star.task.PasswordRequest
+    com.sun.star.task.XInteractionApprove
     com.sun.star.table.XCell
     com.sun.star.table.XCellRange
     com.sun.star.text.XTextRange
     com.sun.star.uno.DeploymentException
     com.sun.star.uno.XComponentContext
+    com.sun.star.uno.XAggregation
+    com.sun.star.uno.XWeak
     com.sun.star.util.XCloseable
     com.sun.star.util.XModifiable
     com.sun.star.util.XProtectable

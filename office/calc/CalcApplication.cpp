@@ -6,8 +6,6 @@
 
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop.hpp>
@@ -23,7 +21,6 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
-#include <osl/file.hxx>
 
 #include <algorithm>
 #include <cctype>
@@ -68,21 +65,14 @@ std::string Lower(std::string text) {
     return text;
 }
 
-css::beans::PropertyValue Property(const char* name, const Any& value) {
-    css::beans::PropertyValue property;
-    property.Name = OUString::createFromAscii(name);
-    property.Value = value;
-    return property;
-}
-
 // Text files go into Calc through its text import, never into the word processor: a .csv split
 // at commas, any other text at tabs; quotes '"', UTF-8, from the first line.
 Sequence<css::beans::PropertyValue> LoadProperties(const std::string& path) {
     std::string extension = Lower(std::filesystem::u8path(path).extension().u8string());
-    std::vector<css::beans::PropertyValue> properties = {Property("Hidden", Any(true))};
+    std::vector<css::beans::PropertyValue> properties = {uno::Property("Hidden", Any(true))};
     if (extension == ".csv" || extension == ".txt" || extension == ".tsv" || extension == ".tab") {
-        properties.push_back(Property("FilterName", Any(OUString("Text - txt - csv (StarCalc)"))));
-        properties.push_back(Property(
+        properties.push_back(uno::Property("FilterName", Any(OUString("Text - txt - csv (StarCalc)"))));
+        properties.push_back(uno::Property(
             "FilterOptions", Any(OUString::createFromAscii(extension == ".csv" ? "44,34,76,1" : "9,34,76,1"))));
     }
     return Sequence<css::beans::PropertyValue>(properties.data(), static_cast<sal_Int32>(properties.size()));
@@ -239,9 +229,7 @@ public:
         auto known = opened_.find(wanted);
         if (known != opened_.end()) {
             try {
-                OUString system;
-                if (osl::FileBase::getSystemPathFromFileURL(known->second->getURL(), system) == osl::FileBase::E_None &&
-                    uno::ToUtf8(system) == wanted) {
+                if (uno::LoadedFrom(known->second, wanted)) {
                     return Reference<css::lang::XComponent>(known->second, UNO_QUERY);
                 }
             } catch (const css::uno::RuntimeException&) {
@@ -249,18 +237,7 @@ public:
             }
             opened_.erase(known);
         }
-        Reference<css::container::XEnumeration> all =
-            Reference<css::frame::XDesktop>(desktop_, UNO_QUERY_THROW)->getComponents()->createEnumeration();
-        while (all->hasMoreElements()) {
-            Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
-            OUString system;
-            if (model.is() &&
-                osl::FileBase::getSystemPathFromFileURL(model->getURL(), system) == osl::FileBase::E_None &&
-                uno::ToUtf8(system) == wanted) {
-                return Reference<css::lang::XComponent>(model, UNO_QUERY);
-            }
-        }
-        return {};
+        return Reference<css::lang::XComponent>(uno::FindDocument(desktop_, wanted), UNO_QUERY);
     }
 
     int ActiveSheet() const {

@@ -1,5 +1,5 @@
 // "Отчет в Ecxel" through the real main window into a real headless LibreOffice, started by the
-// program's own logic with a profile of its own, the sheet read back through UNO.
+// program's own logic with a profile of its own, the sheet read back by the probe.
 
 #include "tests/forms/FormsFixture.h"
 
@@ -8,10 +8,6 @@
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
 #include "ui/Application.h"
-
-#include <com/sun/star/table/CellContentType.hpp>
-#include <com/sun/star/table/XCell.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,8 +21,6 @@
 using arsenal::office::testkit::TestOffice;
 using arsenal::test::Dialogs;
 using arsenal::test::FormsTest;
-using css::uno::Reference;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -54,8 +48,9 @@ TEST_F(FormsTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
     sqlite3_close(handle);
 
     const std::string workbook = office.Folder() + "/Отчёт по оружию #1.xlsx";
-    office.MakeWorkbook(workbook, "Calc Office Open XML",
-                        {{{1, 1}, "старый заголовок"}, {{7, 9}, "мусор"}, {{1, 21}, "U1 остаётся"}, {{22, 2}, "B22"}});
+    office.MakeWorkbook(
+        workbook, {"Calc Office Open XML",
+                   {{{1, 1}, "старый заголовок"}, {{7, 9}, "мусор"}, {{1, 21}, "U1 остаётся"}, {{22, 2}, "B22"}}});
     const std::string saved = FileBytes(workbook);
 
     Dialogs().AnswerFile(QString::fromStdString(db));
@@ -70,24 +65,22 @@ TEST_F(FormsTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
 
     // The program ends; the office keeps the workbook, written and unsaved.
     Application->DestroyForms();
-    Reference<css::frame::XModel> model = office.FindOpen(workbook);
-    ASSERT_TRUE(model.is());
-    auto sheet = TestOffice::ActiveSheet(model);
+    ASSERT_TRUE(office.IsOpen(workbook));
+    const auto cells = office.Cells(workbook, 22, 21);
     const std::vector<std::vector<std::string>> expected = {
         {"ID_G", "Model", "Nomer"}, {"1", "ПМ", "=A1*2"}, {"2", "ИЖ-71", ""}, {"3", "Сайга 12К", "ТТ 1234 #5 50%"}};
     for (int32_t row = 1; row <= 20; ++row) {
         for (int32_t column = 1; column <= 20; ++column) {
             std::string want = row <= 4 && column <= 3 ? expected[row - 1][column - 1] : "";
-            EXPECT_EQ(TestOffice::Text(sheet, row, column), want) << row << ", " << column;
+            EXPECT_EQ(cells[row - 1][column - 1].text, want) << row << ", " << column;
             if (!want.empty()) {
-                EXPECT_EQ(sheet->getCellByPosition(column - 1, row - 1)->getType(), css::table::CellContentType_TEXT)
-                    << row << ", " << column;
+                EXPECT_EQ(cells[row - 1][column - 1].kind, arsenal::office::CellKind::Text) << row << ", " << column;
             }
         }
     }
-    EXPECT_EQ(TestOffice::Text(sheet, 1, 21), "U1 остаётся");
-    EXPECT_EQ(TestOffice::Text(sheet, 22, 2), "B22");
-    EXPECT_TRUE(Reference<css::util::XModifiable>(model, UNO_QUERY_THROW)->isModified());
+    EXPECT_EQ(cells[0][20].text, "U1 остаётся");
+    EXPECT_EQ(cells[21][1].text, "B22");
+    EXPECT_TRUE(office.Modified(workbook));
     EXPECT_EQ(FileBytes(workbook), saved);
 
     if (initialized) {

@@ -38,7 +38,7 @@ protected:
                                     "SELECT i, 'Модель ' || i, 'ИЛ ' || i FROM n");
         for (int i = 0; i < 4; ++i) {
             std::string book = office_->Folder() + "/отчёт " + std::to_string(i) + ".ods";
-            office_->MakeWorkbook(book, "calc8", {{{1, 1}, "было"}});
+            office_->MakeWorkbook(book, {"calc8", {{{1, 1}, "было"}}});
             books_.push_back(book);
         }
         Dialogs().AnswerFile(QString::fromStdString(db_));
@@ -97,11 +97,10 @@ protected:
         for (int attempt = 0;; ++attempt) {
             try {
                 office_->Reconnect();
-                auto model = office_->FindOpen(book);
-                return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
-            } catch (const css::uno::Exception& e) {
+                return office_->IsOpen(book) && office_->Text(book, 1, 1) == "ID_G";
+            } catch (const std::runtime_error& e) {
                 if (attempt == 1) {
-                    ADD_FAILURE() << "the office holding " << book << " does not answer: " << e.Message;
+                    ADD_FAILURE() << "the office holding " << book << " does not answer: " << e.what();
                     return false;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
