@@ -28,6 +28,11 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.container.XEnumerationAccess
     com.sun.star.container.XIndexAccess
     com.sun.star.container.XNamed
+    com.sun.star.document.LockFileCorruptRequest
+    com.sun.star.document.LockFileIgnoreRequest
+    com.sun.star.document.LockedDocumentRequest
+    com.sun.star.document.MacroExecMode
+    com.sun.star.document.UpdateDocMode
     com.sun.star.document.XActionLockable
     com.sun.star.frame.Desktop
     com.sun.star.frame.XComponentLoader
@@ -52,21 +57,19 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.sheet.XSpreadsheetView
     com.sun.star.sheet.XSpreadsheets
     com.sun.star.table.CellContentType
-    com.sun.star.task.DocumentMSPasswordRequest2
-    com.sun.star.task.DocumentPasswordRequest2
-    com.sun.star.task.XInteractionAbort
-    com.sun.star.task.XInteractionHandler
-    com.sun.star.task.XInteractionRequest
-    com.sun.star.document.LockedDocumentRequest
-    com.sun.star.document.OwnLockOnDocumentRequest
-    com.sun.star.task.PasswordRequest
-    com.sun.star.task.XInteractionApprove
     com.sun.star.table.XCell
     com.sun.star.table.XCellRange
+    com.sun.star.task.ErrorCodeRequest
+    com.sun.star.task.PasswordRequest
+    com.sun.star.task.XInteractionAbort
+    com.sun.star.task.XInteractionApprove
+    com.sun.star.task.XInteractionDisapprove
+    com.sun.star.task.XInteractionHandler
+    com.sun.star.task.XInteractionRequest
     com.sun.star.text.XTextRange
     com.sun.star.uno.DeploymentException
-    com.sun.star.uno.XComponentContext
     com.sun.star.uno.XAggregation
+    com.sun.star.uno.XComponentContext
     com.sun.star.uno.XWeak
     com.sun.star.util.XCloseable
     com.sun.star.util.XModifiable

@@ -144,13 +144,25 @@ void CalcProbe::MakeWorkbook(const std::string& path, const WorkbookSpec& spec) 
     }
 }
 
-bool CalcProbe::LoadHidden(const std::string& path) {
+bool CalcProbe::LoadHidden(const std::string& path, bool readOnly) {
+    const css::beans::PropertyValue properties[] = {uno::Property("Hidden", Any(true)),
+                                                    uno::Property("ReadOnly", Any(readOnly))};
     try {
         return Connected()
-            .desktop->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0, Hidden())
+            .desktop
+            ->loadComponentFromURL(uno::ToOUString(FileUrlFromPath(path)), "_blank", 0,
+                                   Sequence<css::beans::PropertyValue>(properties, 2))
             .is();
     } catch (const css::uno::Exception&) {
         return false;
+    }
+}
+
+void CalcProbe::Show(const std::string& path) {
+    try {
+        Open(Connected().desktop, path)->getCurrentController()->getFrame()->getContainerWindow()->setVisible(true);
+    } catch (const css::uno::Exception& e) {
+        Fail("cannot show the window of " + path, e);
     }
 }
 

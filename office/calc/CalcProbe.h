@@ -60,8 +60,11 @@ public:
 
     // Saves a new workbook under path and closes it.
     void MakeWorkbook(const std::string& path, const WorkbookSpec& spec);
-    // Loads the file hidden, as another client of the office would; false when no document comes.
-    bool LoadHidden(const std::string& path);
+    // Loads the file hidden (and read-only, when asked), as another client of the office would;
+    // false when no document comes.
+    bool LoadHidden(const std::string& path, bool readOnly = false);
+    // Shows the open document's window, as the user's own would be.
+    void Show(const std::string& path);
 
     bool IsOpen(const std::string& path);
     int OpenDocumentCount();

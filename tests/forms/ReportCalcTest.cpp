@@ -4,69 +4,99 @@
 #include "tests/forms/FormsFixture.h"
 
 #include "OfficeTestKit.h"
+#include "TestSupport.h"
 
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
 #include "ui/Application.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
+using arsenal::office::CellKind;
+using arsenal::office::WorkbookSpec;
 using arsenal::office::testkit::TestOffice;
 using arsenal::test::Dialogs;
-using arsenal::test::FormsTest;
+using arsenal::ui::MsgButton;
+using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+constexpr const char* kTables = "CREATE TABLE Sotrudniki (ID_S INTEGER, FIO TEXT);"
+                                "CREATE TABLE Kontrol (ID_K INTEGER);";
+
+class ReportCalcTest : public arsenal::test::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        initialized_ = arsenal::office::InitializeApartment();
+        office_ = std::make_unique<TestOffice>();
+        db_ = office_->Folder() + "/арсенал.db";
+    }
+    void TearDown() override {
+        FormsTest::TearDown();
+        office_.reset();
+        if (initialized_) {
+            arsenal::office::UninitializeApartment();
+        }
+    }
+
+    // Connects to the database and chooses Guns, as the clerk does.
+    void ConnectToGuns() {
+        Dialogs().AnswerFile(QString::fromStdString(db_));
+        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+        QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton);
+        ASSERT_TRUE(Form1->Button2->Enabled());
+    }
+
+    // Presses "Отчет в Ecxel" and picks the workbook; gives the texts of the message boxes shown,
+    // each answered OK.
+    std::vector<std::string> Report(const std::string& workbook, bool expectError = false) {
+        Dialogs().ClearRecord();
+        Dialogs().AnswerFile(QString::fromStdString(workbook));
+        if (expectError) {
+            Dialogs().Press(MsgButton::OK);
+        }
+        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+        std::vector<std::string> messages;
+        for (const auto& box : Dialogs().Record()) {
+            if (box.kind == ScriptedDialogs::Kind::Message) {
+                messages.push_back(box.text.toStdString());
+            }
+        }
+        return messages;
+    }
+
+    bool initialized_ = false;
+    std::unique_ptr<TestOffice> office_;
+    std::string db_;
+};
 
 } // namespace
 
-TEST_F(FormsTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
-    const bool initialized = arsenal::office::InitializeApartment();
-    TestOffice office;
-
-    const std::string db = office.Folder() + "/арсенал.db";
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-    const char* sql = "CREATE TABLE Sotrudniki (ID_S INTEGER, FIO TEXT);"
-                      "CREATE TABLE Kontrol (ID_K INTEGER);"
-                      "CREATE TABLE Guns (ID_G INTEGER, Model TEXT, Nomer TEXT);"
-                      "INSERT INTO Guns VALUES (1, 'ПМ', '=A1*2');"
-                      "INSERT INTO Guns VALUES (2, 'ИЖ-71', NULL);"
-                      "INSERT INTO Guns VALUES (3, 'Сайга 12К', 'ТТ 1234 #5 50%');";
-    ASSERT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(handle);
-
-    const std::string workbook = office.Folder() + "/Отчёт по оружию #1.xlsx";
-    office.MakeWorkbook(
+TEST_F(ReportCalcTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
+    arsenal::test::ExecSql(db_, std::string(kTables) + "CREATE TABLE Guns (ID_G INTEGER, Model TEXT, Nomer TEXT);"
+                                                       "INSERT INTO Guns VALUES (1, 'ПМ', '=A1*2');"
+                                                       "INSERT INTO Guns VALUES (2, 'ИЖ-71', NULL);"
+                                                       "INSERT INTO Guns VALUES (3, 'Сайга 12К', 'ТТ 1234 #5 50%');");
+    const std::string workbook = office_->Folder() + "/Отчёт по оружию #1.xlsx";
+    office_->MakeWorkbook(
         workbook, {"Calc Office Open XML",
                    {{{1, 1}, "старый заголовок"}, {{7, 9}, "мусор"}, {{1, 21}, "U1 остаётся"}, {{22, 2}, "B22"}}});
-    const std::string saved = FileBytes(workbook);
-
-    Dialogs().AnswerFile(QString::fromStdString(db));
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton);
-    Dialogs().ClearRecord();
-    Dialogs().AnswerFile(QString::fromStdString(workbook));
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-    for (const auto& box : Dialogs().Record()) {
-        EXPECT_NE(box.kind, arsenal::ui::ScriptedDialogs::Kind::Message) << box.text.toStdString();
-    }
+    const std::string saved = arsenal::test::ReadBytes(workbook);
+    ConnectToGuns();
+    const auto messages = Report(workbook);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(office_->InFront(workbook)) << "the report's workbook is shown in front";
 
     // The program ends; the office keeps the workbook, written and unsaved.
     Application->DestroyForms();
-    ASSERT_TRUE(office.IsOpen(workbook));
-    const auto cells = office.Cells(workbook, 22, 21);
+    ASSERT_TRUE(office_->IsOpen(workbook));
+    const auto cells = office_->Cells(workbook, 22, 21);
     const std::vector<std::vector<std::string>> expected = {
         {"ID_G", "Model", "Nomer"}, {"1", "ПМ", "=A1*2"}, {"2", "ИЖ-71", ""}, {"3", "Сайга 12К", "ТТ 1234 #5 50%"}};
     for (int32_t row = 1; row <= 20; ++row) {
@@ -74,16 +104,73 @@ TEST_F(FormsTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
             std::string want = row <= 4 && column <= 3 ? expected[row - 1][column - 1] : "";
             EXPECT_EQ(cells[row - 1][column - 1].text, want) << row << ", " << column;
             if (!want.empty()) {
-                EXPECT_EQ(cells[row - 1][column - 1].kind, arsenal::office::CellKind::Text) << row << ", " << column;
+                EXPECT_EQ(cells[row - 1][column - 1].kind, CellKind::Text) << row << ", " << column;
             }
         }
     }
     EXPECT_EQ(cells[0][20].text, "U1 остаётся");
     EXPECT_EQ(cells[21][1].text, "B22");
-    EXPECT_TRUE(office.Modified(workbook));
-    EXPECT_EQ(FileBytes(workbook), saved);
+    EXPECT_TRUE(office_->Modified(workbook));
+    EXPECT_EQ(arsenal::test::ReadBytes(workbook), saved);
+}
 
-    if (initialized) {
-        arsenal::office::UninitializeApartment();
+// The clearing pass meets T20, the corner of an array formula that reaches beyond A1:T20: Calc
+// does not let a part of an array formula change alone.
+TEST_F(ReportCalcTest, ReportEndingAtARefusedCellLeavesEveryCellBeforeItInTheSheet) {
+    arsenal::test::ExecSql(db_, std::string(kTables) + "CREATE TABLE Guns (ID_G INTEGER, Model TEXT);"
+                                                       "INSERT INTO Guns VALUES (1, 'ПМ');");
+    const std::string workbook = office_->Folder() + "/с формулой массива.ods";
+    office_->MakeWorkbook(
+        workbook,
+        WorkbookSpec("calc8", {{{1, 1}, "старое"}, {{20, 19}, "S20"}, {{5, 2}, "B5"}}).ArrayFormula("T20:U21", "=1"));
+    ConnectToGuns();
+    const auto messages = Report(workbook, true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("T20"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("формулу массива"), std::string::npos) << messages[0];
+
+    const auto cells = office_->Cells(workbook, 21, 21);
+    for (int32_t row = 1; row <= 20; ++row) {
+        for (int32_t column = 1; column <= (row < 20 ? 20 : 19); ++column) {
+            EXPECT_EQ(cells[row - 1][column - 1].text, "") << row << ", " << column << ": cleared before T20";
+        }
+    }
+    EXPECT_EQ(cells[19][19].text, "1") << "the array formula stays";
+    EXPECT_EQ(cells[0][0].kind, CellKind::Empty) << "nothing after the refused cell is written";
+    EXPECT_FALSE(office_->Visible(workbook)) << "a report that failed does not show the workbook";
+}
+
+// Row 250 of Guns cannot be read: its long text runs on through a page the test damages.
+TEST_F(ReportCalcTest, ReportEndingAtAnUnreadableRowLeavesTheRowsBeforeItInTheSheet) {
+    const int kRows = 300;
+    const int kDamaged = 250;
+    arsenal::test::ExecSql(db_, "PRAGMA page_size = 4096;" + std::string(kTables) +
+                                    "CREATE TABLE Guns (ID_G INTEGER, Model TEXT);"
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                    std::to_string(kRows) + ") INSERT INTO Guns SELECT i, CASE i WHEN " +
+                                    std::to_string(kDamaged) +
+                                    " THEN printf('%.20000c', 'X') ELSE 'ПМ ' || i END FROM n;");
+    std::string bytes = arsenal::test::ReadBytes(db_);
+    bool damaged = false;
+    for (size_t page = 0; page + 4096 <= bytes.size() && !damaged; page += 4096) {
+        // An overflow page of that text that leads on to another: the link goes nowhere.
+        if (bytes.compare(page + 4, 64, std::string(64, 'X')) == 0 && bytes.compare(page, 4, std::string(4, '\0'))) {
+            bytes.replace(page, 4, "\x7f\xff\xff\xff");
+            damaged = true;
+        }
+    }
+    ASSERT_TRUE(damaged);
+    arsenal::test::WriteBytes(db_, bytes);
+    const std::string workbook = office_->Folder() + "/отчёт.ods";
+    office_->MakeWorkbook(workbook, {"calc8", {{{1, 1}, "старое"}}});
+    ConnectToGuns();
+    const auto messages = Report(workbook, true);
+    ASSERT_EQ(messages.size(), 1u) << "the damaged row is reported";
+
+    const auto cells = office_->Cells(workbook, kDamaged - 10, 2);
+    EXPECT_EQ(cells[0][0].text, "ID_G");
+    for (int row = 1; row < kDamaged - 10; ++row) {
+        ASSERT_EQ(cells[row][0].text, std::to_string(row)) << "sheet row " << row + 1;
+        ASSERT_EQ(cells[row][1].text, "ПМ " + std::to_string(row)) << "sheet row " << row + 1;
     }
 }

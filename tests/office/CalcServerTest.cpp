@@ -1,11 +1,7 @@
 // The Calc server against a real headless LibreOffice: workbooks made at test time, the report's
 // cell writes through TExcelApplication, the sheet read back by the probe.
 
-#include "OfficeTestKit.h"
-
-#include "office/Apartment.h"
-#include "office/ExcelApplication.h"
-#include "office/ExcelMembers.h"
+#include "CalcServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +14,9 @@
 #include <vector>
 
 using namespace arsenal::office;
+using arsenal::office::testkit::CalcServerTest;
 using arsenal::office::testkit::CellMap;
+using arsenal::office::testkit::Table;
 using arsenal::office::testkit::TestOffice;
 
 namespace {
@@ -27,62 +25,6 @@ std::string FileBytes(const std::string& path) {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-struct Table {
-    std::vector<std::string> fields;
-    std::vector<std::vector<std::string>> rows;
-};
-
-class CalcServerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        initialized_ = InitializeApartment();
-        office_ = new TestOffice();
-    }
-    static void TearDownTestSuite() {
-        delete office_;
-        office_ = nullptr;
-        if (initialized_) {
-            UninitializeApartment();
-        }
-    }
-    void SetUp() override { office_->RegisterForExcel(); }
-
-    static std::unique_ptr<TExcelApplication> StoredExx() {
-        auto exx = std::make_unique<TExcelApplication>();
-        exx->SetConnectKind(ckRunningOrNew);
-        exx->SetAutoQuit(false);
-        return exx;
-    }
-
-    static void Write(TExcelApplication& exx, int32_t row, int32_t column, const std::string& text) {
-        exx.Cells().Item(Variant(row), Variant(column)).OlePropertySet("value", Variant(text));
-    }
-
-    // The report's calls, cell by cell: open, screen updating, clearing, header, data, show.
-    static void Report(TExcelApplication& exx, const std::string& path, const Table& table) {
-        exx.Connect();
-        exx.Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
-        exx.SetScreenUpdating(0, true);
-        for (int32_t row = 1; row <= 20; ++row) {
-            for (int32_t column = 1; column <= 20; ++column) {
-                Write(exx, row, column, "");
-            }
-        }
-        for (size_t f = 0; f < table.fields.size(); ++f) {
-            Write(exx, 1, static_cast<int32_t>(f + 1), table.fields[f]);
-        }
-        for (size_t r = 0; r < table.rows.size(); ++r) {
-            for (size_t f = 0; f < table.fields.size(); ++f) {
-                Write(exx, static_cast<int32_t>(r + 2), static_cast<int32_t>(f + 1), table.rows[r][f]);
-            }
-        }
-        exx.SetVisible(0, true);
-    }
-
-    static inline TestOffice* office_ = nullptr;
-    static inline bool initialized_ = false;
-};
 
 struct Format {
     const char* extension;
@@ -282,16 +224,6 @@ TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
     }
     EXPECT_FALSE(exx->DefaultInterface()->Invoke(excel::kVisible, InvokeKind::PropertyGet, {}, 0).AsBool())
         << "the failed Visible left the application hidden";
-}
-
-TEST_F(CalcServerTest, ProtectedSheetRefusesTheFirstCellAtItsOwnCall) {
-    const std::string path = office_->Folder() + "/защищённая.ods";
-    office_->MakeWorkbook(path, WorkbookSpec("calc8", {{{1, 1}, "замок"}}).ProtectSheet());
-    auto exx = StoredExx();
-    exx->Connect();
-    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
-    EXPECT_THROW(Write(*exx, 1, 1, ""), EOleException);
-    EXPECT_EQ(office_->Text(path, 1, 1), "замок");
 }
 
 TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCallAndIsLetGo) {
