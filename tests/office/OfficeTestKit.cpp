@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,11 +53,13 @@ void EndProcessGroup(pid_t group) {
     }
     kill(-group, SIGTERM);
     for (int i = 0; i < 100 && kill(-group, 0) == 0; ++i) {
-        waitpid(group, nullptr, WNOHANG);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     kill(-group, SIGKILL);
-    waitpid(group, nullptr, 0);
+    // The server reaps what it started; the profile folder goes once the office is gone.
+    for (int i = 0; i < 100 && !OfficeExited(group, nullptr); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     Track(group, false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
+#include "office/ExcelApplication.h"
 
 #include <QTest>
 
@@ -15,7 +16,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using arsenal::office::testkit::TestOffice;
 using arsenal::test::Dialogs;
@@ -159,6 +164,66 @@ TEST_F(OfficeGoneTest, KilledDuringAReportTheReportEndsAndTheProgramGoesOn) {
         EXPECT_TRUE(Written(books_[3]));
     }
     EXPECT_TRUE(Form1->ADOTable1->Active());
+}
+
+// The state of a process as /proc tells it ('Z' a zombie), or 0 once it is gone: reaped.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size()) {
+        return 0;
+    }
+    return line[line.rfind(')') + 2];
+}
+
+// Waits, bounded, until the process is reaped; gives its last state seen.
+char StateOnceReaped(pid_t pid) {
+    char state = ProcessState(pid);
+    for (int i = 0; i < 200 && state != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state = ProcessState(pid);
+    }
+    return state;
+}
+
+// LibreOffice closed by its user or killed: the office's process, a child of the program, is
+// reaped as it ends instead of staying a zombie until the program ends; and only it: another
+// child of the program (the Access reader's helper, say) is left to whoever waits for it.
+TEST(OfficeProcess, AnOfficeThatEndsIsReapedAndNoOtherChildIs) {
+    struct Case {
+        const char* name;
+        std::function<void(TestOffice&)> end;
+    };
+    const Case cases[] = {
+        {"closed",
+         [](TestOffice&) {
+             TExcelApplication exx;
+             exx.Connect();
+             exx.Quit();
+         }},
+        {"killed", [](TestOffice& office) { ::kill(-office.Server()->StartedProcesses().front(), SIGKILL); }},
+    };
+    const bool initialized = arsenal::office::InitializeApartment();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::_exit(7);
+        }
+        ASSERT_GT(other, 0);
+        {
+            TestOffice office;
+            const pid_t started = office.Server()->StartedProcesses().front();
+            c.end(office);
+            EXPECT_EQ(StateOnceReaped(started), 0) << "the office's process " << started << " is left unreaped";
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, WNOHANG), other) << "another child of the program was reaped";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    }
+    if (initialized) {
+        arsenal::office::UninitializeApartment();
+    }
 }
 
 } // namespace
