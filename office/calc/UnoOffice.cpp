@@ -22,6 +22,17 @@ namespace arsenal::office::uno {
 using css::uno::Reference;
 using css::uno::UNO_QUERY_THROW;
 
+namespace {
+
+// What went wrong is told in English only; the file UNO starts from is named here.
+[[noreturn]] void RaiseNoBootstrap() {
+    throw EOleException("Не удалось подготовить связь с LibreOffice по файлу «" + std::string(ARSENAL_URE_BOOTSTRAP) +
+                            "»: установка LibreOffice неполна или повреждена (нужен пакет libreoffice-calc)",
+                        E_FAIL);
+}
+
+} // namespace
+
 Reference<css::uno::XComponentContext> LocalContext() {
     static std::mutex mutex;
     static Reference<css::uno::XComponentContext> context;
@@ -34,14 +45,10 @@ Reference<css::uno::XComponentContext> LocalContext() {
             // The URE's fundamental ini defines what the default unorc beside the libraries refers to.
             rtl::Bootstrap::setIniFilename(OUString(ARSENAL_URE_BOOTSTRAP));
             context = cppu::defaultBootstrap_InitialComponentContext();
-        } catch (const cppu::BootstrapException& e) {
-            throw EOleException("Не удалось подготовить UNO по файлу " + std::string(ARSENAL_URE_BOOTSTRAP) + ": " +
-                                    ToUtf8(e.getMessage()),
-                                E_FAIL);
-        } catch (const css::uno::Exception& e) {
-            throw EOleException("Не удалось подготовить UNO по файлу " + std::string(ARSENAL_URE_BOOTSTRAP) + ": " +
-                                    Message(e),
-                                E_FAIL);
+        } catch (const cppu::BootstrapException&) {
+            RaiseNoBootstrap();
+        } catch (const css::uno::Exception&) {
+            RaiseNoBootstrap();
         }
     }
     return context;
