@@ -1,16 +1,11 @@
 // "Отчет в Ecxel" through the real main window into a real headless LibreOffice, started by the
 // program's own logic with a profile of its own, the sheet read back by the probe.
 
-#include "tests/forms/FormsFixture.h"
+#include "tests/forms/OfficeFormsFixture.h"
 
-#include "OfficeTestKit.h"
 #include "TestSupport.h"
 
-#include "forms/Unit1.h"
-#include "office/Apartment.h"
 #include "ui/Application.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,60 +14,19 @@
 
 using arsenal::office::CellKind;
 using arsenal::office::WorkbookSpec;
-using arsenal::office::testkit::TestOffice;
-using arsenal::test::Dialogs;
-using arsenal::ui::MsgButton;
-using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
 constexpr const char* kTables = "CREATE TABLE Sotrudniki (ID_S INTEGER, FIO TEXT);"
                                 "CREATE TABLE Kontrol (ID_K INTEGER);";
 
-class ReportCalcTest : public arsenal::test::FormsTest {
+class ReportCalcTest : public arsenal::test::OfficeFormsTest {
 protected:
     void SetUp() override {
-        FormsTest::SetUp();
-        initialized_ = arsenal::office::InitializeApartment();
-        office_ = std::make_unique<TestOffice>();
+        OfficeFormsTest::SetUp();
         db_ = office_->Folder() + "/арсенал.db";
     }
-    void TearDown() override {
-        FormsTest::TearDown();
-        office_.reset();
-        if (initialized_) {
-            arsenal::office::UninitializeApartment();
-        }
-    }
 
-    // Connects to the database and chooses Guns, as the clerk does.
-    void ConnectToGuns() {
-        Dialogs().AnswerFile(QString::fromStdString(db_));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-        QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton);
-        ASSERT_TRUE(Form1->Button2->Enabled());
-    }
-
-    // Presses "Отчет в Ecxel" and picks the workbook; gives the texts of the message boxes shown,
-    // each answered OK.
-    std::vector<std::string> Report(const std::string& workbook, bool expectError = false) {
-        Dialogs().ClearRecord();
-        Dialogs().AnswerFile(QString::fromStdString(workbook));
-        if (expectError) {
-            Dialogs().Press(MsgButton::OK);
-        }
-        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-        std::vector<std::string> messages;
-        for (const auto& box : Dialogs().Record()) {
-            if (box.kind == ScriptedDialogs::Kind::Message) {
-                messages.push_back(box.text.toStdString());
-            }
-        }
-        return messages;
-    }
-
-    bool initialized_ = false;
-    std::unique_ptr<TestOffice> office_;
     std::string db_;
 };
 
@@ -88,9 +42,9 @@ TEST_F(ReportCalcTest, ReportFillsTheCalcSheetAndLeavesItOpenAfterTheEnd) {
         workbook, {"Calc Office Open XML",
                    {{{1, 1}, "старый заголовок"}, {{7, 9}, "мусор"}, {{1, 21}, "U1 остаётся"}, {{22, 2}, "B22"}}});
     const std::string saved = arsenal::test::ReadBytes(workbook);
-    ConnectToGuns();
-    const auto messages = Report(workbook);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    ConnectToGuns(db_);
+    const auto boxes = Report(workbook);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_TRUE(office_->InFront(workbook)) << "the report's workbook is shown in front";
 
     // The program ends; the office keeps the workbook, written and unsaved.
@@ -123,11 +77,12 @@ TEST_F(ReportCalcTest, ReportEndingAtARefusedCellLeavesEveryCellBeforeItInTheShe
     office_->MakeWorkbook(
         workbook,
         WorkbookSpec("calc8", {{{1, 1}, "старое"}, {{20, 19}, "S20"}, {{5, 2}, "B5"}}).ArrayFormula("T20:U21", "=1"));
-    ConnectToGuns();
-    const auto messages = Report(workbook, true);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("T20"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("формулу массива"), std::string::npos) << messages[0];
+    ConnectToGuns(db_);
+    const auto boxes = Report(workbook);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string message = boxes[0].text.toStdString();
+    EXPECT_NE(message.find("T20"), std::string::npos) << message;
+    EXPECT_NE(message.find("формулу массива"), std::string::npos) << message;
 
     const auto cells = office_->Cells(workbook, 21, 21);
     for (int32_t row = 1; row <= 20; ++row) {
@@ -163,9 +118,8 @@ TEST_F(ReportCalcTest, ReportEndingAtAnUnreadableRowLeavesTheRowsBeforeItInTheSh
     arsenal::test::WriteBytes(db_, bytes);
     const std::string workbook = office_->Folder() + "/отчёт.ods";
     office_->MakeWorkbook(workbook, {"calc8", {{{1, 1}, "старое"}}});
-    ConnectToGuns();
-    const auto messages = Report(workbook, true);
-    ASSERT_EQ(messages.size(), 1u) << "the damaged row is reported";
+    ConnectToGuns(db_);
+    ASSERT_EQ(Report(workbook).size(), 1u) << "the damaged row is reported";
 
     const auto cells = office_->Cells(workbook, kDamaged - 10, 2);
     EXPECT_EQ(cells[0][0].text, "ID_G");

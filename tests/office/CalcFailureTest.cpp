@@ -217,6 +217,24 @@ protected:
         };
     }
 
+    // Makes each workbook in a folder of its own and runs `check` on it; a case this machine
+    // cannot make is named as skipped.
+    void ForEachCase(const std::string& folder,
+                     const std::function<void(const Unwritable&, const std::string& path)>& check) {
+        int index = 0;
+        for (const Unwritable& c : Cases()) {
+            SCOPED_TRACE(c.name);
+            skipped_.clear();
+            const std::string path = c.make(*office_, office_->Folder() + folder + std::to_string(++index));
+            if (path.empty()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": " << skipped_ << "\n";
+                continue;
+            }
+            check(c, path);
+            view_.reset();
+        }
+    }
+
     std::unique_ptr<ReadOnlyView> view_;
     std::string skipped_;
 };
@@ -224,15 +242,7 @@ protected:
 TEST_F(UnwritableWorkbookTest, OpeningSaysWhyInRussianAndKeepsNothingLoaded) {
     auto exx = StoredExx();
     exx->Connect();
-    int index = 0;
-    for (const Unwritable& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        skipped_.clear();
-        const std::string path = c.make(*office_, office_->Folder() + "/нечитаемые " + std::to_string(++index));
-        if (path.empty()) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << skipped_ << "\n";
-            continue;
-        }
+    ForEachCase("/нечитаемые ", [&](const Unwritable& c, const std::string& path) {
         const int before = office_->OpenDocumentCount();
         const std::string message = Failure([&] { exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0); });
         EXPECT_NE(message.find("«" + path + "»"), std::string::npos) << message;
@@ -245,24 +255,15 @@ TEST_F(UnwritableWorkbookTest, OpeningSaysWhyInRussianAndKeepsNothingLoaded) {
         EXPECT_FALSE(office_->IsOpen(path)) << "a copy stays loaded in the office";
         EXPECT_EQ(office_->OpenDocumentCount(), before);
         EXPECT_TRUE(exx->Connected()) << "the connection stays";
-        view_.reset();
-    }
+    });
 }
 
 TEST_F(UnwritableWorkbookTest, OnceTheCauseIsGoneTheNextReportWritesIntoIt) {
     auto exx = StoredExx();
     exx->Connect();
-    int index = 0;
-    for (const Unwritable& c : Cases()) {
+    ForEachCase("/снова ", [&](const Unwritable& c, const std::string& path) {
         if (!c.removeCause) {
-            continue;
-        }
-        SCOPED_TRACE(c.name);
-        skipped_.clear();
-        const std::string path = c.make(*office_, office_->Folder() + "/снова " + std::to_string(++index));
-        if (path.empty()) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << skipped_ << "\n";
-            continue;
+            return;
         }
         EXPECT_THROW(exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0), EOleException);
         c.removeCause(path);
@@ -270,8 +271,7 @@ TEST_F(UnwritableWorkbookTest, OnceTheCauseIsGoneTheNextReportWritesIntoIt) {
         Write(*exx, 1, 1, "записано");
         exx->SetVisible(0, true);
         EXPECT_EQ(office_->Text(path, 1, 1), "записано");
-        view_.reset();
-    }
+    });
 }
 
 TEST_F(CalcServerTest, WorkbookTheOfficeHoldsReadOnlyIsReleasedWhenHiddenAndLeftWhenShown) {

@@ -1,16 +1,10 @@
 // The spreadsheet program going away: a headless LibreOffice killed between two reports and
 // during one. The next report reconnects or says clearly what failed; nothing hangs or crashes.
 
-#include "tests/forms/FormsFixture.h"
+#include "tests/forms/OfficeFormsFixture.h"
 #include "tests/ui/SqliteFiles.h"
 
-#include "OfficeTestKit.h"
-
-#include "forms/Unit1.h"
-#include "office/Apartment.h"
 #include "office/ExcelApplication.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +17,15 @@
 #include <unistd.h>
 
 using arsenal::office::testkit::TestOffice;
-using arsenal::test::Dialogs;
-using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
-class OfficeGoneTest : public arsenal::test::FormsTest {
+class OfficeGoneTest : public arsenal::test::OfficeFormsTest {
 protected:
     void SetUp() override {
-        FormsTest::SetUp();
-        initialized_ = arsenal::office::InitializeApartment();
-        office_ = std::make_unique<TestOffice>();
+        OfficeFormsTest::SetUp();
         db_ = arsenal::test::MakeRegister(folder_, "арсенал.mdb");
         // Enough rows that writing them takes a while.
         arsenal::test::ExecSql(db_, "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
@@ -46,17 +36,7 @@ protected:
             office_->MakeWorkbook(book, {"calc8", {{{1, 1}, "было"}}});
             books_.push_back(book);
         }
-        Dialogs().AnswerFile(QString::fromStdString(db_));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-        Form1->RadioButton2->Click();
-        ASSERT_TRUE(Form1->Button2->Enabled());
-    }
-    void TearDown() override {
-        FormsTest::TearDown();
-        office_.reset();
-        if (initialized_) {
-            arsenal::office::UninitializeApartment();
-        }
+        ConnectToGuns(db_);
     }
 
     // Kills every office the kit's server started, at once and without warning.
@@ -64,24 +44,6 @@ protected:
         for (pid_t group : office_->Server()->StartedProcesses()) {
             ::kill(-group, SIGKILL);
         }
-    }
-
-    // Runs the report into `book`; returns the message boxes it showed. A box is answered OK, so
-    // a report that fails cannot wait on it.
-    std::vector<ScriptedDialogs::Shown> Report(const std::string& book) {
-        Dialogs().ClearRecord();
-        Dialogs().ClearAnswers();
-        Dialogs().AnswerFile(QString::fromStdString(book));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-        std::vector<ScriptedDialogs::Shown> boxes;
-        for (const auto& box : Dialogs().Record()) {
-            if (box.kind == ScriptedDialogs::Kind::Message) {
-                boxes.push_back(box);
-            }
-        }
-        Dialogs().ClearAnswers(); // the OK kept for a failure that did not come
-        return boxes;
     }
 
     // A report that failed says so in one error box with a sentence in it. What happened is kept
@@ -113,8 +75,6 @@ protected:
         }
     }
 
-    bool initialized_ = false;
-    std::unique_ptr<TestOffice> office_;
     arsenal::test::TempDir folder_;
     std::string db_;
     std::vector<std::string> books_;
