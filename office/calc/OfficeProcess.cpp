@@ -56,6 +56,12 @@ int ExitStatus(int status) {
 // thread that waits on that one process reaps it as it ends, so it never stays a zombie child of
 // the program, the window never waits for it, and no other child of the program is reaped.
 void ReapWhenItEnds(pid_t pid) {
+    {
+        // The number may have been an earlier office's, reaped since.
+        Ended& ended = EndedOffices();
+        std::lock_guard<std::mutex> lock(ended.mutex);
+        ended.statuses.erase(pid);
+    }
     std::thread([pid] {
         int status = 0;
         pid_t reaped;
