@@ -21,6 +21,7 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.awt.XWindow
     com.sun.star.awt.XWindow2
     com.sun.star.beans.PropertyValue
+    com.sun.star.beans.XPropertySet
     com.sun.star.bridge.UnoUrlResolver
     com.sun.star.bridge.XUnoUrlResolver
     com.sun.star.connection.NoConnectException
@@ -48,6 +49,7 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.lang.IndexOutOfBoundsException
     com.sun.star.lang.XComponent
     com.sun.star.lang.XMultiComponentFactory
+    com.sun.star.lang.XMultiServiceFactory
     com.sun.star.lang.XTypeProvider
     com.sun.star.sheet.XArrayFormulaRange
     com.sun.star.sheet.XCellRangeAddressable

@@ -131,7 +131,7 @@ void CalcConnection::Open(const std::string& path) {
         }
         if (document.is() && IsReadOnly(document)) {
             if (WindowShown(document)) {
-                RaiseReadOnly(path);
+                RaiseReadOnly(path, true);
             }
             // A hidden read-only copy nobody sees and nothing can write into: it is let go, and
             // the file is loaded afresh.

@@ -4,6 +4,7 @@
 #include "office/calc/UnoOffice.h"
 
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -13,6 +14,7 @@
 #include <com/sun/star/frame/XFramesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XArrayFormulaRange.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -131,6 +133,13 @@ void CalcProbe::MakeWorkbook(const std::string& path, const WorkbookSpec& spec) 
             Connected().desktop->loadComponentFromURL("private:factory/scalc", "_blank", 0, Hidden());
         Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
         FillSheet(ActiveSheet(model), spec);
+        if (spec.loadReadOnly) {
+            Reference<css::beans::XPropertySet> settings(
+                Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW)
+                    ->createInstance("com.sun.star.document.Settings"),
+                UNO_QUERY_THROW);
+            settings->setPropertyValue("LoadReadonly", Any(true));
+        }
         std::vector<css::beans::PropertyValue> store = {uno::Property("FilterName", Any(uno::ToOUString(spec.filter)))};
         if (!spec.password.empty()) {
             store.push_back(uno::Property("Password", Any(uno::ToOUString(spec.password))));

@@ -28,6 +28,10 @@ struct WorkbookSpec {
         password = std::move(text);
         return *this;
     }
+    WorkbookSpec& LoadReadOnly() {
+        loadReadOnly = true;
+        return *this;
+    }
     WorkbookSpec& ArrayFormula(std::string range, std::string formula) {
         arrayRange = std::move(range);
         arrayFormula = std::move(formula);
@@ -38,6 +42,7 @@ struct WorkbookSpec {
     CellTexts cells;              // each as typed: "=1+2" is a formula
     bool protectSheet = false;    // the sheet protected, without a password
     std::string password;         // when set, the file is saved encrypted with it
+    bool loadReadOnly = false;    // saved to be opened read-only
     std::string arrayRange;       // when set ("C5:D6"), that block holds arrayFormula as one array formula
     std::string arrayFormula;
 };

@@ -167,7 +167,7 @@ void CloseQuietly(const Reference<css::frame::XModel>& document) {
     }
 }
 
-void RaiseReadOnly(const std::string& path) {
+void RaiseReadOnly(const std::string& path, bool shown) {
     const std::string tail = ": LibreOffice Calc открывает её только для чтения, и отчёт в неё не записывается. ";
     const std::filesystem::path file = std::filesystem::u8path(path);
     struct statvfs disk {};
@@ -181,9 +181,15 @@ void RaiseReadOnly(const std::string& path) {
                                 "Получите право на запись в этот файл или выберите копию книги",
                             DISP_E_EXCEPTION);
     }
-    throw EOleException("Книга «" + path +
-                            "» открыта в LibreOffice Calc только для чтения, и отчёт в неё не записывается. "
-                            "Включите правку книги в LibreOffice Calc или закройте её там и повторите отчёт",
+    if (shown) {
+        throw EOleException("Книга «" + path +
+                                "» открыта в LibreOffice Calc только для чтения, и отчёт в неё не записывается. "
+                                "Включите правку книги в LibreOffice Calc или закройте её там и повторите отчёт",
+                            DISP_E_EXCEPTION);
+    }
+    throw EOleException("LibreOffice Calc открывает книгу «" + path +
+                            "» только для чтения, и отчёт в неё не записывается. Выберите копию книги, которую "
+                            "можно изменять",
                         DISP_E_EXCEPTION);
 }
 
@@ -211,7 +217,7 @@ Reference<css::frame::XModel> LoadWorkbook(const Reference<css::frame::XComponen
     if (IsReadOnly(document)) {
         // Kept loaded, the read-only copy would stand in for the file at every later report.
         CloseQuietly(document);
-        RaiseReadOnly(path);
+        RaiseReadOnly(path, false);
     }
     return document;
 }

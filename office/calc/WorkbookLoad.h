@@ -16,9 +16,9 @@ namespace arsenal::office {
 css::uno::Reference<css::frame::XModel> LoadWorkbook(const css::uno::Reference<css::frame::XComponentLoader>& desktop,
                                                      const std::string& path);
 
-// Raises EOleException saying that the office holds the workbook read-only, with the cause when it
-// can be told.
-[[noreturn]] void RaiseReadOnly(const std::string& path);
+// Raises EOleException saying that the office opens the workbook read-only, with the cause when it
+// can be told; `shown`: the user has it open so in a window of the office.
+[[noreturn]] void RaiseReadOnly(const std::string& path, bool shown);
 
 // Whether the office lets nothing be written into the document.
 bool IsReadOnly(const css::uno::Reference<css::frame::XModel>& document);

@@ -180,6 +180,12 @@ protected:
              },
              {"защищена паролем"},
              {}},
+            {"saved to be opened read-only",
+             [](TestOffice& o, const std::string& f) {
+                 return Made(o, f + "/только для чтения.ods", WorkbookSpec("calc8").LoadReadOnly());
+             },
+             {"только для чтения"},
+             {}},
             {"another user's lock",
              [](TestOffice& o, const std::string& f) {
                  std::string path = Made(o, f + "/занятая.ods", WorkbookSpec("calc8"));
