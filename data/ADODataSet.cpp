@@ -25,7 +25,7 @@ std::string TCustomADODataSet::DatabasePath() const {
     if (!provider || provider->empty()) {
         throw EDatabaseError("В строке подключения не указан поставщик данных (Provider).");
     }
-    if (!SameName(*provider, kJetProvider)) {
+    if (!arsenal::SameName(*provider, kJetProvider)) {
         throw EDatabaseError("Поставщик данных \"" + *provider + "\" не поддерживается: нужен " + kJetProvider + ".");
     }
     std::optional<std::string> source = ConnectionStringValue(pairs, "Data Source");
@@ -68,7 +68,7 @@ TParameter& TParameters::Items(int index) {
 
 TParameter* TParameters::FindParam(const std::string& name) {
     for (auto& p : params_) {
-        if (arsenal::data::SameName(p->Name(), name)) {
+        if (arsenal::SameName(p->Name(), name)) {
             return p.get();
         }
     }
@@ -92,7 +92,7 @@ void TParameters::ParseSql(const std::string& sql) {
         const std::string& name = token.text;
         bool seen = false;
         for (const auto& p : parsed) {
-            seen = seen || arsenal::data::SameName(p->Name(), name);
+            seen = seen || arsenal::SameName(p->Name(), name);
         }
         if (!seen) {
             auto param = std::make_unique<TParameter>(name);
