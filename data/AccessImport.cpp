@@ -1,7 +1,9 @@
-#include "data/Database.h"
+#include "data/MdbReaderProcess.h"
 
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
+#include "data/sqlite/Sqlite.h"
+#include "data/sqlite/Transaction.h"
 
 #include <charconv>
 #include <mdbtools.h>
@@ -163,7 +165,7 @@ void ImportAccessFile(const std::string& path, sqlite3* target) {
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
         throw EDatabaseError("Файл \"" + path + "\" повреждён: не читается список его таблиц.");
     }
-    Exec(target, "BEGIN", path);
+    Transaction tx(target, path, Transaction::Lock::Deferred);
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) {
@@ -171,7 +173,7 @@ void ImportAccessFile(const std::string& path, sqlite3* target) {
         }
         ImportTable(mdb.get(), entry, target, path);
     }
-    Exec(target, "COMMIT", path);
+    tx.Commit();
 }
 
 } // namespace arsenal::data
