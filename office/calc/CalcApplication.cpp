@@ -5,7 +5,6 @@
 #include "office/calc/CalcConnection.h"
 #include "office/calc/CalcErrors.h"
 
-#include <cctype>
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "office/calc/WorkbookLoad.h"
 
+#include "core/Names.h"
 #include "office/Dispatch.h"
 #include "office/calc/CalcErrors.h"
 #include "office/calc/FileUrl.h"
@@ -22,8 +23,6 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -99,11 +98,6 @@ private:
     }
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 Sequence<css::beans::PropertyValue> LoadProperties(const std::string& path,
                                                    const Reference<css::task::XInteractionHandler>& questions) {
     std::vector<css::beans::PropertyValue> properties = {
@@ -114,7 +108,7 @@ Sequence<css::beans::PropertyValue> LoadProperties(const std::string& path,
     };
     // Text files go into Calc through its text import, never into the word processor: a .csv
     // split at commas, any other text at tabs; quotes '"', UTF-8, from the first line.
-    std::string extension = Lower(std::filesystem::u8path(path).extension().u8string());
+    std::string extension = FoldCase(std::filesystem::u8path(path).extension().u8string());
     if (extension == ".csv" || extension == ".txt" || extension == ".tsv" || extension == ".tab") {
         properties.push_back(uno::Property("FilterName", Any(rtl::OUString("Text - txt - csv (StarCalc)"))));
         properties.push_back(uno::Property(

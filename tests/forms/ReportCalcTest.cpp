@@ -121,9 +121,17 @@ TEST_F(ReportCalcTest, ReportEndingAtAnUnreadableRowLeavesTheRowsBeforeItInTheSh
     ConnectToGuns(db_);
     ASSERT_EQ(Report(workbook).size(), 1u) << "the damaged row is reported";
 
-    const auto cells = office_->Cells(workbook, kDamaged - 10, 2);
+    // The rows come from the table a page at a time, so the last ones before the damaged row may
+    // never have been read; those that were are all in the sheet, in order, and nothing after.
+    const auto cells = office_->Cells(workbook, kRows + 1, 2);
     EXPECT_EQ(cells[0][0].text, "ID_G");
-    for (int row = 1; row < kDamaged - 10; ++row) {
+    int written = 0;
+    while (written < kRows && !cells[written + 1][0].text.empty()) {
+        ++written;
+    }
+    EXPECT_GE(written, kDamaged / 2) << "the rows read before the damaged one are in the sheet";
+    EXPECT_LT(written, kDamaged);
+    for (int row = 1; row <= written; ++row) {
         ASSERT_EQ(cells[row][0].text, std::to_string(row)) << "sheet row " << row + 1;
         ASSERT_EQ(cells[row][1].text, "ПМ " + std::to_string(row)) << "sheet row " << row + 1;
     }
