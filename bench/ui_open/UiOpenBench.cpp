@@ -2,9 +2,11 @@
 // Builds the program's windows on the offscreen platform, chooses TABLE with its radio button,
 // connects to FILE through the (scripted) file dialog and waits until the grid has painted its
 // first rows; then presses Ctrl+End in the grid and waits until it has painted the last row.
-// For comparison it first times the sqlite3 shell counting the table and reading 40 rows.
+// For comparison it first times the sqlite3 shell counting the table and reading 40 rows, and
+// runs bench/open_table (beside this program) on the same file three times, keeping its best
+// total: the data layer's own cost of opening the table and reading its first and last screens.
 // The last line gives the figures, counted from the start of connecting:
-//   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=…
+//   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=… open_table_ms=…
 #include "app/Startup.h"
 #include "forms/Unit1.h"
 #include "ui/Application.h"
@@ -19,6 +21,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -35,8 +39,8 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == view_->viewport() && event->type() == QEvent::Paint) {
-            const int top = view_->rowAt(0);
-            int bottom = view_->rowAt(view_->viewport()->height() - 1);
+            const int top = view_->indexAt(QPoint(0, 0)).row();
+            int bottom = view_->indexAt(QPoint(0, view_->viewport()->height() - 1)).row();
             if (bottom < 0) {
                 bottom = view_->model()->rowCount() - 1;
             }
@@ -75,6 +79,28 @@ bool RunUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// The best total_ms of three runs of open_table FILE TABLE; -1 when it cannot be run.
+double OpenTableMs(const QString& file, const QString& table) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/open_table");
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QProcess open;
+        open.start(program, {file, table});
+        if (!open.waitForFinished(60000) || open.exitCode() != 0) {
+            std::cerr << "open_table не открыл таблицу: " << program.toStdString() << "\n";
+            return -1;
+        }
+        const QString out = QString::fromUtf8(open.readAllStandardOutput());
+        const int at = out.lastIndexOf(QStringLiteral("total_ms="));
+        if (at < 0) {
+            return -1;
+        }
+        const double ms = out.mid(at + 9).section(QLatin1Char(' '), 0, 0).toDouble();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 long PeakRssKb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -109,6 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 sqliteMs = shell.elapsed();
+    const double openTableMs = OpenTableMs(file, table);
 
     arsenal::ui::ScriptedDialogs dialogs;
     dialogs.SetFailureHandler([](const QString& problem) { std::cerr << problem.toStdString() << "\n"; });
@@ -153,7 +180,7 @@ int main(int argc, char** argv) {
 
             std::cout << "rows=" << rows << " sqlite3_ms=" << sqliteMs << " connect_ms=" << connected << "\n";
             std::cout << "first_paint_ms=" << firstPaint << " last_row_paint_ms=" << lastPaint
-                      << " peak_rss_kb=" << PeakRssKb() << std::endl;
+                      << " peak_rss_kb=" << PeakRssKb() << " open_table_ms=" << std::lround(openTableMs) << std::endl;
         }
         application.DestroyForms();
     }

@@ -5,6 +5,7 @@
 #include "ui/db/DBGridView.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 
 #include <algorithm>
 #include <stdexcept>
@@ -56,15 +57,10 @@ int ColumnChars(const TField& field) {
 TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
     view_ = static_cast<DBGridView*>(Widget());
     model_ = new DBGridModel(link_.get(), view_);
-    auto* indicator = new arsenal::ui::DBGridIndicator(model_, view_);
-    view_->setVerticalHeader(indicator);
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setSectionsClickable(false);
-    indicator->setFixedWidth(arsenal::ui::DBGridIndicator::kWidth);
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
-    view_->setModel(model_);
+    view_->SetGridModel(model_);
     SetBounds(0, 0, 320, 120);
     FontChanged();
 }
@@ -104,6 +100,7 @@ void TDBGrid::FontChanged() {
     const QFontMetrics metrics(arsenal::ui::ToQFont(Font()));
     view_->verticalHeader()->setMinimumSectionSize(1);
     view_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    view_->Settle();
     ApplyTitleFont();
 }
 
@@ -204,9 +201,8 @@ void TDBGrid::SyncCurrent() {
     if (!View() || stale_) {
         return;
     }
-    TDataSet* ds = model_->DataSet();
-    const int row = ds ? ds->ViewRow() : -1;
-    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0) {
+    const int row = model_->CurrentRow();
+    if (row >= 0 && model_->columnCount() > 0) {
         const QModelIndex current = view_->currentIndex();
         const int column = current.isValid() && current.column() < model_->columnCount() ? current.column() : 0;
         const QModelIndex target = model_->index(row, column);

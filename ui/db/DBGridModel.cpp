@@ -3,6 +3,8 @@
 #include "data/DataSource.h"
 #include "ui/db/DataControlActions.h"
 
+#include <QLocale>
+
 namespace arsenal::ui {
 
 DBGridModel::DBGridModel(TDataLink* link, QObject* parent) : QAbstractTableModel(parent), link_(link) {}
@@ -15,6 +17,32 @@ TDataSet* DBGridModel::DataSet() const {
 TField* DBGridModel::Field(int column) const {
     TDataSet* ds = DataSet();
     return ds && column >= 0 && column < ds->FieldCount() ? ds->Fields(column) : nullptr;
+}
+
+int DBGridModel::CurrentRow() const {
+    TDataSet* ds = DataSet();
+    const std::int64_t row = ds ? ds->ViewRow() : -1;
+    return row >= 0 && row < rows_ ? static_cast<int>(row) : -1;
+}
+
+int DBGridModel::ShownRows(const TDataSet* ds) {
+    if (!ds) {
+        limitTold_ = false;
+        return 0;
+    }
+    const std::int64_t rows = ds->ViewRowCount();
+    if (rows <= kMaxRows) {
+        return static_cast<int>(rows);
+    }
+    if (!limitTold_) {
+        limitTold_ = true;
+        const QLocale russian(QLocale::Russian);
+        ReportLater(QStringLiteral("В наборе данных \"%1\" %2 строк, а сетка показывает не больше %3: строки "
+                                   "после этой границы в ней не видны")
+                        .arg(QString::fromStdString(ds->Name()), russian.toString(qlonglong(rows)),
+                             russian.toString(kMaxRows)));
+    }
+    return kMaxRows;
 }
 
 int DBGridModel::rowCount(const QModelIndex& parent) const {
@@ -124,7 +152,7 @@ std::vector<const TField*> DBGridModel::CurrentFields() const {
 
 bool DBGridModel::Reset(bool detached) {
     TDataSet* ds = detached ? nullptr : DataSet();
-    const int rows = ds ? ds->ViewRowCount() : 0;
+    const int rows = ShownRows(ds);
     std::vector<const TField*> fields = detached ? std::vector<const TField*>() : CurrentFields();
     // Opening tells of the new state twice (opened, then fields); a view of a million rows
     // should be rebuilt only once.
@@ -135,15 +163,16 @@ bool DBGridModel::Reset(bool detached) {
     rows_ = rows;
     fields_ = std::move(fields);
     columns_ = static_cast<int>(fields_.size());
-    insertRow_ = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
+    insertRow_ = ds && ds->State() == dsInsert ? CurrentRow() : -1;
     endResetModel();
     return true;
 }
 
 void DBGridModel::RowsChanged() {
     TDataSet* ds = DataSet();
-    const int rows = ds ? ds->ViewRowCount() : 0;
-    const int insertRow = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
+    const int rows = ShownRows(ds);
+    const int insertRow =
+        ds && ds->State() == dsInsert ? static_cast<int>(std::min<std::int64_t>(ds->ViewRow(), rows - 1)) : -1;
     if (!ds || CurrentFields() != fields_) {
         Reset(false);
     } else if (rows == rows_ + 1 && insertRow >= 0 && insertRow_ < 0) {
@@ -173,9 +202,8 @@ void DBGridModel::RowsChanged() {
 }
 
 void DBGridModel::RecordChanged(const TField* field) {
-    TDataSet* ds = DataSet();
-    const int row = ds ? ds->ViewRow() : -1;
-    if (row < 0 || row >= rows_ || columns_ == 0) {
+    const int row = CurrentRow();
+    if (row < 0 || columns_ == 0) {
         return;
     }
     const int first = field ? field->Index() : 0;

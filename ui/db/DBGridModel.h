@@ -4,10 +4,14 @@
 // headed by the field name. Cells are read from the dataset only when the view asks for them,
 // so a table of any length costs only the rows on screen. The grid's data link tells the model
 // of every change; the model never moves the current row.
+//
+// A model counts its rows in an int: a dataset of more rows than that shows its first kMaxRows
+// rows, and the grid says so once for each opening.
 
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class TDataLink;
@@ -39,6 +43,11 @@ public:
 
     TDataSet* DataSet() const;
     TField* Field(int column) const;
+    // The dataset's current row as a row of this model; -1 when there is none or it is past the
+    // rows the model shows.
+    int CurrentRow() const;
+
+    static constexpr int kMaxRows = INT32_MAX;
 
     // From the data link.
     // Opened, closed, fields changed; returns false when the model showed that already.
@@ -49,6 +58,8 @@ public:
 
 private:
     bool Valid(const QModelIndex& index) const;
+    // The rows shown for the dataset's view rows; tells of the limit when it cuts them.
+    int ShownRows(const TDataSet* ds);
     std::vector<const TField*> CurrentFields() const;
 
     TDataLink* link_;
@@ -58,6 +69,7 @@ private:
     int insertRow_ = -1; // the view row of the new row, as the view knows it
     int pendingInsert_ = -1;
     int pendingRemove_ = -1;
+    bool limitTold_ = false;
 };
 
 } // namespace arsenal::ui

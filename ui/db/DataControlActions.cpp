@@ -3,7 +3,9 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <exception>
 
@@ -20,6 +22,19 @@ void RunGuarded(const std::function<void()>& action) {
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
     }
+}
+
+void ReportLater(const QString& message) {
+    QCoreApplication* events = QCoreApplication::instance();
+    if (!events || !Application) {
+        qWarning("%s", qUtf8Printable(message));
+        return;
+    }
+    QTimer::singleShot(0, events, [message] {
+        if (Application) {
+            Application->ShowException(message);
+        }
+    });
 }
 
 bool ConfirmDeleteRecord() {

@@ -1,0 +1,20 @@
+#pragma once
+// The grid's cell painter and cell editor, internal to the grid.
+
+#include <QStyledItemDelegate>
+
+namespace arsenal::ui {
+
+class DBGridView;
+
+class DBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit DBGridDelegate(DBGridView* view);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+
+private:
+    DBGridView* view_;
+};
+
+} // namespace arsenal::ui
