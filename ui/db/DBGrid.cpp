@@ -193,7 +193,10 @@ void TDBGrid::WriteEditor() {
     if (!editor || !at.isValid()) {
         return;
     }
-    model_->WriteCell(at.row(), at.column(), editor->text());
+    // An editor opened and left alone writes nothing: the stored value stays exactly as it is.
+    if (editor->isModified()) {
+        model_->WriteCell(at.row(), at.column(), editor->text());
+    }
     view_->DiscardEditor();
 }
 

@@ -6,28 +6,41 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace arsenal::ui {
+
+namespace {
+// QLineEdit's own limit, which would cut a longer value.
+constexpr int kLineEditMaxLength = 32767;
+} // namespace
 
 DBGridDelegate::DBGridDelegate(DBGridView* view) : QStyledItemDelegate(view), view_(view) {}
 
-QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    const TField* field = view_->Model()->Field(index.column());
-    if (field && field->Size() > 0) {
-        editor->setMaxLength(field->Size());
-    }
     view_->EditorCreated(editor);
     return editor;
 }
 
 void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    // A change elsewhere in the row must not overwrite what the user is typing.
     auto* line = qobject_cast<QLineEdit*>(editor);
-    if (line && line->isModified()) {
+    if (!line) {
+        QStyledItemDelegate::setEditorData(editor, index);
         return;
     }
-    QStyledItemDelegate::setEditorData(editor, index);
+    // A change elsewhere in the row must not overwrite what the user is typing.
+    if (line->isModified()) {
+        return;
+    }
+    // A text field takes no more characters than its size, but a stored value longer than that
+    // (other tools write such values) is shown whole, never cut.
+    const QString text = index.data(Qt::EditRole).toString();
+    const TField* field = view_->Model()->Field(index.column());
+    const int size = field && field->Size() > 0 ? field->Size() : kLineEditMaxLength;
+    line->setMaxLength(std::max(size, static_cast<int>(text.size())));
+    line->setText(text);
 }
 
 } // namespace arsenal::ui

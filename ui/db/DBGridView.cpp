@@ -114,6 +114,11 @@ void DBGridView::commitData(QWidget* editor) {
     if (committing_ || !line || !editIndex_.isValid()) {
         return;
     }
+    // What the user did not change is not written: the field keeps its stored value exactly.
+    if (!line->isModified()) {
+        commitFailed_ = false;
+        return;
+    }
     committing_ = true;
     bool written = false;
     const int row = editIndex_.row();
