@@ -19,7 +19,7 @@ public:
     void ActiveChanged() override { grid_->DataSetOpenedOrClosed(); }
     void LayoutChanged() override { grid_->DataSetOpenedOrClosed(); }
     void DataSetChanged() override { grid_->DataSetRowsChanged(); }
-    void DataSetScrolled(int) override { grid_->SyncCurrent(); }
+    void DataSetScrolled(int) override { grid_->DataSetMoved(); }
     void RecordChanged(TField* field) override {
         if (grid_->View() && !grid_->stale_) {
             grid_->model_->RecordChanged(field);
@@ -170,6 +170,14 @@ void TDBGrid::DataSetRowsChanged() {
         return;
     }
     model_->RowsChanged();
+    SyncCurrent();
+}
+
+void TDBGrid::DataSetMoved() {
+    // A move tries the rows that could not be read again.
+    if (View() && !stale_ && model_->RetryUnreadable(false)) {
+        view_->viewport()->update();
+    }
     SyncCurrent();
 }
 

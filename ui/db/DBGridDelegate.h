@@ -1,5 +1,6 @@
 #pragma once
-// The grid's cell painter and cell editor, internal to the grid.
+// The grid's cell painter and cell editor, internal to the grid. A row that could not be read is
+// drawn greyed and hatched.
 
 #include <QStyledItemDelegate>
 
@@ -12,6 +13,9 @@ public:
     explicit DBGridDelegate(DBGridView* view);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     DBGridView* view_;

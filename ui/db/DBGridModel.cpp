@@ -3,9 +3,22 @@
 #include "data/DataSource.h"
 #include "ui/db/DataControlActions.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
+#include <exception>
+
 namespace arsenal::ui {
+
+namespace {
+
+const char* const kUnreadable = "не прочитано";
+// A failed read that took this long was waiting for the file: the next one would wait as long.
+constexpr qint64 kWaitedMs = 250;
+// Rows remembered as read while reading has stopped; enough for any screen.
+constexpr size_t kRememberedRows = 4096;
+
+} // namespace
 
 DBGridModel::DBGridModel(TDataLink* link, QObject* parent) : QAbstractTableModel(parent), link_(link) {}
 
@@ -75,7 +88,11 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
                 --row;
             }
         }
-        return QString::fromStdString(ds->ViewText(row, index.column()));
+        std::string text;
+        if (!ReadText(row, index.row(), index.column(), text)) {
+            return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(kUnreadable)) : QVariant();
+        }
+        return QString::fromStdString(text);
     }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
@@ -85,6 +102,45 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+bool DBGridModel::ReadText(int row, int shown, int column, std::string& text) const {
+    if (unreadable_.count(shown) || (readingStopped_ && !read_.count(shown))) {
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        text = DataSet()->ViewText(row, column);
+    } catch (const std::exception& error) {
+        // Painting asks for the cell: nothing may be shown from here.
+        unreadable_.insert(shown);
+        readingStopped_ = readingStopped_ || clock.elapsed() >= kWaitedMs;
+        if (!failureReported_) {
+            failureReported_ = true;
+            ReportLater(QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+    if (read_.size() < kRememberedRows) {
+        read_.insert(shown);
+    }
+    return true;
+}
+
+bool DBGridModel::RowUnreadable(int row) const {
+    return unreadable_.count(row) || (readingStopped_ && !read_.count(row));
+}
+
+bool DBGridModel::RetryUnreadable(bool reportAgain) {
+    const bool had = !unreadable_.empty() || readingStopped_;
+    unreadable_.clear();
+    read_.clear();
+    readingStopped_ = false;
+    if (reportAgain) {
+        failureReported_ = false;
+    }
+    return had;
 }
 
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -156,6 +212,7 @@ bool DBGridModel::Reset(bool detached) {
     std::vector<const TField*> fields = detached ? std::vector<const TField*>() : CurrentFields();
     // Opening tells of the new state twice (opened, then fields); a view of a million rows
     // should be rebuilt only once.
+    RetryUnreadable(true);
     if (rows == rows_ && fields == fields_) {
         return false;
     }
@@ -169,6 +226,7 @@ bool DBGridModel::Reset(bool detached) {
 }
 
 void DBGridModel::RowsChanged() {
+    RetryUnreadable(true);
     TDataSet* ds = DataSet();
     const int rows = ShownRows(ds);
     const int insertRow =
