@@ -19,6 +19,12 @@ DBGridDelegate::DBGridDelegate(DBGridView* view) : QStyledItemDelegate(view), vi
 
 void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // Every character is at least a pixel wide: what is past the cell's width is never drawn, and
+    // the text cut here is still wider than the cell, so the style marks the cut with an ellipsis.
+    const int room = option->rect.width() + 1;
+    if (option->rect.width() > 0 && option->text.size() > room) {
+        option->text.truncate(option->text.at(room - 1).isHighSurrogate() ? room - 1 : room);
+    }
     if (view_->Model()->RowUnreadable(index.row())) {
         option->font.setItalic(true);
         option->fontMetrics = QFontMetrics(option->font);

@@ -1,6 +1,6 @@
 #pragma once
-// The grid's cell painter and cell editor, internal to the grid. A row that could not be read is
-// drawn greyed and hatched.
+// The grid's cell painter and cell editor, internal to the grid. A cell lays out only the part of
+// its text it has room for, and a row that could not be read is drawn greyed and hatched.
 
 #include <QStyledItemDelegate>
 

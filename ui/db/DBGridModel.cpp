@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "ui/db/DataControlActions.h"
+#include "ui/db/LongText.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -92,7 +93,9 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         if (!ReadText(row, index.row(), index.column(), text)) {
             return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(kUnreadable)) : QVariant();
         }
-        return QString::fromStdString(text);
+        // The cell has room for a part of a long value only; laying out the rest would cost in
+        // proportion to its length at every repaint.
+        return role == Qt::DisplayRole ? Utf8Prefix(text, kShownChars) : QString::fromStdString(text);
     }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
@@ -126,6 +129,17 @@ bool DBGridModel::ReadText(int row, int shown, int column, std::string& text) co
         read_.insert(shown);
     }
     return true;
+}
+
+QString DBGridModel::EditRefusal(const QModelIndex& index) const {
+    std::string text;
+    const TField* field = Field(index.column());
+    if (!field || !Valid(index) || !ReadText(index.row(), index.row(), index.column(), text)) {
+        return {};
+    }
+    bool cut = false;
+    Utf8Prefix(text, kMaxEditChars, &cut);
+    return cut ? TooLongToEditMessage(field->FieldName(), text) : QString();
 }
 
 bool DBGridModel::RowUnreadable(int row) const {

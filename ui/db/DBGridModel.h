@@ -56,6 +56,12 @@ public:
     int CurrentRow() const;
 
     static constexpr int kMaxRows = INT32_MAX;
+    // Most characters of a value the display role gives: more than any cell has room for.
+    static constexpr int kShownChars = 4096;
+
+    // Why the cell cannot be edited in the grid (a value longer than an edit box holds); empty
+    // when it can, as far as the value goes.
+    QString EditRefusal(const QModelIndex& index) const;
 
     // Whether the row's cells show that it could not be read.
     bool RowUnreadable(int row) const;

@@ -89,6 +89,11 @@ bool DBGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     if (!ds || !(Model()->flags(index) & Qt::ItemIsEditable) || index.row() != ds->ViewRow()) {
         return false;
     }
+    const QString refusal = Model()->EditRefusal(index);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return false;
+    }
     bool editing = false;
     RunGuarded([&] { editing = grid_->StartEdit(); });
     if (!editing || Model()->CurrentRow() < 0) {

@@ -24,17 +24,21 @@ void RunGuarded(const std::function<void()>& action) {
     }
 }
 
+void ShowError(const QString& message) {
+    if (Application) {
+        Application->ShowException(message);
+    } else {
+        qWarning("%s", qUtf8Printable(message));
+    }
+}
+
 void ReportLater(const QString& message) {
     QCoreApplication* events = QCoreApplication::instance();
-    if (!events || !Application) {
-        qWarning("%s", qUtf8Printable(message));
+    if (!events) {
+        ShowError(message);
         return;
     }
-    QTimer::singleShot(0, events, [message] {
-        if (Application) {
-            Application->ShowException(message);
-        }
-    });
+    QTimer::singleShot(0, events, [message] { ShowError(message); });
 }
 
 bool ConfirmDeleteRecord() {
