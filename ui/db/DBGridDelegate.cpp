@@ -28,8 +28,8 @@ void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
     if (view_->Model()->RowUnreadable(index.row())) {
         option->font.setItalic(true);
         option->fontMetrics = QFontMetrics(option->font);
-        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
-        option->backgroundBrush = QBrush(option->palette.color(QPalette::Mid), Qt::BDiagPattern);
+        // Light hatching under dark text: marked as not read, and still legible.
+        option->backgroundBrush = QBrush(option->palette.color(QPalette::Mid).lighter(125), Qt::BDiagPattern);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The grid's cell painter and cell editor, internal to the grid. A cell lays out only the part of
-// its text it has room for, and a row that could not be read is drawn greyed and hatched.
+// its text it has room for, and a row that could not be read is drawn in italics over hatching.
 
 #include <QStyledItemDelegate>
 
