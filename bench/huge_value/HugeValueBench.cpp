@@ -9,6 +9,7 @@
 //   move:          to the next row and back to the long one, painted
 // One line per register: value_chars=… connect_paint_ms=… repaint_ms=… key_ms=… move_ms=…
 #include "app/Startup.h"
+#include "bench/windows/BenchWindows.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -112,20 +113,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    arsenal::ui::ScriptedDialogs dialogs;
-    dialogs.SetFailureHandler([](const QString& problem) { std::cerr << problem.toStdString() << "\n"; });
-    arsenal::ui::SetDialogs(&dialogs);
-    int status = 0;
-    {
-        TApplication application;
-        Application = &application;
-        application.Initialize();
-        arsenal::app::RegisterClasses();
+    return arsenal::bench::RunWithWindows([&](arsenal::ui::ScriptedDialogs& dialogs) {
         if (!Measure(shortValues, 0, dialogs) || !Measure(longValue, chars, dialogs)) {
             std::cerr << "окна не открыли таблицу Sotrudniki\n";
-            status = 1;
+            return 1;
         }
-    }
-    arsenal::ui::SetDialogs(nullptr);
-    return status;
+        return 0;
+    });
 }
