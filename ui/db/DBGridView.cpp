@@ -34,11 +34,11 @@ void DBGridView::SetGridModel(DBGridModel* model) {
     QTableView::setModel(model);
     // The table view gives its model to the row header too; the header counts the rows on screen.
     verticalHeader()->setModel(screenRows_);
-    const auto settle = [this] { SettleRows(); };
+    const auto settle = [this] { Settle(); };
     connect(model, &QAbstractItemModel::modelReset, this, settle);
     connect(model, &QAbstractItemModel::rowsInserted, this, settle);
     connect(model, &QAbstractItemModel::rowsRemoved, this, settle);
-    SettleRows();
+    Settle();
 }
 
 void DBGridView::SetCurrentQuietly(const QModelIndex& index) {

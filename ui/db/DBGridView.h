@@ -32,7 +32,8 @@ public:
     int RowHeight() const;
     // Rows wholly on screen; at least one.
     int FullRows() const;
-    // Places the rows again after a change the model does not tell of (the row height).
+    // Places the rows on screen and the scroll bars again: after any change of the rows, the top
+    // row, the row height or the viewport's size.
     void Settle() { updateGeometries(); }
 
     // The open cell editor and its cell, or nullptr.
@@ -73,8 +74,7 @@ protected:
 private:
     void MoveCurrentRow(const QModelIndex& current);
 
-    // The rows on screen and the scroll bars, after any change of the rows, the top row or the
-    // viewport's size.
+    // Settle's part after the table view's own: the rows on screen and the scroll bars.
     void SettleRows();
     void SetTopRow(int top);
     int MaxTopRow() const;
