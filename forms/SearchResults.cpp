@@ -56,7 +56,7 @@ SearchResults::~SearchResults() = default;
 
 void SearchResults::ShowResults(const QString& what, const TForm* beside) {
     TDataSet* rows = source_->DataSet();
-    const int found = rows && rows->Active() ? rows->RecordCount() : 0;
+    const qint64 found = rows && rows->Active() ? rows->RecordCount() : 0;
     SetCaption(QStringLiteral("%1 — Найдено: %2").arg(what).arg(found));
     if (!placed_ && beside) {
         placed_ = true;

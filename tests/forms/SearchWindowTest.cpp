@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -333,4 +334,38 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenTheReportRunsItsQuery) {
     EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 6);
     EXPECT_FALSE(ResultsVisible());
     EXPECT_FALSE(ResultsCaption().contains(QStringLiteral("ПМ")));
+}
+
+TEST_F(InspectorTest, InspectorAndResultsGridsHoldOnlyTheRowsOnScreenOfLongTables) {
+    const int rows = 300000;
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") ";
+    Connect(MakeDatabase(QStringLiteral("long.db"),
+                         "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
+                         "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
+                             fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
+    ChooseTable(Form1->RadioButton2);
+    ShowInspector();
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Press(Form3->BitBtn3);
+    ASSERT_TRUE(Form3->Results()->Visible());
+    EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: %1").arg(rows)));
+
+    for (TDBGrid* grid : {Form3->DBGrid1, Form3->Results()->Grid()}) {
+        SCOPED_TRACE(grid->Name());
+        QTableView* view = grid->View();
+        ASSERT_EQ(grid->Model()->rowCount(), rows);
+        const int onScreen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
+        EXPECT_LE(view->verticalHeader()->count(), onScreen);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        const QModelIndex last = view->currentIndex();
+        EXPECT_EQ(last.row(), rows - 1);
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last)));
+        EXPECT_EQ(view->indexAt(view->visualRect(last).center()), last);
+        EXPECT_EQ(last.siblingAtColumn(0).data().toString(), QString::number(rows));
+        EXPECT_LE(view->verticalHeader()->count(), onScreen);
+    }
+    EXPECT_EQ(Form1->ADOTable1->RecNo(), rows) << "the inspector's grid moves the shared table";
+    EXPECT_EQ(Form1->ADODataSet1->RecNo(), rows);
 }

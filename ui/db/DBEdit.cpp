@@ -5,6 +5,7 @@
 #include "data/Field.h"
 #include "ui/Form.h"
 #include "ui/db/DataControlActions.h"
+#include "ui/db/LongText.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -205,6 +206,10 @@ bool TDBEdit::BeginEdit() {
     if (!CanEdit()) {
         return false;
     }
+    if (tooLong_) {
+        arsenal::ui::ShowError(arsenal::ui::TooLongToEditMessage(field_->FieldName(), field_->AsString()));
+        return false;
+    }
     if (link_->Editing()) {
         return true;
     }
@@ -261,11 +266,15 @@ void TDBEdit::LoadText() {
     if (!Widget()) {
         return;
     }
-    const QString text = field_ ? QString::fromStdString(field_->AsString()) : QString();
+    bool cut = false;
+    const QString text =
+        field_ ? arsenal::ui::Utf8Prefix(field_->AsString(), arsenal::ui::kMaxEditChars, &cut) : QString();
+    tooLong_ = cut;
     maxLength_ = field_ ? std::max(field_->Size(), 0) : 0;
     loading_ = true;
     // A stored value longer than the field's size is shown whole, never cut.
-    edit_->setMaxLength(maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : 32767);
+    const int limit = maxLength_ > 0 ? maxLength_ : arsenal::ui::kMaxEditChars;
+    edit_->setMaxLength(std::max(limit, static_cast<int>(text.size())));
     edit_->setText(text);
     // Shown from its start, as a value longer than the box should be read.
     edit_->setCursorPosition(0);
@@ -279,5 +288,5 @@ void TDBEdit::UpdateEditable() {
     }
     const TDataSource* source = DataSource();
     const bool autoEdit = source && source->AutoEdit();
-    edit_->setReadOnly(!CanEdit() || (!link_->Editing() && !autoEdit));
+    edit_->setReadOnly(!CanEdit() || tooLong_ || (!link_->Editing() && !autoEdit));
 }

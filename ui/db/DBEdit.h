@@ -5,8 +5,10 @@
 // "<box>: Field '<name>' not found". The box shows the current row's value and follows every
 // move; typing puts the row into editing through the data source; the typed text is written into
 // the field when the box loses the focus, or when the row is posted; Escape puts the field's
-// value back. A text field takes no more characters than its size. Enter is not kept: it
-// presses the window's default button.
+// value back. A text field takes no more characters than its size; a stored value longer than
+// that is shown whole, and one longer than an edit box holds (kMaxEditChars) is shown from its
+// start and not edited here: typing says why, and the value stays whole in the file. Enter is not
+// kept: it presses the window's default button.
 
 #include "ui/Control.h"
 
@@ -80,5 +82,6 @@ private:
     bool readOnly_ = false;
     bool modified_ = false;
     bool loading_ = false;
+    bool tooLong_ = false; // the box shows only the start of the value
     int maxLength_ = 0;
 };

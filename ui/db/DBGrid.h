@@ -51,6 +51,7 @@ private:
     void Shown();
     void DataSetOpenedOrClosed();
     void DataSetRowsChanged();
+    void DataSetMoved();
     void EditingChanged();
     // Writes the open cell editor's text into the field; throws when the field refuses it.
     void WriteEditor();

@@ -3,7 +3,9 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <exception>
 
@@ -20,6 +22,23 @@ void RunGuarded(const std::function<void()>& action) {
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
     }
+}
+
+void ShowError(const QString& message) {
+    if (Application) {
+        Application->ShowException(message);
+    } else {
+        qWarning("%s", qUtf8Printable(message));
+    }
+}
+
+void ReportLater(const QString& message) {
+    QCoreApplication* events = QCoreApplication::instance();
+    if (!events) {
+        ShowError(message);
+        return;
+    }
+    QTimer::singleShot(0, events, [message] { ShowError(message); });
 }
 
 bool ConfirmDeleteRecord() {
