@@ -1,7 +1,7 @@
 #include "data/Database.h"
 
 #include "data/DatabaseError.h"
-#include "data/MdbReaderProcess.h"
+#include "data/access/MdbReaderProcess.h"
 #include "data/ValueFormat.h"
 
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "data/MdbReaderProcess.h"
+#include "data/access/MdbReaderProcess.h"
 
 #include "data/Database.h"
 #include "data/DatabaseError.h"
