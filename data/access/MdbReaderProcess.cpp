@@ -30,8 +30,7 @@ bool IsExecutable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Beside the program, in the program's libexec folder, else where the build put it; empty when
-// none is there.
+// Beside the program, else in the program's libexec folder; empty when none is there.
 std::string FindReader() {
     std::vector<char> self(4096);
     ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -45,11 +44,6 @@ std::string FindReader() {
             }
         }
     }
-#ifdef ARSENAL_MDBREAD_PATH
-    if (IsExecutable(ARSENAL_MDBREAD_PATH)) {
-        return ARSENAL_MDBREAD_PATH;
-    }
-#endif
     return {};
 }
 

@@ -9,8 +9,8 @@
 
 namespace arsenal::data {
 
-// The helper's file name; looked for beside the running program, in its ../libexec/arsenal/, then
-// in the build folder. Without it the file is read in this process, as ImportAccessFile does.
+// The helper's file name; looked for beside the running program, then in its ../libexec/arsenal/.
+// Without it the file is read in this process, as ImportAccessFile does.
 inline constexpr const char* kMdbReaderName = "arsenal-mdbread";
 
 // Same contract as ImportAccessFile: every user table of the file into the empty `target`.
