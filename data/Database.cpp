@@ -1,8 +1,9 @@
 #include "data/Database.h"
 
 #include "data/DatabaseError.h"
-#include "data/access/MdbReaderProcess.h"
 #include "data/ValueFormat.h"
+#include "data/access/AccessSource.h"
+#include "data/access/MdbReaderProcess.h"
 
 #include <cctype>
 #include <cerrno>
@@ -60,11 +61,7 @@ bool IsSqlite(const Header& h) {
 }
 
 bool IsAccess(const Header& h) {
-    if (h.bytes.size() < 20 || h.bytes[0] != 0 || h.bytes[1] != 1 || h.bytes[2] != 0 || h.bytes[3] != 0) {
-        return false;
-    }
-    std::string id = h.bytes.substr(4, 16);
-    return id == std::string("Standard Jet DB\0", 16) || id == std::string("Standard ACE DB\0", 16);
+    return IsAccessHeader(h.bytes);
 }
 
 // True when the needle (second argument) occurs in the text, ignoring case for Latin and

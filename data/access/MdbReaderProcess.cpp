@@ -3,13 +3,16 @@
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Sqlite.h"
+#include "data/access/AccessSource.h"
+#include "data/access/ReaderLimits.h"
+#include "data/import/PartFile.h"
+#include "data/import/SqliteRegister.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -21,9 +24,6 @@
 namespace arsenal::data {
 
 namespace {
-
-// The helper limits its own processor time and memory; this catches one that waits forever.
-constexpr auto kWallLimit = std::chrono::seconds(120);
 
 bool IsExecutable(const std::string& path) {
     struct stat st {};
@@ -47,24 +47,31 @@ std::string FindReader() {
     return {};
 }
 
-// A temporary file that is removed with this object.
-class TempCopy {
+long long FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// A private temporary folder for the browsing copy, removed with what is in it.
+class TempFolder {
 public:
-    TempCopy() {
+    TempFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/arsenal-mdb-XXXXXX";
-        int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            throw EDatabaseError("Не удаётся создать временный файл для чтения базы данных Access: " +
-                                 std::string(std::strerror(errno)) + ".");
+        if (!::mkdtemp(pattern.data())) {
+            int error = errno;
+            throw EDatabaseError(
+                "Не удаётся создать временную папку для чтения базы данных Access: " + FileErrorText(error) + ".");
         }
-        ::close(fd);
         path_ = pattern;
     }
-    ~TempCopy() { std::remove(path_.c_str()); }
-    TempCopy(const TempCopy&) = delete;
-    TempCopy& operator=(const TempCopy&) = delete;
-    const std::string& Path() const { return path_; }
+    ~TempFolder() {
+        std::remove(File().c_str());
+        ::rmdir(path_.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string File() const { return path_ + "/copy.sqlite"; }
 
 private:
     std::string path_;
@@ -79,17 +86,44 @@ struct FdCloser {
     }
 };
 
-// Runs the reader; returns its message (fd 3) and fills `status`. Kills it past the wall limit.
-std::string RunReader(const std::string& reader, const std::string& path, const std::string& out, int* status,
-                      bool* timedOut) {
+struct Outcome {
+    int status = 0;
+    bool timedOut = false;
+    std::string error;
+    CopySummary summary;
+};
+
+// One report line of the helper (see MdbReadMain.cpp).
+void TakeLine(const std::string& line, Outcome& outcome, const CopyProgress& progress) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+        parts.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    parts.push_back(line.substr(start));
+    if (parts[0] == "error" && parts.size() >= 2) {
+        outcome.error = line.substr(parts[0].size() + 1);
+    } else if (parts[0] == "done" && parts.size() == 3) {
+        outcome.summary.tables = std::strtoull(parts[1].c_str(), nullptr, 10);
+        outcome.summary.rows = std::strtoll(parts[2].c_str(), nullptr, 10);
+    } else if (parts[0] == "progress" && parts.size() == 4 && progress) {
+        progress(parts[1], std::strtoll(parts[2].c_str(), nullptr, 10), std::strtoll(parts[3].c_str(), nullptr, 10));
+    }
+}
+
+// Runs the reader on `args`, passing its reports on; kills it past the wall limit.
+Outcome RunReader(const std::string& reader, std::vector<std::string> args, const std::string& path,
+                  const CopyProgress& progress) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        int error = errno;
         throw EDatabaseError("Не удаётся запустить чтение базы данных Access \"" + path +
-                             "\": " + std::strerror(errno) + ".");
+                             "\": " + FileErrorText(error) + ".");
     }
     FdCloser readEnd{fds[0]};
     FdCloser writeEnd{fds[1]};
-    std::vector<std::string> args = {reader, path, out};
+    args.insert(args.begin(), reader);
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -109,30 +143,28 @@ std::string RunReader(const std::string& reader, const std::string& path, const 
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader +
-                             "\": " + std::strerror(rc) + ".");
+                             "\": " + FileErrorText(rc) + ".");
     }
     ::close(writeEnd.fd);
     writeEnd.fd = -1;
 
-    std::string message;
-    auto deadline = std::chrono::steady_clock::now() + kWallLimit;
-    *timedOut = false;
+    Outcome outcome;
+    std::string pending;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(ReaderLimitsFor(FileSize(path)).wallSeconds);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            *timedOut = true;
+            outcome.timedOut = true;
             ::kill(pid, SIGKILL);
             break;
         }
         struct pollfd p = {readEnd.fd, POLLIN, 0};
         int r = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
         if (r <= 0) {
             continue;
         }
-        char buf[1024];
+        char buf[4096];
         ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -140,13 +172,42 @@ std::string RunReader(const std::string& reader, const std::string& path, const 
         if (n <= 0) {
             break; // the reader closed its end: it has ended
         }
-        if (message.size() < 4096) {
-            message.append(buf, static_cast<size_t>(n));
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
+            TakeLine(pending.substr(0, nl), outcome, progress);
+            pending.erase(0, nl + 1);
+        }
+        if (pending.size() > 65536) {
+            pending.clear(); // not a report of ours
         }
     }
-    while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
     }
-    return message;
+    return outcome;
+}
+
+// Throws the reason the helper gives, or the one its end tells, unless it ended well.
+void CheckOutcome(const Outcome& outcome, const std::string& reader, const std::string& path) {
+    const int status = outcome.status;
+    if (outcome.timedOut) {
+        throw EDatabaseError("Файл \"" + path + "\" не прочитан за " +
+                             std::to_string(ReaderLimitsFor(FileSize(path)).wallSeconds) +
+                             " с: база данных Access в нём, по-видимому, повреждена.");
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return;
+    }
+    if (WIFEXITED(status) && !outcome.error.empty()) {
+        throw EDatabaseError(outcome.error);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader + "\".");
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        throw EDatabaseError("Файл \"" + path +
+                             "\" читается слишком долго: база данных Access в нём, по-видимому, повреждена.");
+    }
+    throw EDatabaseError("Файл \"" + path + "\" повреждён: чтение базы данных Access в нём прервалось аварийно.");
 }
 
 void LoadCopy(const std::string& copy, const std::string& path, sqlite3* target) {
@@ -172,34 +233,30 @@ void LoadCopy(const std::string& copy, const std::string& path, sqlite3* target)
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target) {
     std::string reader = FindReader();
     if (reader.empty()) {
-        // Without the helper the file is still read, as before, only without the shield.
+        // Without the helper the file is still read, only without the shield.
         ImportAccessFile(path, target);
         return;
     }
-    TempCopy copy;
-    int status = 0;
-    bool timedOut = false;
-    std::string message = RunReader(reader, path, copy.Path(), &status, &timedOut);
-    if (timedOut) {
-        throw EDatabaseError("Файл \"" + path + "\" не прочитан за " +
-                             std::to_string(std::chrono::seconds(kWallLimit).count()) +
-                             " с: база данных Access в нём, по-видимому, повреждена.");
+    TempFolder folder;
+    Outcome outcome = RunReader(reader, {path, folder.File()}, path, {});
+    CheckOutcome(outcome, reader, path);
+    LoadCopy(folder.File(), path, target);
+}
+
+CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target, const CopyProgress& progress) {
+    std::string reader = FindReader();
+    if (reader.empty()) {
+        AccessSource source(path);
+        std::unique_ptr<SqliteTarget> copy = SqliteTarget::NewFile(target);
+        return CopyRegister(source, *copy, path, progress);
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        LoadCopy(copy.Path(), path, target);
-        return;
+    std::vector<std::string> args = {path, target};
+    if (progress) {
+        args.insert(args.begin(), "--progress");
     }
-    if (WIFEXITED(status) && !message.empty()) {
-        throw EDatabaseError(message);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader + "\".");
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-        throw EDatabaseError("Файл \"" + path +
-                             "\" читается слишком долго: база данных Access в нём, по-видимому, повреждена.");
-    }
-    throw EDatabaseError("Файл \"" + path + "\" повреждён: чтение базы данных Access в нём прервалось аварийно.");
+    Outcome outcome = RunReader(reader, args, path, progress);
+    CheckOutcome(outcome, reader, path);
+    return outcome.summary;
 }
 
 } // namespace arsenal::data

@@ -1,8 +1,10 @@
 #pragma once
-// Reads an Access file in a helper process of our own (arsenal-mdbread), so that libmdb crashing,
-// looping or eating memory on a damaged file becomes an EDatabaseError naming the file and never
-// takes the program down. The helper writes an SQLite copy into a temporary file; it is loaded
-// into `target` and removed.
+// Reads an Access file in a helper process of our own (arsenal-mdbread, data/access/MdbReadMain.cpp),
+// so that libmdb crashing, looping or eating memory on a damaged file becomes an EDatabaseError
+// naming the file and never takes the program down. The helper copies the file into a new SQLite
+// file; for browsing, that copy is loaded into `target` and removed.
+
+#include "data/import/RegisterCopy.h"
 
 #include <sqlite3.h>
 #include <string>
@@ -15,5 +17,10 @@ inline constexpr const char* kMdbReaderName = "arsenal-mdbread";
 
 // Same contract as ImportAccessFile: every user table of the file into the empty `target`.
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target);
+
+// The Access file copied into the new SQLite file `target` (which must not exist), checked value by
+// value; see CopyRegister.
+CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target,
+                                   const CopyProgress& progress = {});
 
 } // namespace arsenal::data
