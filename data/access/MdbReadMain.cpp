@@ -19,6 +19,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,9 +86,20 @@ void Report(const std::string& kind, const std::string& text) {
     }
 }
 
+// The helper never outlives the program that asked for the copy: a copy the program was stopped
+// in the middle of must not appear complete afterwards.
+void EndWithParent() {
+    pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        ::_exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    EndWithParent();
     bool progress = argc == 4 && std::strcmp(argv[1], "--progress") == 0;
     int first = progress ? 2 : 1;
     if (argc - first != 2) {
