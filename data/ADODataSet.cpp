@@ -58,6 +58,7 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
         throw EDatabaseError("Не задано имя таблицы набора данных \"" + Name() + "\".");
     }
     auto db = arsenal::data::Database::Open(path);
+    NoteAccessFile(db->FileKind() == arsenal::data::Database::Kind::Access);
     std::string table = db->ResolveTable(tableName_);
     return std::make_unique<arsenal::data::TableCursor>(db, table);
 }

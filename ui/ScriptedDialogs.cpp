@@ -13,6 +13,8 @@ const char* KindName(ScriptedDialogs::Kind kind) {
         return "message box";
     case ScriptedDialogs::Kind::FileOpen:
         return "file-open dialog";
+    case ScriptedDialogs::Kind::FileSave:
+        return "file-save dialog";
     case ScriptedDialogs::Kind::Input:
         return "input box";
     }
@@ -31,6 +33,14 @@ void ScriptedDialogs::AnswerFile(const QString& fileName, int filterIndex) {
 
 void ScriptedDialogs::CancelFile() {
     answers_.push_back({Kind::FileOpen, false, MsgButton::Cancel, {}, 0});
+}
+
+void ScriptedDialogs::AnswerSave(const QString& fileName) {
+    answers_.push_back({Kind::FileSave, true, MsgButton::OK, fileName, 0});
+}
+
+void ScriptedDialogs::CancelSave() {
+    answers_.push_back({Kind::FileSave, false, MsgButton::Cancel, {}, 0});
 }
 
 void ScriptedDialogs::AnswerText(const QString& text) {
@@ -107,6 +117,21 @@ bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
     if (answer.filterIndex > 0) {
         request.filterIndex = answer.filterIndex;
     }
+    return true;
+}
+
+bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
+    Shown shown;
+    shown.kind = Kind::FileSave;
+    shown.caption = request.title;
+    shown.save = request;
+    shown_.push_back(shown);
+
+    Answer answer{};
+    if (!Take(Kind::FileSave, request.fileName, answer) || !answer.confirmed) {
+        return false;
+    }
+    request.fileName = answer.text;
     return true;
 }
 

@@ -63,25 +63,51 @@ std::string FileErrorText(int error) {
     }
 }
 
-PartFile::PartFile(std::string path) : path_(std::move(path)) {
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0) {
-        Taken(path_);
-    }
-    std::string folder = Folder(path_);
-    std::string pattern = folder + "/." + BaseName(path_) + ".part-XXXXXX";
+namespace {
+
+// Makes the hidden part file beside `path`; its name, or the errno when the folder refuses it.
+int MakePart(const std::string& path, std::string* part) {
+    std::string pattern = Folder(path) + "/." + BaseName(path) + ".part-XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        int error = errno;
-        throw EDatabaseError("В папке \"" + folder + "\" нельзя создать файл копии \"" + BaseName(path_) +
-                             "\": " + FileErrorText(error) + ".");
+        return errno;
     }
     // A register is as readable as any file its owner makes, not private like a temporary file.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
-    part_ = pattern;
+    *part = pattern;
+    return 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string WhyNotCreatable(const std::string& path) {
+    if (Exists(path)) {
+        return "такой файл уже есть";
+    }
+    std::string part;
+    if (int error = MakePart(path, &part)) {
+        return "в папку \"" + Folder(path) + "\" нельзя записать: " + FileErrorText(error);
+    }
+    std::remove(part.c_str());
+    return {};
+}
+
+PartFile::PartFile(std::string path) : path_(std::move(path)) {
+    if (Exists(path_)) {
+        Taken(path_);
+    }
+    if (int error = MakePart(path_, &part_)) {
+        throw EDatabaseError("В папке \"" + Folder(path_) + "\" нельзя создать файл копии \"" + BaseName(path_) +
+                             "\": " + FileErrorText(error) + ".");
+    }
 }
 
 PartFile::~PartFile() {
