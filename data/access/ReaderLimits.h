@@ -1,8 +1,8 @@
 #pragma once
 // What the Access reader helper may spend on one file, in proportion to its size with a small
 // floor: reading and copying a sound file costs far less, while a damaged one that sends libmdb
-// round in circles or after memory is stopped soon. A 500 KB file gets 4 s of processor time and
-// 52 MB of memory; a 100 MB one 6.5 minutes and 850 MB.
+// round in circles or after memory is stopped soon. A 500 KB file gets 3 s of processor time and
+// 52 MB of memory; a 100 MB one 6.7 minutes and 850 MB.
 
 namespace arsenal::data {
 
