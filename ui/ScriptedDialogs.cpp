@@ -51,6 +51,14 @@ void ScriptedDialogs::CancelInput() {
     answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0});
 }
 
+ScriptedDialogs::Shown& ScriptedDialogs::Note(Kind kind, const QString& caption) {
+    Shown shown;
+    shown.kind = kind;
+    shown.caption = caption;
+    shown_.push_back(shown);
+    return shown_.back();
+}
+
 bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
     QString problem;
     if (answers_.empty()) {
@@ -74,14 +82,11 @@ bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
 
 MsgButton ScriptedDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
                                       const std::vector<MsgButton>& buttons, MsgButton defaultButton) {
-    Shown shown;
-    shown.kind = Kind::Message;
-    shown.caption = caption;
+    Shown& shown = Note(Kind::Message, caption);
     shown.text = text;
     shown.icon = icon;
     shown.buttons = buttons;
     shown.defaultButton = defaultButton;
-    shown_.push_back(shown);
 
     Answer answer{};
     if (!Take(Kind::Message, caption + QStringLiteral(" / ") + text, answer)) {
@@ -103,11 +108,7 @@ MsgButton ScriptedDialogs::MessageBox(const QString& caption, const QString& tex
 }
 
 bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
-    Shown shown;
-    shown.kind = Kind::FileOpen;
-    shown.caption = request.title;
-    shown.request = request;
-    shown_.push_back(shown);
+    Note(Kind::FileOpen, request.title).request = request;
 
     Answer answer{};
     if (!Take(Kind::FileOpen, request.filter, answer) || !answer.confirmed) {
@@ -121,11 +122,7 @@ bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
 }
 
 bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
-    Shown shown;
-    shown.kind = Kind::FileSave;
-    shown.caption = request.title;
-    shown.save = request;
-    shown_.push_back(shown);
+    Note(Kind::FileSave, request.title).save = request;
 
     Answer answer{};
     if (!Take(Kind::FileSave, request.fileName, answer) || !answer.confirmed) {
@@ -136,12 +133,9 @@ bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
 }
 
 QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-    Shown shown;
-    shown.kind = Kind::Input;
-    shown.caption = caption;
+    Shown& shown = Note(Kind::Input, caption);
     shown.text = prompt;
     shown.defaultText = defaultText;
-    shown_.push_back(shown);
 
     Answer answer{};
     if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {

@@ -58,6 +58,8 @@ private:
         QString text;
         int filterIndex;
     };
+    // Records a box as it is shown; the caller fills in the rest.
+    Shown& Note(Kind kind, const QString& caption);
     bool Take(Kind kind, const QString& what, Answer& answer);
 
     std::deque<Answer> answers_;
