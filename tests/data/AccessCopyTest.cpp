@@ -325,7 +325,8 @@ TEST(AccessCopy, ATruncatedFileIsDamagedAtEveryLengthNeverMissingATable) {
                 // Pages past the last one used may go without loss; then every row is there.
                 EXPECT_EQ(Show(cut, "Asset Items").rows, whole.rows);
             } catch (const EDatabaseError& e) {
-                EXPECT_NE(std::string(e.what()).find("повреждён"), std::string::npos) << e.what();
+                // "повреждён", or "по-видимому, повреждена" from a reader stopped by its limits.
+                EXPECT_NE(std::string(e.what()).find("поврежд"), std::string::npos) << e.what();
                 ++damaged;
             }
         }
