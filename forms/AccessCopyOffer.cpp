@@ -102,8 +102,11 @@ public:
             return false;
         }
         {
+            // The copy runs in the reader helper; meanwhile the windows still repaint.
             WaitCursor wait;
-            data::CopyRegisterFile(source, copy);
+            data::CopyRegisterFile(source, copy, [](const std::string&, std::int64_t, std::int64_t) {
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         }
         // The copy keeps the rows in the order the Access file was shown in, so the same position
         // is the same row.

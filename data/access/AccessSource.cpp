@@ -130,7 +130,7 @@ void AccessSource::Damaged(const std::string& what) const {
 void AccessSource::CheckSize(long long size) const {
     const long long page = mdb_->mdb->fmt->pg_size;
     if (size % page != 0) {
-        Damaged("он обрезан: его длина (" + std::to_string(size) + " байт) не кратна странице базы данных (" +
+        Damaged("он обрезан (его длина, " + std::to_string(size) + " байт, не кратна странице базы данных в " +
                 std::to_string(page) + " байт)");
     }
 }
