@@ -111,17 +111,12 @@ AccessSource::AccessSource(const std::string& path) : path_(path) {
     CheckSize(st.st_size);
     reader_ = std::make_unique<AccessRowReader>(raw, path_, st.st_size);
     SetNameEncoding(raw, IS_JET3(raw) ? CodePageName(reader_->CodePage()) : std::string("UTF-16LE"));
-    mdb_set_date_fmt(raw, "%Y-%m-%d %H:%M:%S");
     CheckCatalog();
     ReadTables();
     ReadRelationships();
 }
 
 AccessSource::~AccessSource() = default;
-
-int AccessSource::TextCodePage() const {
-    return reader_->CodePage();
-}
 
 void AccessSource::Damaged(const std::string& what) const {
     throw EDatabaseError("Файл \"" + path_ + "\" повреждён: " + what + ".");

@@ -33,9 +33,6 @@ public:
     void Begin(size_t table) override;
     const CopyRow* Next() override;
 
-    // The Windows code page of a Jet 3 file's text; 0 for Jet 4 and ACE, which keep Unicode.
-    int TextCodePage() const;
-
 private:
     struct Handle;
     void CheckSize(long long size) const;
