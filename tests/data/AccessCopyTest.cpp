@@ -249,6 +249,7 @@ TEST(AccessCopy, TextOutsideTheBasicPlaneReadsWhole) {
         const int patched = Patch(bytes, c.from, c.to);
         ASSERT_GT(patched, 0);
         WriteBytes(file, bytes);
+        const std::string before = Sha256(file);
 
         TADOTable t;
         t.SetConnectionString(BuildConnectionString(file));
@@ -265,6 +266,7 @@ TEST(AccessCopy, TextOutsideTheBasicPlaneReadsWhole) {
         EXPECT_EQ(QueryOne(copy, "SELECT count(*) FROM \"" + std::string(c.table) + "\" WHERE \"" + c.field + "\" = '" +
                                      c.shown + "'"),
                   std::to_string(patched));
+        EXPECT_EQ(Sha256(file), before);
     }
 }
 
@@ -297,6 +299,7 @@ TEST(AccessCopy, Jet3TextReadsInTheCodePageTheFileRecords) {
         }
         ASSERT_GT(Patch(bytes, "Alfreds Futterkiste", c.name), 0);
         WriteBytes(file, bytes);
+        const std::string before = Sha256(file);
 
         TADOTable customers;
         customers.SetConnectionString(BuildConnectionString(file));
@@ -307,6 +310,7 @@ TEST(AccessCopy, Jet3TextReadsInTheCodePageTheFileRecords) {
         sales.SetConnectionString(BuildConnectionString(file));
         sales.SetTableName(c.table);
         EXPECT_NO_THROW(sales.Open());
+        EXPECT_EQ(Sha256(file), before);
     }
 }
 
@@ -332,4 +336,5 @@ TEST(AccessCopy, ATruncatedFileIsDamagedAtEveryLengthNeverMissingATable) {
         }
     }
     EXPECT_GT(damaged, 100);
+    EXPECT_EQ(ReadBytes(full), bytes);
 }
