@@ -1,6 +1,6 @@
 #pragma once
 // Every modal interaction of the program goes through one Dialogs object: message boxes and
-// confirmations, the file-open dialog and the input box. The program uses QtDialogs; tests
+// confirmations, the file-open and file-save dialogs and the input box. The program uses QtDialogs; tests
 // install ScriptedDialogs, which answers from a queue and records every box shown.
 
 #include <QString>
@@ -20,6 +20,13 @@ struct FileOpenRequest {
     QString initialDir;
 };
 
+struct FileSaveRequest {
+    QString title;
+    QString filter;        // as for FileOpenRequest
+    QString fileName;      // in: the name proposed; out: the chosen file
+    QString defaultSuffix; // added to a name typed without one ("mdb")
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -30,6 +37,9 @@ public:
                                  const std::vector<MsgButton>& buttons, MsgButton defaultButton) = 0;
     // Asks for a file; on confirmation updates fileName and filterIndex and returns true.
     virtual bool OpenFile(FileOpenRequest& request) = 0;
+    // Asks where to save a new file; true with the chosen name. An existing file is returned like
+    // any other: the caller decides, since nothing here may overwrite it.
+    virtual bool SaveFile(FileSaveRequest& request) = 0;
     // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
     virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
 

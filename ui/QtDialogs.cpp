@@ -57,6 +57,17 @@ QWidget* ActiveWindow() {
     return QApplication::activeWindow();
 }
 
+// The entries of a filter "desc|pattern|..." as the Qt dialog lists them.
+QStringList NameFilters(const QString& filter) {
+    QStringList filters;
+    for (const FilterEntry& entry : ParseFilter(filter)) {
+        QString pattern = entry.pattern;
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << entry.description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
 } // namespace
 
 MsgButton QtDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
@@ -88,12 +99,7 @@ bool QtDialogs::OpenFile(FileOpenRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the engine reports a missing file when it opens it
-    QStringList filters;
-    for (const FilterEntry& entry : ParseFilter(request.filter)) {
-        QString pattern = entry.pattern;
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << entry.description + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
+    const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
@@ -117,6 +123,27 @@ bool QtDialogs::OpenFile(FileOpenRequest& request) {
     if (chosen >= 0) {
         request.filterIndex = chosen + 1;
     }
+    return true;
+}
+
+bool QtDialogs::SaveFile(FileSaveRequest& request) {
+    QFileDialog dialog(ActiveWindow(), request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing name is the caller's to refuse: the dialog must not offer to replace it.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo info(request.fileName);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    request.fileName = dialog.selectedFiles().first();
     return true;
 }
 

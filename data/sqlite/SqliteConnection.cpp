@@ -1,7 +1,7 @@
 #include "data/sqlite/SqliteConnection.h"
 
 #include "data/KeysetCursor.h"
-#include "data/MdbReaderProcess.h"
+#include "data/access/MdbReaderProcess.h"
 #include "data/QueryCursor.h"
 #include "data/ValueFormat.h"
 #include "data/sqlite/Functions.h"

@@ -4,6 +4,7 @@
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,4 +166,46 @@ TEST(QtDialogs, FileOpenShowsTheFiltersAndReportsTheChoice) {
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(request.fileName, wanted);
     EXPECT_EQ(request.filterIndex, 2);
+}
+
+TEST(QtDialogs, FileSaveProposesTheNameAddsTheSuffixAndAsksNothingAboutAnExistingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile taken(dir.filePath(QStringLiteral("занят.mdb")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const struct {
+        const char* what;
+        QString typed;
+        QString chosen;
+    } cases[] = {
+        {"a name without its suffix", QStringLiteral("копия"), dir.filePath(QStringLiteral("копия.mdb"))},
+        {"an existing file, for the caller to refuse", QStringLiteral("занят.mdb"), taken.fileName()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arsenal::ui::FileSaveRequest request;
+        request.title = QStringLiteral("Редактируемая копия");
+        request.filter = QStringLiteral("Microsoft DataBase|*.mdb|All files|*");
+        request.fileName = dir.filePath(QStringLiteral("журнал.arsenal.mdb"));
+        request.defaultSuffix = QStringLiteral("mdb");
+        QString proposed;
+        QString title;
+        const bool confirmed = WithModal<bool>(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                title = dialog->windowTitle();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                proposed = QDir(dialog->directory()).filePath(name->text());
+                name->setText(c.typed);
+                static_cast<QDialog*>(dialog)->accept(); // a question about replacing it would block here
+            },
+            [&] { return QtDialogs().SaveFile(request); });
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(title, QStringLiteral("Редактируемая копия"));
+        EXPECT_EQ(proposed, dir.filePath(QStringLiteral("журнал.arsenal.mdb")));
+        EXPECT_EQ(request.fileName, c.chosen);
+    }
 }

@@ -204,7 +204,16 @@ void TDBEdit::UpdateData() {
 
 bool TDBEdit::BeginEdit() {
     if (!CanEdit()) {
-        return false;
+        // Rows that can only be read here may be offered another place to be changed in.
+        TDataSet* ds = link_->DataSet();
+        if (!field_ || readOnly_ || field_->Def().readOnly || !ds || !arsenal::ui::MayChange(*ds)) {
+            return false;
+        }
+        bool ready = false;
+        arsenal::ui::RunGuarded([&] { ready = arsenal::ui::ReadyToChange(*ds); });
+        if (!ready || !CanEdit()) {
+            return false;
+        }
     }
     if (tooLong_) {
         arsenal::ui::ShowError(arsenal::ui::TooLongToEditMessage(field_->FieldName(), field_->AsString()));

@@ -176,7 +176,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     TDataSet* ds = DataSet();
     const TField* field = Field(index.column());
-    if (ds && field && ds->CanModify() && !field->ReadOnly()) {
+    if (ds && field && MayChange(*ds) && !field->Def().readOnly) {
         result |= Qt::ItemIsEditable;
     }
     return result;

@@ -95,7 +95,7 @@ bool DBGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         return false;
     }
     bool editing = false;
-    RunGuarded([&] { editing = grid_->StartEdit(); });
+    RunGuarded([&] { editing = ReadyToChange(*ds) && grid_->StartEdit(); });
     if (!editing || Model()->CurrentRow() < 0) {
         return false;
     }
@@ -202,8 +202,12 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {
-            if (ds && ds->CanModify() && CommitEditor()) {
-                RunGuarded([&] { ds->Insert(); });
+            if (ds && MayChange(*ds) && CommitEditor()) {
+                RunGuarded([&] {
+                    if (ReadyToChange(*ds)) {
+                        ds->Insert();
+                    }
+                });
             }
             event->accept();
             return;
@@ -211,10 +215,10 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
-            if (ds && ds->CanModify() && ds->ViewRowCount() > 0) {
+            if (ds && MayChange(*ds) && ds->ViewRowCount() > 0) {
                 DiscardEditor();
                 RunGuarded([&] {
-                    if (ConfirmDeleteRecord()) {
+                    if (ReadyToChange(*ds) && ConfirmDeleteRecord()) {
                         ds->Delete();
                     }
                 });

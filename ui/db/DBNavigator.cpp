@@ -178,7 +178,7 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
     const bool editing = state == dsEdit || state == dsInsert;
     const int row = ds->ViewRow();
     const int rows = ds->ViewRowCount();
-    const bool canModify = ds->CanModify();
+    const bool canModify = arsenal::ui::MayChange(*ds);
     switch (button) {
     case nbFirst:
     case nbPrior:
@@ -237,15 +237,19 @@ void TDBNavigator::Act(TNavigateBtn button) {
         ds->Last();
         break;
     case nbInsert:
-        ds->Insert();
+        if (arsenal::ui::ReadyToChange(*ds)) {
+            ds->Insert();
+        }
         break;
     case nbDelete:
-        if (!confirmDelete_ || arsenal::ui::ConfirmDeleteRecord()) {
+        if (arsenal::ui::ReadyToChange(*ds) && (!confirmDelete_ || arsenal::ui::ConfirmDeleteRecord())) {
             ds->Delete();
         }
         break;
     case nbEdit:
-        ds->Edit();
+        if (arsenal::ui::ReadyToChange(*ds)) {
+            ds->Edit();
+        }
         break;
     case nbPost:
         ds->Post();

@@ -1,5 +1,6 @@
 #include "ui/db/DataControlActions.h"
 
+#include "data/DataSet.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -10,6 +11,10 @@
 #include <exception>
 
 namespace arsenal::ui {
+
+namespace {
+ChangeOffer* changeOffer = nullptr;
+}
 
 void RunGuarded(const std::function<void()>& action) {
     if (Application) {
@@ -45,6 +50,23 @@ bool ConfirmDeleteRecord() {
     return CurrentDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
                                        MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel},
                                        MsgButton::OK) == MsgButton::OK;
+}
+
+ChangeOffer* SetChangeOffer(ChangeOffer* offer) {
+    ChangeOffer* previous = changeOffer;
+    changeOffer = offer;
+    return previous;
+}
+
+bool MayChange(const TDataSet& ds) {
+    return ds.CanModify() || (changeOffer && changeOffer->Applies(ds));
+}
+
+bool ReadyToChange(TDataSet& ds) {
+    if (ds.CanModify() || !changeOffer || !changeOffer->Applies(ds)) {
+        return true;
+    }
+    return changeOffer->Make(ds);
 }
 
 } // namespace arsenal::ui
