@@ -1,9 +1,9 @@
 #pragma once
 // An SQLite register as the source or the target of a copy (data/import/RegisterCopy.h).
 
-#include "data/sqlite/Sqlite.h"
 #include "data/import/PartFile.h"
 #include "data/import/RegisterCopy.h"
+#include "data/sqlite/Sqlite.h"
 
 #include <memory>
 #include <string>
