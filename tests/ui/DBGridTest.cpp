@@ -2,6 +2,7 @@
 // place with the keys a clerk uses, and what each edit leaves in the file (read back through a
 // second connection).
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
 #include "ui/db/DBGridModel.h"
@@ -255,6 +256,7 @@ TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
 }
 
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
     const std::string before = arsenal::test::ReadBytes(access);
     Open(access, "DateTest");
