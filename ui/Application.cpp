@@ -100,16 +100,38 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const QString& message) {
+    ++errorsShown_;
     arsenal::ui::CurrentDialogs().MessageBox(title_, arsenal::ui::WithFullStop(message), arsenal::ui::MsgIcon::Error,
                                              {arsenal::ui::MsgButton::OK}, arsenal::ui::MsgButton::OK);
 }
 
-void TApplication::Guard(const std::function<void()>& action) {
+namespace arsenal::ui {
+
+void RunGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        HandleException(error);
+        ReportError(error);
     } catch (...) {
-        ShowException(QStringLiteral("Неизвестная ошибка"));
+        ReportUnknownError();
     }
 }
+
+void ReportError(const std::exception& error) {
+    if (Application) {
+        Application->HandleException(error);
+    } else {
+        qWarning("%s", error.what());
+    }
+}
+
+void ReportUnknownError() {
+    const QString message = QStringLiteral("Неизвестная ошибка");
+    if (Application) {
+        Application->ShowException(message);
+    } else {
+        qWarning("%s", qUtf8Printable(message));
+    }
+}
+
+} // namespace arsenal::ui

@@ -45,10 +45,8 @@ public:
     // stop added when its last character sorts after ".". The caller's loop goes on.
     void HandleException(const std::exception& error);
     void ShowException(const QString& message);
-
-    // Runs `action` so that an error escaping it is shown by HandleException; every handler of
-    // every control runs through here.
-    void Guard(const std::function<void()>& action);
+    // How many errors the default display has shown so far.
+    int ErrorsShown() const { return errorsShown_; }
 
 private:
     void FormCreated(TForm* form);
@@ -57,6 +55,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    int errorsShown_ = 0;
 };
 
 extern TApplication* Application;
@@ -69,6 +68,14 @@ QString TitleFromFileName(const QString& path);
 
 // The message as the default error display shows it.
 QString WithFullStop(const QString& message);
+
+// Runs `action`; an error escaping it goes to ReportError and no further. Every handler of every
+// control and every user action of the data-aware controls runs through here.
+void RunGuarded(const std::function<void()>& action);
+// An error that escaped a handler or an event: shown by the application's default error display,
+// or, where no application object exists (a control used on its own), written to the error output.
+void ReportError(const std::exception& error);
+void ReportUnknownError();
 
 // The application icon MAINICON (32 x 32, 16 colours).
 QIcon MainIcon();

@@ -265,9 +265,5 @@ void TControl::Fire(const TNotifyEvent& handler) {
     if (!handler || Loading()) {
         return;
     }
-    if (Application) {
-        Application->Guard([&] { handler(this); });
-    } else {
-        handler(this);
-    }
+    arsenal::ui::RunGuarded([&] { handler(this); });
 }

@@ -98,7 +98,7 @@ public:
     void FixupTabList();
 
 protected:
-    // Runs a handler through the application's guard; nothing runs while loading.
+    // Runs a handler through arsenal::ui::RunGuarded; nothing runs while loading.
     void Fire(const TNotifyEvent& handler);
     virtual void FontChanged() {}
     // For controls that never take the focus, whatever TabStop says (a group box).

@@ -5,8 +5,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-#include <cstdio>
-
 namespace arsenal::ui {
 
 PlatformApplication::PlatformApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -20,15 +18,9 @@ bool PlatformApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        if (Application) {
-            Application->HandleException(error);
-        } else {
-            std::fprintf(stderr, "%s\n", error.what());
-        }
+        ReportError(error);
     } catch (...) {
-        if (Application) {
-            Application->ShowException(QStringLiteral("Неизвестная ошибка"));
-        }
+        ReportUnknownError();
     }
     return false;
 }

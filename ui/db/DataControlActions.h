@@ -1,13 +1,10 @@
 #pragma once
-// What the data-aware controls share: running a user's action through the application's
-// handler guard, and the question asked before a row is deleted.
+// What the data-aware controls share besides their base class: the question asked before a row
+// is deleted. Their user actions run through arsenal::ui::RunGuarded (ui/Application.h).
 
-#include <functional>
+#include "ui/Application.h"
 
 namespace arsenal::ui {
-
-// Runs `action`; an error escaping it is shown by the application's default handler.
-void RunGuarded(const std::function<void()>& action);
 
 // Asks "Delete record?" with OK and Cancel; true for OK.
 bool ConfirmDeleteRecord();
