@@ -53,9 +53,9 @@ int ColumnChars(const TField& field) {
 
 } // namespace
 
-TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
+TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), std::make_unique<Link>(this)) {
     view_ = static_cast<DBGridView*>(Widget());
-    model_ = new DBGridModel(link_.get(), view_);
+    model_ = new DBGridModel(DataLink(), view_);
     auto* indicator = new arsenal::ui::DBGridIndicator(model_, view_);
     view_->setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
@@ -69,20 +69,13 @@ TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), lin
     FontChanged();
 }
 
-TDBGrid::~TDBGrid() {
-    link_->SetDataSource(nullptr);
-}
+TDBGrid::~TDBGrid() = default;
 
 QTableView* TDBGrid::View() const {
     return Widget() ? view_ : nullptr;
 }
 
-TDataSource* TDBGrid::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBGrid::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBGrid::DataSourceChanged() {
     DataSetOpenedOrClosed();
 }
 
@@ -132,7 +125,7 @@ void TDBGrid::SizeColumns() {
 }
 
 bool TDBGrid::StartEdit() {
-    return link_->Edit();
+    return DataLink()->Edit();
 }
 
 bool TDBGrid::Following() {
@@ -181,7 +174,7 @@ void TDBGrid::EditingChanged() {
         return;
     }
     // Cancelled or posted elsewhere: the editor's text belongs to a row that is no longer edited.
-    if (!link_->Editing()) {
+    if (!DataLink()->Editing()) {
         view_->DiscardEditor();
     }
     view_->verticalHeader()->viewport()->update();

@@ -105,7 +105,7 @@ QIcon NavigatorGlyph(TNavigateBtn button) {
 
 } // namespace arsenal::ui
 
-TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), link_(std::make_unique<Link>(this)) {
+TDBNavigator::TDBNavigator(TComponent* owner) : TDataControl(owner, new QWidget, std::make_unique<Link>(this)) {
     for (int i = 0; i < kNavigateButtonCount; ++i) {
         auto* button = new QToolButton(Widget());
         const auto kind = static_cast<TNavigateBtn>(i);
@@ -126,18 +126,7 @@ TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), li
     UpdateButtons();
 }
 
-TDBNavigator::~TDBNavigator() {
-    link_->SetDataSource(nullptr);
-}
-
-TDataSource* TDBNavigator::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBNavigator::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
-    UpdateButtons();
-}
+TDBNavigator::~TDBNavigator() = default;
 
 void TDBNavigator::SetFlat(bool flat) {
     flat_ = flat;
@@ -170,7 +159,7 @@ void TDBNavigator::LayoutButtons() {
 }
 
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
-    TDataSet* ds = link_->DataSet();
+    TDataSet* ds = DataLink()->DataSet();
     if (!ds || !ds->Active()) {
         return false;
     }
@@ -219,7 +208,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
 }
 
 void TDBNavigator::Act(TNavigateBtn button) {
-    TDataSet* ds = link_->DataSet();
+    TDataSet* ds = DataLink()->DataSet();
     if (!ds) {
         return;
     }

@@ -4,27 +4,22 @@
 // makes sense in the dataset's state. Delete asks "Delete record?" first. The bar takes no Enter
 // for itself, so Enter on it presses the window's default button.
 
-#include "ui/Control.h"
+#include "ui/db/DataControl.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QToolButton>
 
 #include <array>
-#include <memory>
-
-class TDataSource;
 
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
 inline constexpr int kNavigateButtonCount = 10;
 
-class TDBNavigator : public TControl {
+class TDBNavigator : public TDataControl {
 public:
     explicit TDBNavigator(TComponent* owner);
     ~TDBNavigator() override;
 
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
     bool ConfirmDelete() const { return confirmDelete_; }
@@ -38,6 +33,9 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
 
+protected:
+    void DataSourceChanged() override { UpdateButtons(); }
+
 private:
     class Link;
     friend class Link;
@@ -45,7 +43,6 @@ private:
     void LayoutButtons();
     void Act(TNavigateBtn button);
 
-    std::unique_ptr<Link> link_;
     std::array<QPointer<QToolButton>, kNavigateButtonCount> buttons_{};
     bool flat_ = false;
     bool confirmDelete_ = true;
