@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "ui/Dialogs.h"
+#include "ui/FocusStyle.h"
 #include "ui/Form.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     if (qApp) {
+        arsenal::ui::InstallFocusStyle();
         QApplication::setWindowIcon(arsenal::ui::MainIcon());
         // Only the main form ends the program, whatever windows remain.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -46,12 +46,24 @@ public:
     }
 };
 
-void InstallEnterKeyFilter() {
+void UpdateDefaultFramesAround(const QWidget* widget) {
+    const TControl* control = widget ? TControl::FromWidget(widget) : nullptr;
+    if (TForm* form = control ? control->ParentForm() : nullptr) {
+        form->UpdateDefaultFrames();
+    }
+}
+
+// Enter, and the default button's frame that follows the focus.
+void InstallKeyboardHooks() {
     static EnterKeyFilter* filter = nullptr;
     if (!filter && qApp) {
         filter = new EnterKeyFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
+        QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget* old, QWidget* now) {
+            UpdateDefaultFramesAround(old);
+            UpdateDefaultFramesAround(now);
+        });
     }
 }
 
@@ -95,7 +107,7 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget) {
     SetAcceptsFocus(false);
     SetFont(TFont());
     Widget()->setWindowIcon(arsenal::ui::MainIcon());
-    InstallEnterKeyFilter();
+    InstallKeyboardHooks();
 }
 
 TForm::~TForm() {
@@ -290,6 +302,7 @@ void TForm::LoadLayout(const QString& resource, const std::string& rootClass) {
     }
     Loaded();
     UpdateTabOrder();
+    UpdateDefaultFrames();
 }
 
 std::vector<TControl*> TForm::TabOrderList() const {
@@ -344,19 +357,39 @@ TControl* TForm::FindDefaultButton() const {
     return walk(this);
 }
 
-bool TForm::HandleEnter() {
-    QWidget* focus = QApplication::focusWidget();
-    TControl* focused = focus && focus->window() == Widget() ? TControl::FromWidget(focus) : nullptr;
+TControl* TForm::EnterTarget() const {
+    // The window's own focus, which it keeps while another window is active.
+    const QWidget* focus = Widget() ? Widget()->focusWidget() : nullptr;
+    TControl* focused = focus ? TControl::FromWidget(focus) : nullptr;
     if (focused && focused->IsButton() && focused->CanFocus()) {
-        focused->Click();
-        return true;
+        return focused;
     }
     if (focused && focused->KeepsEnter()) {
-        return false;
+        return nullptr;
     }
-    if (TControl* button = FindDefaultButton()) {
-        button->Click();
-        return true;
+    return FindDefaultButton();
+}
+
+bool TForm::HandleEnter() {
+    TControl* target = EnterTarget();
+    if (target) {
+        target->Click();
     }
-    return false;
+    return target != nullptr;
+}
+
+void TForm::UpdateDefaultFrames() {
+    if (Loading() || !Widget()) {
+        return;
+    }
+    const TControl* target = EnterTarget();
+    std::function<void(const TControl*)> walk = [&](const TControl* parent) {
+        for (TControl* child : parent->Controls()) {
+            if (child->IsButton()) {
+                child->ShowDefaultFrame(child == target);
+            }
+            walk(child);
+        }
+    };
+    walk(this);
 }

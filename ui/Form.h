@@ -71,8 +71,13 @@ public:
     // the first enabled, visible default button in the order of children, depth first.
     // Returns whether a button was pressed.
     bool HandleEnter();
+    // The button Enter would press now, by the rule above, or nullptr.
+    TControl* EnterTarget() const;
     // The default button Enter would press from a control that does not keep Enter, or nullptr.
     TControl* FindDefaultButton() const;
+    // Gives the default button's frame to the button Enter would press, and to no other, so that
+    // the frame tells the keyboard user what Enter does; called whenever that may have changed.
+    void UpdateDefaultFrames();
 
     // Every form that exists, in order of creation; FindForm looks one up by its Name.
     static const std::vector<TForm*>& Forms();

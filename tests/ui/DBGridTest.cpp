@@ -379,3 +379,18 @@ TEST_F(DataControlsTest, IndicatorMarksTheCurrentRowAndWhetherItIsEditedOrInsert
     EXPECT_FALSE(IndicatorInk(header, 2).contains(QLatin1Char('#')));
     table_->Cancel();
 }
+
+TEST_F(DataControlsTest, GridShowsTheFocusWithRowsAndWithout) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "rows" : "closed");
+        if (open) {
+            Open(file_, "Sotrudniki");
+        } else {
+            table_->Close();
+        }
+        nav_->SetFocus();
+        const QImage away = grid_->Widget()->grab().toImage();
+        FocusGrid();
+        EXPECT_NE(grid_->Widget()->grab().toImage(), away);
+    }
+}

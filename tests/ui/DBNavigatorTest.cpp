@@ -144,3 +144,33 @@ TEST_F(DataControlsTest, NavigatorGlyphsAreDrawnAndFlatIsApplied) {
     EXPECT_TRUE(nav_->Button(nbRefresh)->autoRaise());
     EXPECT_FALSE(nav_->KeepsEnter());
 }
+
+TEST_F(DataControlsTest, NavigatorShowsTheFocusOnOneButtonThatArrowsMoveAndSpacePresses) {
+    Open(file_, "Sotrudniki");
+    const auto picture = [&](TNavigateBtn b) { return nav_->Button(b)->grab().toImage(); };
+    const QImage firstAway = picture(nbFirst);
+    const QImage nextAway = picture(nbNext);
+    nav_->SetFocus();
+    ASSERT_TRUE(nav_->Focused());
+    EXPECT_EQ(nav_->FocusedButton(), nbFirst);
+    EXPECT_NE(picture(nbFirst), firstAway); // shown even on a disabled button
+    EXPECT_EQ(picture(nbNext), nextAway);
+
+    Press(Qt::Key_Left); // nothing before the first
+    EXPECT_EQ(nav_->FocusedButton(), nbFirst);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(nav_->FocusedButton(), nbNext);
+    EXPECT_EQ(picture(nbFirst), firstAway);
+    EXPECT_NE(picture(nbNext), nextAway);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(table_->RecNo(), 2);
+
+    // A click gives the bar the focus and the frame to the button clicked.
+    FocusGrid();
+    QTest::mouseClick(nav_->Button(nbLast), Qt::LeftButton);
+    EXPECT_TRUE(nav_->Focused());
+    EXPECT_EQ(nav_->FocusedButton(), nbLast);
+    EXPECT_EQ(table_->RecNo(), 3);
+    table_->Close();
+}

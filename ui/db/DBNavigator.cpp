@@ -3,13 +3,15 @@
 #include "data/DataSource.h"
 #include "ui/db/DataControlActions.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QWidget>
 
-#include <stdexcept>
+#include <algorithm>
 
 class TDBNavigator::Link : public TDataLink {
 public:
@@ -21,6 +23,69 @@ public:
 
 private:
     TDBNavigator* navigator_;
+};
+
+// The bar's own widget: it takes the focus for its buttons and works them by keyboard.
+class TDBNavigator::Bar : public QWidget {
+public:
+    explicit Bar(TDBNavigator* navigator) : navigator_(navigator) {}
+    void Detach() { navigator_ = nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (navigator_) {
+            navigator_->KeyPressed(event);
+        } else {
+            QWidget::keyPressEvent(event);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        RepaintButtons();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        RepaintButtons();
+    }
+
+private:
+    void RepaintButtons() {
+        for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            button->update();
+        }
+    }
+    TDBNavigator* navigator_;
+};
+
+// A button of the bar: a click gives the focus to the bar, and only the bar's focused button
+// draws the focus.
+class TDBNavigator::NavButton : public QToolButton {
+public:
+    NavButton(TDBNavigator* navigator, TNavigateBtn kind, QWidget* bar)
+        : QToolButton(bar), navigator_(navigator), kind_(kind) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocusProxy(bar);
+    }
+    void Detach() { navigator_ = nullptr; }
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override {
+        QToolButton::initStyleOption(option);
+        option->state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+        if (navigator_ && navigator_->ShowsFocus(kind_)) {
+            option->state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (navigator_) {
+            navigator_->SetFocusedButton(kind_);
+        }
+        QToolButton::mousePressEvent(event);
+    }
+
+private:
+    TDBNavigator* navigator_;
+    TNavigateBtn kind_;
 };
 
 namespace {
@@ -105,28 +170,73 @@ QIcon NavigatorGlyph(TNavigateBtn button) {
 
 } // namespace arsenal::ui
 
-TDBNavigator::TDBNavigator(TComponent* owner) : TDataControl(owner, new QWidget, std::make_unique<Link>(this)) {
+TDBNavigator::TDBNavigator(TComponent* owner) : TDataControl(owner, new Bar(this), std::make_unique<Link>(this)) {
     for (int i = 0; i < kNavigateButtonCount; ++i) {
-        auto* button = new QToolButton(Widget());
         const auto kind = static_cast<TNavigateBtn>(i);
+        auto* button = new NavButton(this, kind, Widget());
         button->setObjectName(QString::fromLatin1(kButtonNames[i]));
         button->setAccessibleName(QString::fromLatin1(kButtonNames[i]));
         button->setIcon(arsenal::ui::NavigatorGlyph(kind));
-        button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        QObject::connect(button, &QToolButton::clicked, Widget(), [this, kind] {
-            if (TabStop() && CanFocus()) {
-                SetFocus();
-            }
-            BtnClick(kind);
-        });
+        QObject::connect(button, &QToolButton::clicked, Widget(), [this, kind] { BtnClick(kind); });
         buttons_[i] = button;
     }
     SetBounds(0, 0, 240, 25);
     UpdateButtons();
 }
 
-TDBNavigator::~TDBNavigator() = default;
+TDBNavigator::~TDBNavigator() {
+    // The widgets may outlive this object for a moment (or be gone already, with their window).
+    if (auto* bar = static_cast<Bar*>(Widget())) {
+        bar->Detach();
+    }
+    for (QToolButton* button : buttons_) {
+        if (button) {
+            static_cast<NavButton*>(button)->Detach();
+        }
+    }
+}
+
+void TDBNavigator::SetFocusedButton(TNavigateBtn button) {
+    if (button == focusedButton_) {
+        return;
+    }
+    for (TNavigateBtn repaint : {focusedButton_, button}) {
+        if (buttons_[repaint]) {
+            buttons_[repaint]->update();
+        }
+    }
+    focusedButton_ = button;
+}
+
+bool TDBNavigator::ShowsFocus(TNavigateBtn button) const {
+    return button == focusedButton_ && Widget() && Widget()->hasFocus();
+}
+
+void TDBNavigator::KeyPressed(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        SetFocusedButton(static_cast<TNavigateBtn>(std::max(0, focusedButton_ - 1)));
+        break;
+    case Qt::Key_Right:
+        SetFocusedButton(static_cast<TNavigateBtn>(std::min(kNavigateButtonCount - 1, focusedButton_ + 1)));
+        break;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            BtnClick(focusedButton_);
+        }
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
 
 void TDBNavigator::SetFlat(bool flat) {
     flat_ = flat;

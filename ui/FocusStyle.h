@@ -1,0 +1,32 @@
+#pragma once
+// The program's style: the platform's own, with the keyboard focus drawn by one rule everywhere.
+// A control that has the focus shows a dotted frame (inside a button, around a radio button's
+// caption, around a grid and inside its current cell), whether the focus came by keyboard or mouse; the
+// style's own focus marks are left out, so that on a push button the focus never looks like the
+// frame of the default button (which the window gives only the button Enter would press).
+
+#include <QProxyStyle>
+
+namespace arsenal::ui {
+
+class FocusStyle : public QProxyStyle {
+public:
+    // Wraps `base`, which the style owns from now on.
+    explicit FocusStyle(QStyle* base);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+};
+
+// Makes FocusStyle, over the style the application chose, the style of every window.
+void InstallFocusStyle();
+
+// The focus frame: a dotted line of one pixel (in layout units) just inside `rect`, in a colour
+// that stands out against `background`.
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& background);
+
+} // namespace arsenal::ui
