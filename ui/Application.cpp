@@ -59,8 +59,16 @@ TApplication::~TApplication() {
     }
 }
 
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    if (qApp) {
+        QGuiApplication::setApplicationDisplayName(title_);
+    }
+}
+
 void TApplication::Initialize() {
     if (qApp) {
+        QGuiApplication::setApplicationDisplayName(title_);
         arsenal::ui::InstallFocusStyle();
         QApplication::setWindowIcon(arsenal::ui::MainIcon());
         // Only the main form ends the program, whatever windows remain.

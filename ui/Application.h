@@ -37,8 +37,10 @@ public:
     void DestroyForms();
     bool Terminated() const { return terminated_; }
 
+    // The title captions the error boxes and, after each window's own caption, the windows on
+    // the taskbar ("База данных — arsenal").
     QString Title() const { return title_; }
-    void SetTitle(const QString& title) { title_ = title; }
+    void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
 
     // The default error display: error icon, OK, the title as caption, the message with a full

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ namespace {
 
 // Frame and title bar assumed where the window system reports no frame (no window manager).
 const QSize kAssumedFrame(16, 39);
+
+// A window that belongs to the main window: a dialog to the window system, so that it is tied to
+// its owner and left off the taskbar, with the frame of an ordinary window.
+const Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 std::vector<TForm*>& AllForms() {
     static std::vector<TForm*> forms;
@@ -107,6 +113,9 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget) {
     SetAcceptsFocus(false);
     SetFont(TFont());
     Widget()->setWindowIcon(arsenal::ui::MainIcon());
+    if (Application && Application->MainForm()) {
+        Widget()->setWindowFlags(kOwnedWindow);
+    }
     InstallKeyboardHooks();
 }
 
@@ -134,12 +143,27 @@ TForm* TForm::FindForm(const std::string& name) {
 void TForm::Show() {
     QWidget* w = Widget();
     UpdateTabOrder();
+    BelongToMainForm();
+    // Whoever shows a window wants to see it: a minimised one comes back.
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
-    w->activateWindow();
+    // Not activateWindow(): Qt counts a window as active already while the window it belongs to is.
+    w->windowHandle()->requestActivate();
     if (!w->focusWidget()) {
         SelectFirst();
     }
+}
+
+void TForm::BelongToMainForm() {
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main == this || Widget()->windowType() != Qt::Dialog) {
+        return;
+    }
+    // The native windows exist from here on; the tie is made before the window is mapped.
+    Widget()->winId();
+    main->Widget()->winId();
+    Widget()->windowHandle()->setTransientParent(main->Widget()->windowHandle());
 }
 
 void TForm::Hide() {

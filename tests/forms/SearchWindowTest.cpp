@@ -310,7 +310,7 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     ASSERT_TRUE(ResultsVisible());
     EXPECT_EQ(Column(Form3->Results()->Grid(), 1), QStringList{"ИЖ-71"});
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Form3->Results()->Widget()));
+    EXPECT_TRUE(arsenal::test::WaitUntilActive(Form3->Results()));
 
     // Even from a minimised window.
     Form3->Results()->Widget()->showMinimized();
