@@ -1,5 +1,6 @@
 // The three windows as a clerk at the keyboard meets them: the focus is seen on every control
-// that takes it, and the other windows belong to the main window and come back when asked for.
+// that takes it, the other windows belong to the main window and come back when asked for, and a
+// press that the window refuses leaves nothing drawn pressed.
 
 #include "tests/forms/FormsFixture.h"
 #include "tests/ui/SqliteFiles.h"
@@ -132,4 +133,44 @@ TEST_F(WindowsTest, AMinimisedWindowComesBackWhenItsButtonOrASearchAsksForIt) {
         EXPECT_TRUE(window->Visible());
         EXPECT_TRUE(WaitUntilActive(window));
     }
+}
+
+TEST_F(WindowsTest, APressRefusedByTheBoxBeingLeftActsOnNothingAndIsDrawnUp) {
+    ConnectToRegister();
+    OpenEditor();
+    TDBEdit* id = Form2->DBEdit1; // ID_S: a number
+    QPushButton* close = static_cast<QPushButton*>(Form2->Button2->Widget());
+    QToolButton* cancel = Form2->DBNavigator1->Button(nbCancel);
+    const struct {
+        const char* what;
+        QAbstractButton* button;
+    } cases[] = {{"Закрыть", close}, {"the navigator's cancel", cancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        id->SetFocus();
+        QTest::keyClick(id->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(id->LineEdit(), QStringLiteral("x"));
+        ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
+        ASSERT_TRUE(c.button->isEnabled());
+        const QImage up = c.button->grab().toImage();
+
+        Dialogs().ClearRecord();
+        Dialogs().Press(MsgButton::OK);
+        QTest::mousePress(c.button, Qt::LeftButton);
+        ASSERT_EQ(Dialogs().Record().size(), 1u);
+        EXPECT_EQ(Dialogs().Record()[0].icon, arsenal::ui::MsgIcon::Error);
+        EXPECT_FALSE(c.button->isDown());
+        QTest::mouseRelease(c.button, Qt::LeftButton);
+        EXPECT_FALSE(c.button->isDown());
+
+        // Nothing was pressed: the editor stays open, the row in editing; the box has the focus
+        // back with the text to correct, and the button looks as it did.
+        EXPECT_TRUE(Form2->Visible());
+        EXPECT_EQ(Form1->ADOTable1->State(), dsEdit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return id->Focused(); }));
+        EXPECT_EQ(id->Text(), QStringLiteral("x"));
+        EXPECT_EQ(c.button->grab().toImage(), up);
+    }
+    QTest::keyClick(id->LineEdit(), Qt::Key_Escape);
+    Form1->ADOTable1->Cancel();
 }
