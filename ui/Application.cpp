@@ -1,8 +1,9 @@
 #include "ui/Application.h"
 
 #include "ui/Dialogs.h"
-#include "ui/FocusStyle.h"
 #include "ui/Form.h"
+#include "ui/PaintedIcon.h"
+#include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,7 +40,16 @@ QString WithFullStop(const QString& message) {
 
 QIcon MainIcon() {
     // Built from the compiled-in image: no image reader, so no look-up of image plugins at start.
-    static const QIcon icon{QPixmap(MAINICON)};
+    // The sizes a title bar or a taskbar asks for, up to a pixel ratio of 2 and more, each scaled
+    // from the picture by whole pixels where it can be, so that none is blurred up from 32.
+    static const QIcon icon = [] {
+        const QImage art = QImage(MAINICON).convertToFormat(QImage::Format_ARGB32);
+        QIcon sized;
+        for (int size : {16, 24, 32, 48, 64, 96, 128}) {
+            sized.addPixmap(QPixmap::fromImage(ScalePixelArt(art, size)));
+        }
+        return sized;
+    }();
     return icon;
 }
 
@@ -69,7 +79,7 @@ void TApplication::SetTitle(const QString& title) {
 void TApplication::Initialize() {
     if (qApp) {
         QGuiApplication::setApplicationDisplayName(title_);
-        arsenal::ui::InstallFocusStyle();
+        arsenal::ui::InstallProgramStyle();
         QApplication::setWindowIcon(arsenal::ui::MainIcon());
         // Only the main form ends the program, whatever windows remain.
         QApplication::setQuitOnLastWindowClosed(false);

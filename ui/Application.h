@@ -79,7 +79,7 @@ void RunGuarded(const std::function<void()>& action);
 void ReportError(const std::exception& error);
 void ReportUnknownError();
 
-// The application icon MAINICON (32 x 32, 16 colours).
+// The application icon MAINICON (32 x 32, 16 colours), with sizes from 16 to 128 scaled from it.
 QIcon MainIcon();
 
 } // namespace arsenal::ui

@@ -1,12 +1,12 @@
 #include "ui/db/DBNavigator.h"
 
 #include "data/DataSource.h"
+#include "ui/PaintedIcon.h"
 #include "ui/db/DataControlActions.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QWidget>
@@ -107,65 +107,60 @@ void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
 namespace arsenal::ui {
 
 QIcon NavigatorGlyph(TNavigateBtn button) {
-    const int size = 16;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x20, 0x20, 0x20);
-    p.setBrush(ink);
-    p.setPen(Qt::NoPen);
-    switch (button) {
-    case nbFirst:
-        p.fillRect(QRectF(3, 3, 2, 10), ink);
-        Triangle(p, {12, 3}, {12, 13}, {6, 8});
-        break;
-    case nbPrior:
-        Triangle(p, {11, 3}, {11, 13}, {5, 8});
-        break;
-    case nbNext:
-        Triangle(p, {5, 3}, {5, 13}, {11, 8});
-        break;
-    case nbLast:
-        Triangle(p, {4, 3}, {4, 13}, {10, 8});
-        p.fillRect(QRectF(11, 3, 2, 10), ink);
-        break;
-    case nbInsert:
-        p.fillRect(QRectF(7, 3, 2, 10), ink);
-        p.fillRect(QRectF(3, 7, 10, 2), ink);
-        break;
-    case nbDelete:
-        p.fillRect(QRectF(3, 7, 10, 2), ink);
-        break;
-    case nbEdit: {
-        // A pencil: the body on a diagonal, its point at the lower left.
-        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(12, 4), QPointF(6, 10));
-        p.setPen(Qt::NoPen);
-        Triangle(p, {4.2, 9.8}, {6.2, 11.8}, {3, 13});
-        break;
-    }
-    case nbPost:
-        p.setPen(QPen(QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
-        break;
-    case nbCancel:
-        p.setPen(QPen(QColor(0xb0, 0x18, 0x18), 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case nbRefresh: {
-        p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
-        p.setPen(Qt::NoPen);
+    return PaintedIcon([button](QPainter& p, QIcon::Mode mode) {
+        const bool disabled = mode == QIcon::Disabled;
+        const QColor grey(0xa0, 0xa0, 0xa0);
+        const QColor ink = disabled ? grey : QColor(0x20, 0x20, 0x20);
         p.setBrush(ink);
-        Triangle(p, {7, 0.8}, {7, 6.2}, {10.5, 3.5});
-        break;
-    }
-    }
-    p.end();
-    return QIcon(pixmap);
+        p.setPen(Qt::NoPen);
+        switch (button) {
+        case nbFirst:
+            p.fillRect(QRectF(3, 3, 2, 10), ink);
+            Triangle(p, {12, 3}, {12, 13}, {6, 8});
+            break;
+        case nbPrior:
+            Triangle(p, {11, 3}, {11, 13}, {5, 8});
+            break;
+        case nbNext:
+            Triangle(p, {5, 3}, {5, 13}, {11, 8});
+            break;
+        case nbLast:
+            Triangle(p, {4, 3}, {4, 13}, {10, 8});
+            p.fillRect(QRectF(11, 3, 2, 10), ink);
+            break;
+        case nbInsert:
+            p.fillRect(QRectF(7, 3, 2, 10), ink);
+            p.fillRect(QRectF(3, 7, 10, 2), ink);
+            break;
+        case nbDelete:
+            p.fillRect(QRectF(3, 7, 10, 2), ink);
+            break;
+        case nbEdit:
+            // A pencil: the body on a diagonal, its point at the lower left.
+            p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QPointF(12, 4), QPointF(6, 10));
+            p.setPen(Qt::NoPen);
+            Triangle(p, {4.2, 9.8}, {6.2, 11.8}, {3, 13});
+            break;
+        case nbPost:
+            p.setPen(QPen(disabled ? grey : QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
+            break;
+        case nbCancel:
+            p.setPen(QPen(disabled ? grey : QColor(0xb0, 0x18, 0x18), 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(4, 4), QPointF(12, 12));
+            p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case nbRefresh:
+            p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            Triangle(p, {7, 0.8}, {7, 6.2}, {10.5, 3.5});
+            break;
+        }
+    });
 }
 
 } // namespace arsenal::ui

@@ -65,7 +65,7 @@ private:
 
 namespace arsenal::ui {
 
-// The glyph of a navigator button, drawn in code.
+// The glyph of a navigator button, drawn in code for the screen's pixel ratio (grey when disabled).
 QIcon NavigatorGlyph(TNavigateBtn button);
 
 } // namespace arsenal::ui

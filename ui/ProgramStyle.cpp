@@ -1,4 +1,6 @@
-#include "ui/FocusStyle.h"
+#include "ui/ProgramStyle.h"
+
+#include "ui/MessageIcons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,7 +23,7 @@ template <class Option> Option WithoutFocus(const Option& option) {
 
 } // namespace
 
-FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {}
+ProgramStyle::ProgramStyle(QStyle* base) : QProxyStyle(base) {}
 
 void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& background) {
     if (rect.width() < 3 || rect.height() < 3) {
@@ -40,8 +42,8 @@ void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& backgrou
     painter.restore();
 }
 
-void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const {
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
     switch (element) {
     case PE_FrameFocusRect: {
         const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
@@ -66,8 +68,8 @@ void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
 }
 
-void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const {
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
     const bool focused = option->state & State_HasFocus;
     switch (element) {
     case CE_PushButton:
@@ -116,8 +118,8 @@ void FocusStyle::drawControl(ControlElement element, const QStyleOption* option,
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void FocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                    const QWidget* widget) const {
+void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (control != CC_ToolButton || !tool) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -130,11 +132,26 @@ void FocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     }
 }
 
-void InstallFocusStyle() {
-    if (!qApp || dynamic_cast<FocusStyle*>(QApplication::style())) {
+QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    switch (icon) {
+    case SP_MessageBoxCritical:
+        return MessageIcon(MsgIcon::Error);
+    case SP_MessageBoxInformation:
+        return MessageIcon(MsgIcon::Information);
+    case SP_MessageBoxWarning:
+        return MessageIcon(MsgIcon::Warning);
+    case SP_MessageBoxQuestion:
+        return MessageIcon(MsgIcon::Confirmation);
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+}
+
+void InstallProgramStyle() {
+    if (!qApp || dynamic_cast<ProgramStyle*>(QApplication::style())) {
         return;
     }
-    QApplication::setStyle(new FocusStyle(QStyleFactory::create(QApplication::style()->name())));
+    QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
 } // namespace arsenal::ui

@@ -1,5 +1,6 @@
 #pragma once
-// The program's style: the platform's own, with the keyboard focus drawn by one rule everywhere.
+// The program's style: the platform's own, with the message boxes' icons drawn for the screen's
+// pixel ratio (see MessageIcons.h) and the keyboard focus drawn by one rule everywhere.
 // A control that has the focus shows a dotted frame (inside a button, around a radio button's
 // caption, around a grid and inside its current cell), whether the focus came by keyboard or mouse; the
 // style's own focus marks are left out, so that on a push button the focus never looks like the
@@ -9,10 +10,10 @@
 
 namespace arsenal::ui {
 
-class FocusStyle : public QProxyStyle {
+class ProgramStyle : public QProxyStyle {
 public:
     // Wraps `base`, which the style owns from now on.
-    explicit FocusStyle(QStyle* base);
+    explicit ProgramStyle(QStyle* base);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -20,10 +21,12 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };
 
-// Makes FocusStyle, over the style the application chose, the style of every window.
-void InstallFocusStyle();
+// Makes ProgramStyle, over the style the application chose, the style of every window.
+void InstallProgramStyle();
 
 // The focus frame: a dotted line of one pixel (in layout units) just inside `rect`, in a colour
 // that stands out against `background`.
