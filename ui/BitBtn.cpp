@@ -25,6 +25,15 @@ QIcon OkGlyph() {
     });
 }
 
+QIcon CancelGlyph() {
+    return PaintedIcon([](QPainter& painter, QIcon::Mode mode) {
+        const QColor ink = mode == QIcon::Disabled ? QColor(0xa0, 0xa0, 0xa0) : QColor(0xb0, 0x18, 0x18);
+        painter.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+}
+
 } // namespace arsenal::ui
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner, new QPushButton) {}

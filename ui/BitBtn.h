@@ -23,5 +23,7 @@ namespace arsenal::ui {
 
 // The OK glyph: a green check mark, grey for the disabled state, drawn for the screen's pixel ratio.
 QIcon OkGlyph();
+// The cancel glyph, drawn alike: a red cross.
+QIcon CancelGlyph();
 
 } // namespace arsenal::ui

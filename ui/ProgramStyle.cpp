@@ -1,5 +1,6 @@
 #include "ui/ProgramStyle.h"
 
+#include "ui/BitBtn.h"
 #include "ui/MessageIcons.h"
 
 #include <QAbstractItemView>
@@ -142,6 +143,10 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option
         return MessageIcon(MsgIcon::Warning);
     case SP_MessageBoxQuestion:
         return MessageIcon(MsgIcon::Confirmation);
+    case SP_DialogOkButton:
+        return OkGlyph();
+    case SP_DialogCancelButton:
+        return CancelGlyph();
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }

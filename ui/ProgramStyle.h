@@ -1,6 +1,7 @@
 #pragma once
-// The program's style: the platform's own, with the message boxes' icons drawn for the screen's
-// pixel ratio (see MessageIcons.h) and the keyboard focus drawn by one rule everywhere.
+// The program's style: the platform's own, with the icons of the message boxes and of the dialogs'
+// OK and Cancel buttons drawn for the screen's pixel ratio (MessageIcons.h, BitBtn.h), and the
+// keyboard focus drawn by one rule everywhere.
 // A control that has the focus shows a dotted frame (inside a button, around a radio button's
 // caption, around a grid and inside its current cell), whether the focus came by keyboard or mouse; the
 // style's own focus marks are left out, so that on a push button the focus never looks like the

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,10 @@ TEST(HighDensity, TheGlyphsAreDrawnForTheRatio) {
     }
     ExpectDrawnForTheRatio(arsenal::ui::OkGlyph(), 16);
     ExpectDrawnForTheRatio(arsenal::ui::OkGlyph(), 16, QIcon::Disabled);
+    // The OK and Cancel buttons of Qt's own dialogs carry the same glyphs.
+    for (const QStyle::StandardPixmap button : {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton}) {
+        ExpectDrawnForTheRatio(QApplication::style()->standardIcon(button), 16);
+    }
 }
 
 TEST(HighDensity, MessageBoxIconsAreDrawnForTheRatio) {

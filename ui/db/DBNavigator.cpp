@@ -1,6 +1,7 @@
 #include "ui/db/DBNavigator.h"
 
 #include "data/DataSource.h"
+#include "ui/BitBtn.h"
 #include "ui/PaintedIcon.h"
 #include "ui/db/DataControlActions.h"
 
@@ -107,6 +108,9 @@ void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
 namespace arsenal::ui {
 
 QIcon NavigatorGlyph(TNavigateBtn button) {
+    if (button == nbCancel) {
+        return CancelGlyph();
+    }
     return PaintedIcon([button](QPainter& p, QIcon::Mode mode) {
         const bool disabled = mode == QIcon::Disabled;
         const QColor grey(0xa0, 0xa0, 0xa0);
@@ -146,10 +150,7 @@ QIcon NavigatorGlyph(TNavigateBtn button) {
             p.setPen(QPen(disabled ? grey : QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
             break;
-        case nbCancel:
-            p.setPen(QPen(disabled ? grey : QColor(0xb0, 0x18, 0x18), 2.2, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(4, 4), QPointF(12, 12));
-            p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        case nbCancel: // the dialogs' cancel glyph, above
             break;
         case nbRefresh:
             p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
