@@ -94,18 +94,27 @@ TEST(ErrorDisplay, AHandlerErrorIsShownWithTheTitleAndTheLoopGoesOn) {
     EXPECT_EQ(box.buttons, std::vector<MsgButton>{MsgButton::OK});
 }
 
-TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
-    // An object whose event handling fails, as a control's own Qt code might.
-    class Failing : public QObject {
-    public:
-        bool event(QEvent* e) override {
-            if (e->type() == QEvent::User) {
-                throw std::runtime_error("Сбой при обработке события");
-            }
-            return QObject::event(e);
+namespace {
+
+// An object whose handling of a user event fails, as a control's own Qt code might.
+class FailingObject : public QObject {
+public:
+    explicit FailingObject(const char* message) : message_(message) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw std::runtime_error(message_);
         }
-    };
-    Failing failing;
+        return QObject::event(e);
+    }
+
+private:
+    const char* message_;
+};
+
+} // namespace
+
+TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
+    FailingObject failing("Сбой при обработке события");
     TestDialogs().ClearRecord();
     TestDialogs().Press(MsgButton::OK);
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
@@ -138,20 +147,11 @@ private:
 } // namespace
 
 TEST(ErrorDisplay, WithoutAnApplicationObjectEveryGuardWritesTheErrorOutAndLetsNothingEscape) {
-    class Failing : public QObject {
-    public:
-        bool event(QEvent* e) override {
-            if (e->type() == QEvent::User) {
-                throw std::runtime_error("Сбой события");
-            }
-            return QObject::event(e);
-        }
-    };
     TTestForm form;
     auto* button = new TButton(&form);
     button->SetParent(&form);
     button->SetOnClick([](TObject*) { throw std::runtime_error("Сбой обработчика"); });
-    Failing failing;
+    FailingObject failing("Сбой события");
 
     const struct {
         const char* what;
