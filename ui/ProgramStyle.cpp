@@ -22,16 +22,13 @@ template <class Option> Option WithoutFocus(const Option& option) {
     return copy;
 }
 
-} // namespace
-
-ProgramStyle::ProgramStyle(QStyle* base) : QProxyStyle(base) {}
-
-void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& background) {
+// The focus frame: a dotted line of one pixel (in layout units) just inside `rect`, in `ink` (the
+// colour of the text it surrounds, so that it stands out in any colour scheme).
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& ink) {
     if (rect.width() < 3 || rect.height() < 3) {
         return;
     }
-    const bool dark = background.isValid() && background.lightness() < 128;
-    QPen pen(dark ? QColor(Qt::white) : QColor(Qt::black), 1, Qt::CustomDashLine, Qt::FlatCap);
+    QPen pen(ink, 1, Qt::CustomDashLine, Qt::FlatCap);
     pen.setDashPattern({1, 1});
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -43,12 +40,21 @@ void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& backgrou
     painter.restore();
 }
 
+} // namespace
+
+ProgramStyle::ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
     switch (element) {
     case PE_FrameFocusRect: {
+        // The text's colour, or whichever of black and white stands out against a background given.
         const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
-        DrawFocusFrame(*painter, option->rect, focus ? focus->backgroundColor : QColor());
+        const QColor background = focus ? focus->backgroundColor : QColor();
+        const QColor ink = !background.isValid()          ? option->palette.color(QPalette::WindowText)
+                           : background.lightness() < 128 ? QColor(Qt::white)
+                                                          : QColor(Qt::black);
+        DrawFocusFrame(*painter, option->rect, ink);
         return;
     }
     case PE_PanelButtonCommand:
@@ -86,7 +92,9 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
             const SubElement frame = element == CE_PushButton    ? SE_PushButtonFocusRect
                                      : element == CE_RadioButton ? SE_RadioButtonFocusRect
                                                                  : SE_CheckBoxFocusRect;
-            DrawFocusFrame(*painter, subElementRect(frame, button, widget), QColor());
+            const QColor ink =
+                button->palette.color(element == CE_PushButton ? QPalette::ButtonText : QPalette::WindowText);
+            DrawFocusFrame(*painter, subElementRect(frame, button, widget), ink);
         }
         return;
     }
@@ -95,7 +103,7 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
         // of sight, or there may be none.
         QProxyStyle::drawControl(element, option, painter, widget);
         if (focused && qobject_cast<const QAbstractItemView*>(widget)) {
-            DrawFocusFrame(*painter, option->rect, QColor());
+            DrawFocusFrame(*painter, option->rect, option->palette.color(QPalette::WindowText));
         }
         return;
     case CE_ItemViewItem: {
@@ -107,9 +115,9 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
         QProxyStyle::drawControl(element, &copy, painter, widget);
         if (focused) {
             const QPalette::ColorGroup group = item->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
-            const QColor background =
-                item->palette.color(group, item->state & State_Selected ? QPalette::Highlight : QPalette::Base);
-            DrawFocusFrame(*painter, item->rect.adjusted(1, 1, -1, -1), background);
+            const QColor ink =
+                item->palette.color(group, item->state & State_Selected ? QPalette::HighlightedText : QPalette::Text);
+            DrawFocusFrame(*painter, item->rect.adjusted(1, 1, -1, -1), ink);
         }
         return;
     }
@@ -129,7 +137,7 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
     const QStyleOptionToolButton copy = WithoutFocus(*tool);
     QProxyStyle::drawComplexControl(control, &copy, painter, widget);
     if (tool->state & State_HasFocus) {
-        DrawFocusFrame(*painter, tool->rect.adjusted(3, 3, -3, -3), QColor());
+        DrawFocusFrame(*painter, tool->rect.adjusted(3, 3, -3, -3), tool->palette.color(QPalette::ButtonText));
     }
 }
 

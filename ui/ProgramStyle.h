@@ -29,8 +29,4 @@ public:
 // Makes ProgramStyle, over the style the application chose, the style of every window.
 void InstallProgramStyle();
 
-// The focus frame: a dotted line of one pixel (in layout units) just inside `rect`, in a colour
-// that stands out against `background`.
-void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& background);
-
 } // namespace arsenal::ui
