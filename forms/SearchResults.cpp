@@ -67,8 +67,6 @@ void SearchResults::ShowResults(const QString& what, const TForm* beside) {
         }
         SetBounds(beside->Left(), top, Width(), Height());
     }
-    // A minimised window would stay an icon: the user asked to see the rows.
-    Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
     Show();
 }
 

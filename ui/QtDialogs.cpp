@@ -5,10 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace arsenal::ui {
@@ -68,6 +71,24 @@ QStringList NameFilters(const QString& filter) {
     return filters;
 }
 
+// The file list's columns wide enough to read: size, type and date fit what the folder holds each
+// time one is read, the name takes the rest of the width; the user may still widen any of them.
+void FitFileColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) {
+        return;
+    }
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column) {
+            view->resizeColumnToContents(column);
+        }
+    });
+}
+
 } // namespace
 
 MsgButton QtDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
@@ -99,6 +120,7 @@ bool QtDialogs::OpenFile(FileOpenRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the engine reports a missing file when it opens it
+    FitFileColumns(dialog);
     const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -133,6 +155,7 @@ bool QtDialogs::SaveFile(FileSaveRequest& request) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    FitFileColumns(dialog);
     dialog.setNameFilters(NameFilters(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty()) {

@@ -28,7 +28,9 @@
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace arsenal::office {
 
@@ -95,13 +97,22 @@ CalcProbe::~CalcProbe() = default;
 CalcProbe::Office& CalcProbe::Connected() {
     if (!office_) {
         auto office = std::make_unique<Office>();
-        try {
-            office->context = uno::ConnectToOffice(pipeName_);
-            if (office->context.is()) {
-                office->desktop = uno::Desktop(office->context);
+        // An office started on a new profile may end and start again once, right after it first
+        // answered: a bridge disposed then is asked again for a while before it counts.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            try {
+                office->context = uno::ConnectToOffice(pipeName_);
+                if (office->context.is()) {
+                    office->desktop = uno::Desktop(office->context);
+                }
+                break;
+            } catch (const css::uno::Exception& e) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    Fail("the office on " + pipeName_ + " does not answer", e);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
-        } catch (const css::uno::Exception& e) {
-            Fail("the office on " + pipeName_ + " does not answer", e);
         }
         if (!office->desktop.is()) {
             throw std::runtime_error("no office answers on " + pipeName_);

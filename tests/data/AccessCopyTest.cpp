@@ -4,6 +4,7 @@
 // file's own code page, made by patching the fixtures' bytes as the file format lays them out.
 
 #include "FileChecks.h"
+#include "Fixtures.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -91,6 +92,7 @@ TEST(AccessCopy, EveryFixtureCopiesAsTheReaderShowsIt) {
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.fixture);
         TempDir dir;
+        ARSENAL_REQUIRE_FIXTURE(f.fixture);
         const std::string access = CopyFixture(dir, f.fixture);
         const std::string before = Sha256(access);
         const std::string copy = dir.Path("copy.arsenal.mdb");
@@ -116,6 +118,7 @@ TEST(AccessCopy, EveryFixtureCopiesAsTheReaderShowsIt) {
 }
 
 TEST(AccessCopy, KeepsKeysRequiredFieldsIndexesReferencesTypesAndExactValues) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
     TempDir dir;
     const std::string access = CopyFixture(dir, "nwind.mdb");
     const std::string copy = dir.Path("nwind.arsenal.mdb");
@@ -169,6 +172,7 @@ TEST(AccessCopy, KeepsKeysRequiredFieldsIndexesReferencesTypesAndExactValues) {
 }
 
 TEST(AccessCopy, DatesAtBothEndsOfTheRangeAreStoredAsTheyAre) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     TempDir dir;
     const std::string access = CopyFixture(dir, "DateTestDatabase.mdb");
     const std::string copy = dir.Path("dates.arsenal.mdb");
@@ -181,6 +185,7 @@ TEST(AccessCopy, DatesAtBothEndsOfTheRangeAreStoredAsTheyAre) {
 }
 
 TEST(AccessCopy, RefusesATargetThatExistsOrAFolderItCannotWrite) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     TempDir dir;
     const std::string access = CopyFixture(dir, "DateTestDatabase.mdb");
     const std::string before = Sha256(access);
@@ -244,6 +249,7 @@ TEST(AccessCopy, TextOutsideTheBasicPlaneReadsWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
+        ARSENAL_REQUIRE_FIXTURE(c.fixture);
         const std::string file = CopyFixture(dir, c.fixture);
         std::string bytes = ReadBytes(file);
         const int patched = Patch(bytes, c.from, c.to);
@@ -271,6 +277,7 @@ TEST(AccessCopy, TextOutsideTheBasicPlaneReadsWhole) {
 }
 
 TEST(AccessCopy, Jet3TextReadsInTheCodePageTheFileRecords) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
     // The header from byte 0x18 on is masked with a fixed RC4 key stream, so flipping the bits of a
     // masked byte flips the same bits of the value: the sort order is at 0x3A, the code page at 0x3C.
     const std::string cyrillic = "\xD1\xE8\xE4\xEE\xF0\xEE\xE2 \xCF\xB8\xF2\xF0 \xC8\xEB\xFC\xE8\xF7."; // Windows-1251
@@ -315,6 +322,7 @@ TEST(AccessCopy, Jet3TextReadsInTheCodePageTheFileRecords) {
 }
 
 TEST(AccessCopy, ATruncatedFileIsDamagedAtEveryLengthNeverMissingATable) {
+    ARSENAL_REQUIRE_FIXTURE("ASampleDatabase.accdb");
     TempDir dir;
     const std::string full = CopyFixture(dir, "ASampleDatabase.accdb");
     const Shown whole = Show(full, "Asset Items");

@@ -3,6 +3,7 @@
 // complete.
 
 #include "FileChecks.h"
+#include "Fixtures.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ std::string GrowingPart(const std::string& folder) {
 } // namespace
 
 TEST(ImportTool, CopiesSaysWhatItCopiedAndRefusesATargetThatExists) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
     TempDir dir;
     const std::string source = MakeRegister(dir);
     const std::string access = CopyFixture(dir, "nwind.mdb");

@@ -7,6 +7,7 @@
 #include "tests/forms/FormsFixture.h"
 
 #include "FileChecks.h"
+#include "Fixtures.h"
 #include "TestSupport.h"
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
@@ -85,6 +86,7 @@ public:
 protected:
     void SetUp() override {
         FormsTest::SetUp();
+        ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
         access_ = MakeAccessKontrol(folder_);
         copy_ = folder_.Path("kontrol.arsenal.mdb");
         sha_ = arsenal::test::Sha256(access_);
@@ -108,7 +110,7 @@ protected:
     }
     void OpenEditor() {
         Click(Form1->Button4);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->Widget()));
+        ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
     }
     static std::string CurrentId() { return Form1->ADOTable1->FieldByName("ID_S")->AsString(); }
     static void TypeInto(QWidget* widget, const QString& text) {

@@ -1,6 +1,7 @@
 // The field edit box on a real window over a real SQLite file: binding and lookup, following the
 // current row, typing, writing on leaving, Escape, the size limit, read-only data and Enter.
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/UiTesting.h"
 
 #include "data/ADODataSet.h"
@@ -355,19 +356,20 @@ TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
     EXPECT_EQ(phone_->Text(), QStringLiteral("123456789"));
 }
 
-TEST_F(DBEditTest, ReadOnlyDataIsNotEditable) {
-    // The box's own setting.
+TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
     OpenBound();
     phone_->SetReadOnly(true);
     Focus(phone_);
     KeyClicks(phone_->LineEdit(), QStringLiteral("9"));
     EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
     EXPECT_EQ(table_->State(), dsBrowse);
-    table_->Close();
+}
 
-    // A dataset that cannot be modified: an Access file.
+// A dataset that cannot be modified: an Access file.
+TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const QString copy = dir_.filePath(QStringLiteral("DateTest.mdb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ARSENAL_FIXTURES "/DateTestDatabase.mdb"), copy));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
     table_->SetConnectionString(arsenal::data::BuildConnectionString(copy.toStdString()));
     table_->SetTableName("DateTest");
     name_->SetDataField(QStringLiteral("ShortTextCol"));

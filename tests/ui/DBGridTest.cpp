@@ -2,6 +2,7 @@
 // place with the keys a clerk uses, and what each edit leaves in the file (read back through a
 // second connection).
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
 #include "ui/db/DBGridModel.h"
@@ -256,6 +257,7 @@ TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
 }
 
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
     const std::string before = arsenal::test::ReadBytes(access);
     Open(access, "DateTest");
@@ -438,4 +440,19 @@ TEST_F(DataControlsTest, CellEditorNeverCutsAStoredTextLongerThanTheFieldAndWrit
     Press(Qt::Key_Return);
     Press(Qt::Key_Up);
     EXPECT_EQ(QueryOne(file_, "SELECT FIO FROM Sotrudniki WHERE ID_S = 2"), std::string(50, 'Z'));
+}
+
+TEST_F(DataControlsTest, GridShowsTheFocusWithRowsAndWithout) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "rows" : "closed");
+        if (open) {
+            Open(file_, "Sotrudniki");
+        } else {
+            table_->Close();
+        }
+        nav_->SetFocus();
+        const QImage away = grid_->Widget()->grab().toImage();
+        FocusGrid();
+        EXPECT_NE(grid_->Widget()->grab().toImage(), away);
+    }
 }

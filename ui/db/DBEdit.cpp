@@ -106,7 +106,7 @@ private:
     }
 };
 
-TDBEdit::TDBEdit(TComponent* owner) : TControl(owner, new Editor), link_(std::make_unique<Link>(this)) {
+TDBEdit::TDBEdit(TComponent* owner) : TDataControl(owner, new Editor, std::make_unique<Link>(this)) {
     auto* editor = static_cast<Editor*>(Widget());
     editor->owner = this;
     edit_ = editor;
@@ -123,15 +123,9 @@ TDBEdit::~TDBEdit() {
     if (auto* editor = static_cast<Editor*>(Widget())) {
         editor->owner = nullptr;
     }
-    link_.reset();
 }
 
-TDataSource* TDBEdit::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBEdit::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBEdit::DataSourceChanged() {
     LoadText();
     UpdateEditable();
 }
@@ -165,10 +159,10 @@ QString TDBEdit::Text() const {
 
 bool TDBEdit::Resolve() {
     field_ = nullptr;
-    if (dataField_.isEmpty() || !link_->Active()) {
+    if (dataField_.isEmpty() || !DataLink()->Active()) {
         return true;
     }
-    field_ = link_->DataSet()->FindField(dataField_.toStdString());
+    field_ = DataLink()->DataSet()->FindField(dataField_.toStdString());
     return field_ != nullptr;
 }
 
@@ -205,7 +199,7 @@ void TDBEdit::UpdateData() {
 bool TDBEdit::BeginEdit() {
     if (!CanEdit()) {
         // Rows that can only be read here may be offered another place to be changed in.
-        TDataSet* ds = link_->DataSet();
+        TDataSet* ds = DataLink()->DataSet();
         if (!field_ || readOnly_ || field_->Def().readOnly || !ds || !arsenal::ui::MayChange(*ds)) {
             return false;
         }
@@ -219,11 +213,11 @@ bool TDBEdit::BeginEdit() {
         arsenal::ui::ShowError(arsenal::ui::TooLongToEditMessage(field_->FieldName(), field_->AsString()));
         return false;
     }
-    if (link_->Editing()) {
+    if (DataLink()->Editing()) {
         return true;
     }
     bool editing = false;
-    arsenal::ui::RunGuarded([&] { editing = link_->Edit(); });
+    arsenal::ui::RunGuarded([&] { editing = DataLink()->Edit(); });
     return editing;
 }
 
@@ -231,7 +225,7 @@ void TDBEdit::TextEdited() {
     if (loading_) {
         return;
     }
-    if (!link_->Editing()) {
+    if (!DataLink()->Editing()) {
         // Text that arrived by other ways than the keyboard (a drop, the context menu).
         const QString typed = edit_->text();
         if (!BeginEdit()) {
@@ -297,5 +291,5 @@ void TDBEdit::UpdateEditable() {
     }
     const TDataSource* source = DataSource();
     const bool autoEdit = source && source->AutoEdit();
-    edit_->setReadOnly(!CanEdit() || tooLong_ || (!link_->Editing() && !autoEdit));
+    edit_->setReadOnly(!CanEdit() || tooLong_ || (!DataLink()->Editing() && !autoEdit));
 }

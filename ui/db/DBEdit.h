@@ -10,25 +10,22 @@
 // start and not edited here: typing says why, and the value stays whole in the file. Enter is not
 // kept: it presses the window's default button.
 
-#include "ui/Control.h"
+#include "ui/db/DataControl.h"
 
 #include <QString>
 
-#include <memory>
 #include <string>
 
 class QLineEdit;
-class TDataSource;
 class TField;
 
-class TDBEdit : public TControl {
+class TDBEdit : public TDataControl {
 public:
     explicit TDBEdit(TComponent* owner);
     ~TDBEdit() override;
 
-    TDataSource* DataSource() const;
-    // Fails with the field-not-found error when the box is bound and the open dataset lacks the field.
-    void SetDataSource(TDataSource* source);
+    // SetDataSource fails with the field-not-found error when the box is bound and the open
+    // dataset lacks the field.
     QString DataField() const { return dataField_; }
     // Keeps the name even when the lookup fails, so that the next opening looks it up again.
     void SetDataField(const QString& name);
@@ -49,6 +46,9 @@ public:
 
     // The wrapped widget, or nullptr once its window destroyed it.
     QLineEdit* LineEdit() const;
+
+protected:
+    void DataSourceChanged() override;
 
 private:
     class Link;
@@ -75,7 +75,6 @@ private:
     void LoadText();
     void UpdateEditable();
 
-    std::unique_ptr<Link> link_;
     QLineEdit* edit_; // the widget; used only while Widget() is not null
     QString dataField_;
     TField* field_ = nullptr;

@@ -54,9 +54,9 @@ int ColumnChars(const TField& field) {
 
 } // namespace
 
-TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
+TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), std::make_unique<Link>(this)) {
     view_ = static_cast<DBGridView*>(Widget());
-    model_ = new DBGridModel(link_.get(), view_);
+    model_ = new DBGridModel(DataLink(), view_);
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
@@ -65,20 +65,13 @@ TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), lin
     FontChanged();
 }
 
-TDBGrid::~TDBGrid() {
-    link_->SetDataSource(nullptr);
-}
+TDBGrid::~TDBGrid() = default;
 
 QTableView* TDBGrid::View() const {
     return Widget() ? view_ : nullptr;
 }
 
-TDataSource* TDBGrid::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBGrid::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBGrid::DataSourceChanged() {
     DataSetOpenedOrClosed();
 }
 
@@ -129,7 +122,7 @@ void TDBGrid::SizeColumns() {
 }
 
 bool TDBGrid::StartEdit() {
-    return link_->Edit();
+    return DataLink()->Edit();
 }
 
 bool TDBGrid::Following() {
@@ -186,7 +179,7 @@ void TDBGrid::EditingChanged() {
         return;
     }
     // Cancelled or posted elsewhere: the editor's text belongs to a row that is no longer edited.
-    if (!link_->Editing()) {
+    if (!DataLink()->Editing()) {
         view_->DiscardEditor();
     }
     view_->verticalHeader()->viewport()->update();

@@ -5,36 +5,12 @@
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QTimer>
-
-#include <exception>
 
 namespace arsenal::ui {
 
 namespace {
 ChangeOffer* changeOffer = nullptr;
-}
-
-void RunGuarded(const std::function<void()>& action) {
-    if (Application) {
-        Application->Guard(action);
-        return;
-    }
-    // Without an application there is nobody to show the error; it must not unwind through Qt.
-    try {
-        action();
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
-}
-
-void ShowError(const QString& message) {
-    if (Application) {
-        Application->ShowException(message);
-    } else {
-        qWarning("%s", qUtf8Printable(message));
-    }
 }
 
 void ReportLater(const QString& message) {

@@ -1,21 +1,16 @@
 #pragma once
-// What the data-aware controls share: running a user's action through the application's
-// handler guard, the question asked before a row is deleted, and the windows' offer when the
-// user starts to change rows that can only be read where they are.
+// What the data-aware controls share besides their base class: the question asked before a row
+// is deleted, the report of a failure met where no box may be raised, and the windows' offer
+// when the user starts to change rows that can only be read where they are. Their user actions
+// run through arsenal::ui::RunGuarded (ui/Application.h).
+
+#include "ui/Application.h"
 
 #include <QString>
-
-#include <functional>
 
 class TDataSet;
 
 namespace arsenal::ui {
-
-// Runs `action`; an error escaping it is shown by the application's default handler.
-void RunGuarded(const std::function<void()>& action);
-
-// Shows the message in the application's default error display now.
-void ShowError(const QString& message);
 
 // Shows the message in the application's default error display once the event being handled
 // now is done: for a failure met while painting or while a change of the dataset is told, where
