@@ -22,7 +22,8 @@ class TDataSource;
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // A name filter: rows whose field contains the text, ignoring case for Latin and Cyrillic
-// letters; every character of the text (%, _, quotes included) is matched as itself.
+// letters and taking ё as е (SearchFold, data/SearchText.h); every other character of the text
+// (%, _, quotes included) is matched as itself.
 struct TFilterCondition {
     std::string FieldName;
     std::string Contains;

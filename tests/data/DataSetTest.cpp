@@ -454,7 +454,7 @@ TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     t->SetFiltered(true);
     EXPECT_FALSE(t->Active());
     t->Open();
-    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->RecordCount(), 2); // Петрова, and Пётр: ё is е for a search
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "2");
     t->Close();
     t->SetTableName("Guns"); // Guns has no FIO

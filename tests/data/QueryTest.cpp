@@ -177,9 +177,9 @@ TEST_F(QueryTest, FilterAppliesToAQueryResult) {
         ids.push_back(q.Fields(0)->AsString());
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
-    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"});
-    EXPECT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.Fields(0)->AsString(), "3");
+    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"}); // Пётр, and Петрова: ё is е for a search
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.Fields(0)->AsString(), "2");
     q.SetFiltered(false);
     EXPECT_EQ(q.RecordCount(), 3);
 }

@@ -175,10 +175,11 @@ struct ModelCase {
 
 TEST_F(InspectorTest, ModelSearchFindsExactlyTheRowsWithThatModel) {
     const ModelCase cases[] = {
-        {"ПМ", {"1", "2"}},  {"O'Neil-9", {"4"}}, // an apostrophe is a character like any other
-        {"", {"5"}},                              // the empty model, not the missing one
-        {"' OR '1'='1", {}},                      // text, never SQL
-        {"ПМ' --", {}},      {"пм", {}},          // the model as stored, letter for letter
+        {"ПМ", {"1", "2"}},  {"O'Neil-9", {"4"}},             // an apostrophe is a character like any other
+        {"", {"5"}},                                          // the empty model, not the missing one
+        {"' OR '1'='1", {}},                                  // text, never SQL
+        {"ПМ' --", {}},      {"пм", {"1", "2"}},              // without regard to case
+        {"иж-71", {"3"}},    {"o'neil-9", {"4"}}, {"ИЖ", {}}, // the whole model, not a part of it
     };
     Connect(StandardDatabase());
     ShowInspector();
