@@ -39,6 +39,7 @@ public:
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
     std::string Subject() const override;
+    std::string ClosedMessage() const override;
 
 private:
     std::string tableName_;
@@ -84,6 +85,7 @@ public:
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
     std::string Subject() const override;
+    std::string ClosedMessage() const override;
 
 private:
     std::string commandText_;

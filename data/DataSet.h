@@ -54,6 +54,8 @@ public:
     bool Eof() const { return eof_; }
     // True for a closed dataset too.
     bool IsEmpty() const;
+    // Throws EDatabaseError (Kind::Closed) saying why nothing can be done with a closed dataset.
+    void CheckActive() const;
     // The exact number of stored rows that pass the filter; fails on a closed dataset.
     std::int64_t RecordCount() const;
 
@@ -108,6 +110,8 @@ protected:
     void CheckInactive(const std::string& property) const;
     // Where the rows come from, for messages: "в таблице "Guns"" and the like.
     virtual std::string Subject() const;
+    // What CheckActive says: the dataset is closed, and why where it can tell.
+    virtual std::string ClosedMessage() const;
 
     // Order of the rows by field names separated by ';' (empty: the table's own order).
     void SetOrderFieldNames(const std::string& names);
@@ -116,7 +120,6 @@ protected:
 private:
     enum class Event { Active, Layout, DataSet, Scroll, Record, Editing, UpdateData };
 
-    void CheckActive() const;
     void CheckCanModify() const;
     // Ends the editing of the current row: posts it when modified, abandons it otherwise.
     void CheckBrowseMode();

@@ -1,6 +1,7 @@
 #include "data/MdbReaderProcess.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/sqlite/Sqlite.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -61,7 +61,7 @@ public:
         int fd = ::mkstemp(pattern.data());
         if (fd < 0) {
             throw EDatabaseError("Не удаётся создать временный файл для чтения базы данных Access: " +
-                                 std::string(std::strerror(errno)) + ".");
+                                 messages::SystemReason(errno) + ".");
         }
         ::close(fd);
         path_ = pattern;
@@ -90,7 +90,7 @@ std::string RunReader(const std::string& reader, const std::string& path, const 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         throw EDatabaseError("Не удаётся запустить чтение базы данных Access \"" + path +
-                             "\": " + std::strerror(errno) + ".");
+                             "\": " + messages::SystemReason(errno) + ".");
     }
     FdCloser readEnd{fds[0]};
     FdCloser writeEnd{fds[1]};
@@ -114,7 +114,7 @@ std::string RunReader(const std::string& reader, const std::string& path, const 
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader +
-                             "\": " + std::strerror(rc) + ".");
+                             "\": " + messages::SystemReason(rc) + ".");
     }
     ::close(writeEnd.fd);
     writeEnd.fd = -1;

@@ -161,7 +161,7 @@ TEST_F(QueryTest, WithoutAConnectionStringOpeningFails) {
         none.SetActive(true);
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Missing Connection or ConnectionString");
+        EXPECT_STREQ(e.what(), "База данных не подключена: сначала подключитесь к файлу базы данных.");
     }
     EXPECT_FALSE(none.Active());
     EXPECT_EQ(none.CommandText(), "SELECT * FROM Guns WHERE Model_guns = :m");

@@ -237,7 +237,7 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
         const char* message;
     };
     const FailCase cases[] = {
-        {"before any connection", File::None, "", "Missing Connection or ConnectionString."},
+        {"before any connection", File::None, "", "База данных не подключена"},
         {"a file without Guns", File::Sqlite, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
          "нет таблицы \"Guns\""},
         {"Guns without Model_guns", File::Sqlite,
