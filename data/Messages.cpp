@@ -6,15 +6,15 @@ namespace arsenal::data::messages {
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
-
 std::string RowNotWritten(const std::string& table, bool update) {
     return "Строку таблицы " + Quoted(table) + " не удалось " + (update ? "сохранить" : "удалить") + ": ";
 }
 
 } // namespace
+
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
 
 std::string SystemReason(int error) {
     switch (error) {

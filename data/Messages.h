@@ -9,6 +9,9 @@
 
 namespace arsenal::data::messages {
 
+// A name as every sentence quotes it: "Guns".
+std::string Quoted(const std::string& name);
+
 // What an operating-system error number means, as a phrase to follow a colon ("нет прав
 // доступа"); never the system's English text.
 std::string SystemReason(int error);

@@ -37,14 +37,13 @@ QString LookalikeNote(const QString& typed) {
         }
     }
     if (!latin.isEmpty() && cyrillic) {
-        return QStringLiteral("в тексте смешаны латинские и русские буквы, латинские: %1")
-            .arg(latin.join(QStringLiteral(", ")));
+        return QStringLiteral("латинские буквы: %1").arg(latin.join(QStringLiteral(", ")));
     }
     if (!latin.isEmpty() && latinAllAlike) {
-        return QStringLiteral("все буквы набраны латиницей, а похожи на русские: проверьте раскладку клавиатуры");
+        return QStringLiteral("набрано латиницей");
     }
     if (cyrillic && cyrillicAllAlike) {
-        return QStringLiteral("все буквы набраны по-русски, а похожи на латинские: проверьте раскладку клавиатуры");
+        return QStringLiteral("набрано кириллицей");
     }
     return QString();
 }

@@ -7,9 +7,9 @@
 
 namespace arsenal::forms {
 
-// A note for the results window's caption when nothing was found: the text mixes Latin and
-// Cyrillic letters, or all its letters are of one of the two and each has a look-alike in the
-// other. Empty when neither is so.
+// A short note for the results window's caption when nothing was found: the text mixes Latin
+// and Cyrillic letters (the Latin ones are named), or all its letters are of one of the two and
+// each has a look-alike in the other. Empty when neither is so.
 QString LookalikeNote(const QString& typed);
 
 } // namespace arsenal::forms

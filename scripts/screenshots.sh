@@ -195,10 +195,10 @@ gone '^Добавить/Редактировать$'
 
 # Delete the new row with the navigator: the question first.
 click "$main" 332 292
-confirm=$(window '^Confirm$')
+confirm=$(window '^Удаление$')
 shot 09-delete-confirm "$confirm"
 key Return
-gone '^Confirm$'
+gone '^Удаление$'
 
 # The query inspector and its three searches.
 click "$main" 504 332

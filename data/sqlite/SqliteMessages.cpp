@@ -8,9 +8,7 @@ namespace arsenal::data {
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
+using messages::Quoted;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');

@@ -22,15 +22,6 @@ std::unique_ptr<TADOTable> MakeTable(const std::string& file, const std::string&
     return t;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 int StoredCount(const std::string& file, const std::string& table) {
     return std::stoi(QueryOne(file, "SELECT count(*) FROM " + table));
 }

@@ -13,19 +13,6 @@
 using arsenal::data::BuildConnectionString;
 using namespace arsenal::test;
 
-namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
-    return "";
-}
-
-} // namespace
-
 TEST(DatasetMessages, EveryFailureIsARussianSentence) {
     TempDir dir;
     const std::string file = MakeRegister(dir);

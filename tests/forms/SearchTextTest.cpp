@@ -77,11 +77,11 @@ TEST_F(SearchTextTest, ModelSearchIgnoresCaseAndYoAndPointsOutLookalikeLetters) 
         {"ерш-9", {"3"}, ""},
         {"ЁРШ-9", {"3"}, ""},
         {"glock 17", {"4"}, ""},
-        {"MP-71", {}, "все буквы набраны латиницей, а похожи на русские"}, // Latin M and P
-        {"МP-71", {}, "смешаны латинские и русские буквы, латинские: P"},  // Cyrillic М, Latin P
-        {"TT", {}, "латиницей"},                                           // Latin, stored in Cyrillic
-        {"Glock 18", {}, ""},                                              // not there, whatever the letters
-        {"АК-74", {}, "все буквы набраны по-русски, а похожи на латинские"},
+        {"MP-71", {}, "набрано латиницей"},  // Latin M and P
+        {"МP-71", {}, "латинские буквы: P"}, // Cyrillic М, Latin P
+        {"TT", {}, "набрано латиницей"},     // Latin, stored in Cyrillic
+        {"Glock 18", {}, ""},                // not there, whatever the letters
+        {"АК-74", {}, "набрано кириллицей"},
     };
     std::string firstCommand;
     for (const Case& c : cases) {

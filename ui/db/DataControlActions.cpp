@@ -23,7 +23,7 @@ void RunGuarded(const std::function<void()>& action) {
 }
 
 bool ConfirmDeleteRecord() {
-    return CurrentDialogs().MessageBox(QStringLiteral("Подтверждение"), QStringLiteral("Delete record?"),
+    return CurrentDialogs().MessageBox(QStringLiteral("Удаление"), QStringLiteral("Delete record?"),
                                        MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel},
                                        MsgButton::OK) == MsgButton::OK;
 }
