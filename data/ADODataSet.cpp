@@ -14,7 +14,7 @@ void TCustomADODataSet::SetConnectionString(const std::string& connectionString)
     if (connectionString == connectionString_) {
         return;
     }
-    CheckInactive("строку подключения");
+    CheckInactive(messages::ClosedOnly::ConnectionString);
     connectionString_ = connectionString;
 }
 
@@ -44,12 +44,12 @@ void TADOTable::SetTableName(const std::string& tableName) {
     if (tableName == tableName_) {
         return;
     }
-    CheckInactive("имя таблицы");
+    CheckInactive(messages::ClosedOnly::TableName);
     tableName_ = tableName;
 }
 
 std::string TADOTable::Subject() const {
-    return "в таблице \"" + tableName_ + "\"";
+    return messages::InTable(tableName_);
 }
 
 std::string TADOTable::ClosedMessage() const {
@@ -117,13 +117,13 @@ void TADODataSet::SetCommandText(const std::string& commandText) {
     if (commandText == commandText_) {
         return;
     }
-    CheckInactive("текст команды");
+    CheckInactive(messages::ClosedOnly::CommandText);
     commandText_ = commandText;
     parameters_.ParseSql(commandText_);
 }
 
 std::string TADODataSet::Subject() const {
-    return "в результате запроса набора данных \"" + Name() + "\"";
+    return messages::InQueryResult(Name());
 }
 
 std::string TADODataSet::ClosedMessage() const {

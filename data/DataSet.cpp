@@ -32,7 +32,7 @@ TDataSet::~TDataSet() {
 }
 
 std::string TDataSet::Subject() const {
-    return "в наборе данных \"" + Name() + "\"";
+    return messages::InDataSet(Name());
 }
 
 std::string TDataSet::ClosedMessage() const {
@@ -45,7 +45,7 @@ void TDataSet::CheckActive() const {
     }
 }
 
-void TDataSet::CheckInactive(const std::string& property) const {
+void TDataSet::CheckInactive(messages::ClosedOnly property) const {
     if (state_ != dsInactive) {
         throw EDatabaseError(messages::ChangeWhileOpen(property, Name()));
     }

@@ -6,6 +6,7 @@
 #include "core/Component.h"
 #include "data/DatabaseError.h"
 #include "data/Field.h"
+#include "data/Messages.h"
 #include "data/RecordSource.h"
 #include "data/Value.h"
 
@@ -107,7 +108,7 @@ public:
 protected:
     // Builds the record source: connects, finds the table or runs the command. Throws on failure.
     virtual std::unique_ptr<arsenal::data::RecordSource> CreateSource() = 0;
-    void CheckInactive(const std::string& property) const;
+    void CheckInactive(arsenal::data::messages::ClosedOnly property) const;
     // Where the rows come from, for messages: "в таблице "Guns"" and the like.
     virtual std::string Subject() const;
     // What CheckActive says: the dataset is closed, and why where it can tell.

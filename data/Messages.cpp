@@ -79,8 +79,24 @@ std::string DataSetClosed(const std::string& dataSet) {
     return "Набор данных " + Quoted(dataSet) + " закрыт.";
 }
 
-std::string ChangeWhileOpen(const std::string& property, const std::string& dataSet) {
-    return "Нельзя изменить " + property + " открытого набора данных " + Quoted(dataSet) + ": сначала закройте его.";
+std::string InTable(const std::string& table) {
+    return "в таблице " + Quoted(table);
+}
+
+std::string InQueryResult(const std::string& dataSet) {
+    return "в результате запроса набора данных " + Quoted(dataSet);
+}
+
+std::string InDataSet(const std::string& dataSet) {
+    return "в наборе данных " + Quoted(dataSet);
+}
+
+std::string ChangeWhileOpen(ClosedOnly property, const std::string& dataSet) {
+    const char* what = property == ClosedOnly::ConnectionString ? "строку подключения"
+                       : property == ClosedOnly::TableName      ? "имя таблицы"
+                                                                : "текст команды";
+    return std::string("Нельзя изменить ") + what + " открытого набора данных " + Quoted(dataSet) +
+           ": сначала закройте его.";
 }
 
 std::string NothingToPost(const std::string& dataSet) {

@@ -24,8 +24,13 @@ std::string NotConnected();
 std::string TableClosed(const std::string& table, bool connected);
 std::string QueryClosed(const std::string& dataSet, bool connected);
 std::string DataSetClosed(const std::string& dataSet);
-// `property` in the accusative: "строку подключения", "имя таблицы", "текст команды".
-std::string ChangeWhileOpen(const std::string& property, const std::string& dataSet);
+// Where a dataset's rows come from, to follow "нет" in a sentence: "в таблице "Guns"".
+std::string InTable(const std::string& table);
+std::string InQueryResult(const std::string& dataSet);
+std::string InDataSet(const std::string& dataSet);
+// What may be set only while a dataset is closed.
+enum class ClosedOnly { ConnectionString, TableName, CommandText };
+std::string ChangeWhileOpen(ClosedOnly property, const std::string& dataSet);
 std::string NothingToPost(const std::string& dataSet);
 // `where` is the dataset's subject: "в таблице "Guns"".
 std::string NothingToDelete(const std::string& where);
