@@ -23,7 +23,7 @@ void TComponent::SetName(const std::string& name) {
     if (owner_ && !name.empty()) {
         TComponent* other = owner_->FindComponent(name);
         if (other && other != this) {
-            throw std::runtime_error("A component named " + name + " already exists");
+            throw std::runtime_error("Компонент с именем \"" + name + "\" уже есть у того же владельца.");
         }
     }
     name_ = name;
@@ -31,7 +31,8 @@ void TComponent::SetName(const std::string& name) {
 
 TComponent* TComponent::Components(int index) const {
     if (index < 0 || index >= ComponentCount()) {
-        throw std::out_of_range("Component index out of bounds (" + std::to_string(index) + ")");
+        throw std::out_of_range("Компонента с номером " + std::to_string(index) + " нет: компонентов " +
+                                std::to_string(ComponentCount()) + ".");
     }
     return components_[static_cast<size_t>(index)];
 }

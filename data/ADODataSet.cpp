@@ -2,8 +2,11 @@
 
 #include "data/ConnectionString.h"
 #include "data/Engine.h"
+#include "data/Messages.h"
 #include "data/SqlText.h"
 #include "data/ValueFormat.h"
+
+namespace messages = arsenal::data::messages;
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner) : TDataSet(owner) {}
 
@@ -11,26 +14,26 @@ void TCustomADODataSet::SetConnectionString(const std::string& connectionString)
     if (connectionString == connectionString_) {
         return;
     }
-    CheckInactive("строку подключения");
+    CheckInactive(messages::ClosedOnly::ConnectionString);
     connectionString_ = connectionString;
 }
 
 std::string TCustomADODataSet::DatabasePath() const {
     using namespace arsenal::data;
     if (connectionString_.empty()) {
-        throw EDatabaseError("Missing Connection or ConnectionString");
+        throw EDatabaseError(messages::NotConnected());
     }
     ConnectionStringPairs pairs = ParseConnectionString(connectionString_);
     std::optional<std::string> provider = ConnectionStringValue(pairs, "Provider");
     if (!provider || provider->empty()) {
-        throw EDatabaseError("В строке подключения не указан поставщик данных (Provider).");
+        throw EDatabaseError(messages::NoProvider());
     }
     if (!arsenal::SameName(*provider, kJetProvider)) {
-        throw EDatabaseError("Поставщик данных \"" + *provider + "\" не поддерживается: нужен " + kJetProvider + ".");
+        throw EDatabaseError(messages::ProviderUnsupported(*provider, kJetProvider));
     }
     std::optional<std::string> source = ConnectionStringValue(pairs, "Data Source");
     if (!source || source->empty()) {
-        throw EDatabaseError("В строке подключения не указан файл базы данных (Data Source).");
+        throw EDatabaseError(messages::NoDataSource());
     }
     return *source;
 }
@@ -41,18 +44,22 @@ void TADOTable::SetTableName(const std::string& tableName) {
     if (tableName == tableName_) {
         return;
     }
-    CheckInactive("имя таблицы");
+    CheckInactive(messages::ClosedOnly::TableName);
     tableName_ = tableName;
 }
 
 std::string TADOTable::Subject() const {
-    return "в таблице \"" + tableName_ + "\"";
+    return messages::InTable(tableName_);
+}
+
+std::string TADOTable::ClosedMessage() const {
+    return messages::TableClosed(tableName_, !ConnectionString().empty());
 }
 
 std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
     std::string path = DatabasePath();
     if (tableName_.empty()) {
-        throw EDatabaseError("Не задано имя таблицы набора данных \"" + Name() + "\".");
+        throw EDatabaseError(messages::NoTableName(Name()));
     }
     auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
     NoteAccessFile(connection->Kind() == arsenal::data::EngineKind::Access);
@@ -61,8 +68,7 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
 
 TParameter& TParameters::Items(int index) {
     if (index < 0 || index >= Count()) {
-        throw EDatabaseError("Параметра с номером " + std::to_string(index) + " нет: параметров " +
-                             std::to_string(Count()) + ".");
+        throw EDatabaseError(messages::NoParameterNumber(index, Count()));
     }
     return *params_[static_cast<size_t>(index)];
 }
@@ -79,7 +85,7 @@ TParameter* TParameters::FindParam(const std::string& name) {
 TParameter& TParameters::ParamByName(const std::string& name) {
     TParameter* p = FindParam(name);
     if (!p) {
-        throw EDatabaseError("Parameter '" + name + "' not found");
+        throw EDatabaseError(messages::ParameterNotFound(name), EDatabaseError::Kind::Missing);
     }
     return *p;
 }
@@ -112,13 +118,17 @@ void TADODataSet::SetCommandText(const std::string& commandText) {
     if (commandText == commandText_) {
         return;
     }
-    CheckInactive("текст команды");
+    CheckInactive(messages::ClosedOnly::CommandText);
     commandText_ = commandText;
     parameters_.ParseSql(commandText_);
 }
 
 std::string TADODataSet::Subject() const {
-    return "в результате запроса набора данных \"" + Name() + "\"";
+    return messages::InQueryResult(Name());
+}
+
+std::string TADODataSet::ClosedMessage() const {
+    return messages::QueryClosed(Name(), !ConnectionString().empty());
 }
 
 std::unique_ptr<arsenal::data::RecordSource> TADODataSet::CreateSource() {

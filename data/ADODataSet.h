@@ -44,6 +44,7 @@ public:
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
     std::string Subject() const override;
+    std::string ClosedMessage() const override;
 
 private:
     std::string tableName_;
@@ -89,6 +90,7 @@ public:
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
     std::string Subject() const override;
+    std::string ClosedMessage() const override;
 
 private:
     std::string commandText_;

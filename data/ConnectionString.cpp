@@ -1,6 +1,7 @@
 #include "data/ConnectionString.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/ValueFormat.h"
 
 namespace arsenal::data {
@@ -60,16 +61,14 @@ ConnectionStringPairs ParseConnectionString(const std::string& text) {
         size_t semi = text.find(';', p);
         if (semi != std::string::npos && (eq == std::string::npos || semi < eq)) {
             if (!Trim(text.substr(p, semi - p)).empty()) {
-                throw EDatabaseError("В строке подключения часть \"" + Trim(text.substr(p, semi - p)) +
-                                     "\" не имеет вида ключ=значение.");
+                throw EDatabaseError(messages::ConnectionPartWithoutValue(Trim(text.substr(p, semi - p))));
             }
             p = semi + 1;
             continue;
         }
         if (eq == std::string::npos) {
             if (!Trim(text.substr(p)).empty()) {
-                throw EDatabaseError("В строке подключения часть \"" + Trim(text.substr(p)) +
-                                     "\" не имеет вида ключ=значение.");
+                throw EDatabaseError(messages::ConnectionPartWithoutValue(Trim(text.substr(p))));
             }
             break;
         }
@@ -96,13 +95,13 @@ ConnectionStringPairs ParseConnectionString(const std::string& text) {
                 value += text[p++];
             }
             if (!closed) {
-                throw EDatabaseError("В строке подключения не закрыта кавычка в значении \"" + key + "\".");
+                throw EDatabaseError(messages::ConnectionQuoteOpen(key));
             }
             while (p < text.size() && IsBlank(text[p])) {
                 ++p;
             }
             if (p < text.size() && text[p] != ';') {
-                throw EDatabaseError("В строке подключения после значения \"" + key + "\" в кавычках нет \";\".");
+                throw EDatabaseError(messages::ConnectionNoSemicolon(key));
             }
         } else {
             size_t end = text.find(';', p);

@@ -1,6 +1,7 @@
 #include "data/DataSet.h"
 
 #include "data/DataSource.h"
+#include "data/Messages.h"
 #include "data/ValueFormat.h"
 
 #include <algorithm>
@@ -12,8 +13,9 @@ using arsenal::data::RowFilter;
 using arsenal::data::RowKey;
 using arsenal::data::Value;
 
+namespace messages = arsenal::data::messages;
+
 namespace {
-const char* const kClosedMessage = "Cannot perform this operation on a closed dataset";
 const Value kNullValue;
 } // namespace
 
@@ -30,19 +32,22 @@ TDataSet::~TDataSet() {
 }
 
 std::string TDataSet::Subject() const {
-    return "в наборе данных \"" + Name() + "\"";
+    return messages::InDataSet(Name());
+}
+
+std::string TDataSet::ClosedMessage() const {
+    return messages::DataSetClosed(Name());
 }
 
 void TDataSet::CheckActive() const {
     if (state_ == dsInactive) {
-        throw EDatabaseError(kClosedMessage, EDatabaseError::Kind::Closed);
+        throw EDatabaseError(ClosedMessage(), EDatabaseError::Kind::Closed);
     }
 }
 
-void TDataSet::CheckInactive(const std::string& property) const {
+void TDataSet::CheckInactive(messages::ClosedOnly property) const {
     if (state_ != dsInactive) {
-        throw EDatabaseError("Нельзя изменить " + property + " открытого набора данных \"" + Name() +
-                             "\": сначала закройте его.");
+        throw EDatabaseError(messages::ChangeWhileOpen(property, Name()));
     }
 }
 
@@ -319,7 +324,7 @@ void TDataSet::BeginInsert(bool append) {
 void TDataSet::Post() {
     CheckActive();
     if (state_ != dsEdit && state_ != dsInsert) {
-        throw EDatabaseError("Строка набора данных \"" + Name() + "\" не редактируется: сохранять нечего.");
+        throw EDatabaseError(messages::NothingToPost(Name()));
     }
     Notify(Event::UpdateData);
     std::int64_t newPos;
@@ -377,7 +382,7 @@ void TDataSet::Delete() {
         Cancel();
     }
     if (pos_ < 0) {
-        throw EDatabaseError("Удалять нечего: " + Subject() + " нет строк.");
+        throw EDatabaseError(messages::NothingToDelete(Subject()));
     }
     LoadCurrent();
     source_->Delete(currentKey_, current_);
@@ -414,8 +419,7 @@ std::optional<RowFilter> TDataSet::ResolveFilter(const TFields& fields) const {
     }
     TField* f = fields.FindField(filterCondition_->FieldName);
     if (!f) {
-        throw EDatabaseError("Нельзя отобрать строки по полю \"" + filterCondition_->FieldName + "\": " + Subject() +
-                             " нет такого поля.");
+        throw EDatabaseError(messages::NoFilterField(filterCondition_->FieldName, Subject()));
     }
     return RowFilter{f->Index(), filterCondition_->Contains};
 }
@@ -434,8 +438,7 @@ std::vector<int> TDataSet::ResolveOrder(const TFields& fields, const std::string
         if (!name.empty()) {
             TField* f = fields.FindField(name);
             if (!f) {
-                throw EDatabaseError("Нельзя упорядочить строки по полю \"" + name + "\": " + Subject() +
-                                     " нет такого поля.");
+                throw EDatabaseError(messages::NoOrderField(name, Subject()));
             }
             order.push_back(f->Index());
         }
@@ -484,8 +487,7 @@ void TDataSet::SetFilterCondition(std::optional<TFilterCondition> condition) {
         return;
     }
     if (condition && !fields_.FindField(condition->FieldName)) {
-        throw EDatabaseError("Нельзя отобрать строки по полю \"" + condition->FieldName + "\": " + Subject() +
-                             " нет такого поля.");
+        throw EDatabaseError(messages::NoFilterField(condition->FieldName, Subject()));
     }
     CheckBrowseMode();
     filterCondition_ = std::move(condition);

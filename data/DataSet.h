@@ -6,6 +6,7 @@
 #include "core/Component.h"
 #include "data/DatabaseError.h"
 #include "data/Field.h"
+#include "data/Messages.h"
 #include "data/RecordSource.h"
 #include "data/Value.h"
 
@@ -22,7 +23,8 @@ class TDataSource;
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // A name filter: rows whose field contains the text, ignoring case for Latin and Cyrillic
-// letters; every character of the text (%, _, quotes included) is matched as itself.
+// letters and taking ё as е (SearchFold, data/SearchText.h); every other character of the text
+// (%, _, quotes included) is matched as itself.
 struct TFilterCondition {
     std::string FieldName;
     std::string Contains;
@@ -53,6 +55,8 @@ public:
     bool Eof() const { return eof_; }
     // True for a closed dataset too.
     bool IsEmpty() const;
+    // Throws EDatabaseError (Kind::Closed) saying why nothing can be done with a closed dataset.
+    void CheckActive() const;
     // The exact number of stored rows that pass the filter; fails on a closed dataset.
     std::int64_t RecordCount() const;
 
@@ -104,9 +108,11 @@ public:
 protected:
     // Builds the record source: connects, finds the table or runs the command. Throws on failure.
     virtual std::unique_ptr<arsenal::data::RecordSource> CreateSource() = 0;
-    void CheckInactive(const std::string& property) const;
+    void CheckInactive(arsenal::data::messages::ClosedOnly property) const;
     // Where the rows come from, for messages: "в таблице "Guns"" and the like.
     virtual std::string Subject() const;
+    // What CheckActive says: the dataset is closed, and why where it can tell.
+    virtual std::string ClosedMessage() const;
 
     // Order of the rows by field names separated by ';' (empty: the table's own order).
     void SetOrderFieldNames(const std::string& names);
@@ -115,7 +121,6 @@ protected:
 private:
     enum class Event { Active, Layout, DataSet, Scroll, Record, Editing, UpdateData };
 
-    void CheckActive() const;
     void CheckCanModify() const;
     // Ends the editing of the current row: posts it when modified, abandons it otherwise.
     void CheckBrowseMode();

@@ -1,6 +1,7 @@
 #include "data/Engine.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/access/AccessSource.h"
 #include "data/sqlite/SqliteConnection.h"
 
@@ -22,23 +23,37 @@ struct Header {
     mode_t mode = 0;
 };
 
+// What a file that is not a regular one is, for the message that refuses it.
+std::string SpecialFileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "именованный канал (FIFO)";
+    }
+    if (S_ISSOCK(mode)) {
+        return "сокет";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "файл устройства";
+    }
+    return "не обычный файл";
+}
+
 Header ReadHeader(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            throw EDatabaseError("Файл \"" + path + "\" не найден.", EDatabaseError::Kind::Missing);
+            throw EDatabaseError(messages::FileNotFound(path), EDatabaseError::Kind::Missing);
         }
-        throw EDatabaseError("Файл \"" + path + "\" недоступен: " + std::strerror(errno) + ".");
+        throw EDatabaseError(messages::FileInaccessible(path, errno));
     }
     if (S_ISDIR(st.st_mode)) {
-        throw EDatabaseError("\"" + path + "\" — это папка, а не файл базы данных.");
+        throw EDatabaseError(messages::IsFolder(path));
     }
     if (!S_ISREG(st.st_mode)) {
-        throw EDatabaseError("\"" + path + "\" — не обычный файл, а не файл базы данных.");
+        throw EDatabaseError(messages::NotRegularFile(path, SpecialFileKind(st.st_mode)));
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw EDatabaseError("Файл \"" + path + "\" не удаётся прочитать: " + std::strerror(errno) + ".");
+        throw EDatabaseError(messages::FileUnreadable(path, errno));
     }
     Header h;
     h.size = st.st_size;
@@ -48,7 +63,7 @@ Header ReadHeader(const std::string& path) {
     int readErrno = errno;
     ::close(fd);
     if (n < 0) {
-        throw EDatabaseError("Файл \"" + path + "\" не удаётся прочитать: " + std::strerror(readErrno) + ".");
+        throw EDatabaseError(messages::FileUnreadable(path, readErrno));
     }
     h.bytes.assign(buf, static_cast<size_t>(n));
     return h;
@@ -63,7 +78,7 @@ bool IsAccess(const Header& h) {
 }
 
 [[noreturn]] void TooShort(const std::string& path, off_t size, const std::string& what) {
-    throw EDatabaseError("Файл \"" + path + "\" слишком короткий (" + std::to_string(size) + " байт): " + what + ".",
+    throw EDatabaseError(messages::FileTooShort(path, static_cast<long long>(size), what),
                          EDatabaseError::Kind::Damaged);
 }
 
@@ -76,7 +91,7 @@ ConnectPrompts& Prompts() {
 
 std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts&) {
     if (path.empty()) {
-        throw EDatabaseError("Не указан файл базы данных.", EDatabaseError::Kind::Missing);
+        throw EDatabaseError(messages::NoFileNamed(), EDatabaseError::Kind::Missing);
     }
     Header h = ReadHeader(path);
     if (IsSqlite(h)) {
@@ -96,7 +111,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
     if (h.size < 100) {
         TooShort(path, h.size, "это не база данных");
     }
-    throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access).");
+    throw EDatabaseError(messages::NotADatabase(path));
 }
 
 void SetConnectPrompts(ConnectPrompts prompts) {

@@ -2,9 +2,11 @@
 
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/ValueFormat.h"
 
 using arsenal::data::FieldDef;
+namespace messages = arsenal::data::messages;
 
 TField::TField(TDataSet* dataSet, int index, const FieldDef& def) : dataSet_(dataSet), index_(index), def_(def) {}
 
@@ -21,22 +23,19 @@ std::string TField::AsString() const {
 }
 
 void TField::SetAsString(const std::string& text) {
-    if (dataSet_->State() == dsInactive) {
-        throw EDatabaseError("Cannot perform this operation on a closed dataset");
-    }
+    dataSet_->CheckActive();
     if (ReadOnly()) {
-        throw EDatabaseError("Поле \"" + def_.name + "\" нельзя изменить: оно только для чтения.");
+        throw EDatabaseError(messages::FieldReadOnly(def_.name));
     }
     if (dataSet_->State() != dsEdit && dataSet_->State() != dsInsert) {
-        throw EDatabaseError("Поле \"" + def_.name + "\" нельзя изменить: строка не редактируется.");
+        throw EDatabaseError(messages::FieldNotEditing(def_.name));
     }
     dataSet_->SetFieldValue(index_, arsenal::data::ParseDisplayText(def_, text));
 }
 
 TField* TFields::Fields(int index) const {
     if (index < 0 || index >= Count()) {
-        throw EDatabaseError("Поля с номером " + std::to_string(index) + " нет: полей " + std::to_string(Count()) +
-                             ".");
+        throw EDatabaseError(messages::NoFieldNumber(index, Count()));
     }
     return fields_[static_cast<size_t>(index)].get();
 }
@@ -53,7 +52,7 @@ TField* TFields::FindField(const std::string& name) const {
 TField* TFields::FieldByName(const std::string& name) const {
     TField* f = FindField(name);
     if (!f) {
-        throw EDatabaseError("Field '" + name + "' not found");
+        throw EDatabaseError(messages::FieldNotFound(name), EDatabaseError::Kind::Missing);
     }
     return f;
 }

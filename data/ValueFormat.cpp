@@ -1,6 +1,7 @@
 #include "data/ValueFormat.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 #include <cctype>
 #include <cerrno>
@@ -86,8 +87,7 @@ std::string FieldTypeName(TFieldType type) {
 }
 
 [[noreturn]] void Unconvertible(const FieldDef& field, const std::string& text) {
-    throw EDatabaseError("Значение \"" + text + "\" не подходит для поля \"" + field.name + "\": нужно " +
-                         FieldTypeName(field.type) + ".");
+    throw EDatabaseError(messages::ValueUnfit(text, field.name, FieldTypeName(field.type)));
 }
 
 // Shortest text that reads back to the same number, independent of the process locale.
@@ -272,8 +272,7 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
     }
     default:
         if (field.size > 0 && Utf8Length(text) > field.size) {
-            throw EDatabaseError("Значение поля \"" + field.name + "\" длиннее " + std::to_string(field.size) +
-                                 " символов: \"" + text + "\".");
+            throw EDatabaseError(messages::ValueTooLong(text, field.name, field.size));
         }
         return Value::FromText(text);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The search by employee name on the shared table: restricts its rows to those whose FIO
-// contains the text entered (case ignored for Latin and Cyrillic letters, every character taken
-// as itself, the text bound as a parameter). The restriction lasts until the empty text is
+// contains the text entered (case ignored for Latin and Cyrillic letters, ё and е one letter,
+// every other character taken as itself, the text bound as a parameter). The restriction lasts until the empty text is
 // searched for or the table closes: every table change and every connect of the main window
 // close the table first, so a restriction on FIO never reaches Guns or Kontrol.
 

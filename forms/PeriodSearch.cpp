@@ -10,13 +10,16 @@ namespace arsenal::forms {
 
 namespace {
 
-// Dates are stored as "yyyy-mm-dd hh:mm:ss"; date() drops the time so that a use that ends on
-// the first day of the period counts whatever its hour. A log row without Date_put (or with
-// an empty one) is a weapon still out: in use until today.
+// A date may be stored in any text form the grid shows as a date ("2024-03-01 08:00:00",
+// "01.03.2024"); arsenal_day, a portable function every engine gives (data/SearchText.h), reads
+// each as its day, so that a use that ends on the first day of the period counts whatever its
+// hour. A log row without Date_put (or with an empty one) is a weapon still out: in use until
+// today. Date_put is compared with '' as text, since on a server it is a timestamp. The rows
+// come by day taken, then as stored (by the hour where the form is the same).
 const char* const kPeriodQuery = "SELECT * FROM Kontrol"
-                                 " WHERE date(Date_take) <= :last"
-                                 " AND date(coalesce(nullif(Date_put, ''), :today)) >= :first"
-                                 " ORDER BY Date_take";
+                                 " WHERE arsenal_day(Date_take) <= :last"
+                                 " AND arsenal_day(coalesce(nullif(CAST(Date_put AS TEXT), ''), :today)) >= :first"
+                                 " ORDER BY arsenal_day(Date_take), Date_take";
 
 const char* const kDayFormat = "дд.мм.гггг";
 

@@ -54,10 +54,14 @@ SearchResults::SearchResults(TComponent* owner, TDataSet* commandDataSet) : TFor
 
 SearchResults::~SearchResults() = default;
 
-void SearchResults::ShowResults(const QString& what, const TForm* beside) {
+void SearchResults::ShowResults(const QString& what, const TForm* beside, const QString& noneFoundNote) {
     TDataSet* rows = source_->DataSet();
     const qint64 found = rows && rows->Active() ? rows->RecordCount() : 0;
-    SetCaption(QStringLiteral("%1 — Найдено: %2").arg(what).arg(found));
+    QString caption = QStringLiteral("%1 — Найдено: %2").arg(what).arg(found);
+    if (found == 0 && !noneFoundNote.isEmpty()) {
+        caption += QStringLiteral(" (%1)").arg(noneFoundNote);
+    }
+    SetCaption(caption);
     if (!placed_ && beside) {
         placed_ = true;
         int top = beside->Top() + beside->Height() + 8;

@@ -20,10 +20,11 @@ public:
     SearchResults(TComponent* owner, TDataSet* commandDataSet);
     ~SearchResults() override;
 
-    // Captions the window "<what> — Найдено: N" for the open command dataset and shows it. The
-    // first time, it is placed below `beside` (the inspector), so that it hides none of its
-    // buttons where the screen has room; later the window stays where the user left it.
-    void ShowResults(const QString& what, const TForm* beside = nullptr);
+    // Captions the window "<what> — Найдено: N" for the open command dataset and shows it; when
+    // nothing was found, `noneFoundNote` follows in parentheses. The first time, it is placed
+    // below `beside` (the inspector), so that it hides none of its buttons where the screen has
+    // room; later the window stays where the user left it.
+    void ShowResults(const QString& what, const TForm* beside = nullptr, const QString& noneFoundNote = QString());
 
     TDBGrid* Grid() const { return grid_; }
     TDataSource* Source() const { return source_; }

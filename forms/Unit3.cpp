@@ -2,6 +2,7 @@
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
+#include "forms/LookalikeLetters.h"
 #include "forms/NameSearch.h"
 #include "forms/PeriodSearch.h"
 #include "forms/SearchResults.h"
@@ -60,6 +61,23 @@ arsenal::forms::NameSearch* TForm3::EnsureNameSearch() {
     return nameSearch_;
 }
 
+// Why the name search has nothing to search: no database connected, no table open, or a table
+// without FIO.
+QString TForm3::WhyNoNameSearch() const {
+    TADOTable* table = Form1->ADOTable1;
+    if (table->ConnectionString().empty()) {
+        return QStringLiteral("База данных не подключена: искать по FIO пока негде. Подключитесь к базе данных "
+                              "и выберите таблицу Sotrudniki.");
+    }
+    if (!table->Active()) {
+        return QStringLiteral("Ни одна таблица не открыта: поиск по FIO работает по таблице Sotrudniki. Выберите "
+                              "Sotrudniki на главном окне.");
+    }
+    return QStringLiteral("Поиск по FIO работает по таблице Sotrudniki, а в открытой таблице \"%1\" поля FIO нет. "
+                          "Выберите Sotrudniki на главном окне.")
+        .arg(QString::fromStdString(table->TableName()));
+}
+
 // Search by period of use: the log rows whose use overlaps the period asked.
 void TForm3::BitBtn1Click(TObject*) {
     const QDate today = QDate::currentDate();
@@ -76,15 +94,8 @@ void TForm3::BitBtn1Click(TObject*) {
 void TForm3::BitBtn2Click(TObject*) {
     arsenal::forms::NameSearch* search = EnsureNameSearch();
     if (!search->CanSearch()) {
-        TADOTable* table = Form1->ADOTable1;
-        const QString where = table->Active() ? QStringLiteral("в открытой таблице \"%1\" поля FIO нет")
-                                                    .arg(QString::fromStdString(table->TableName()))
-                                              : QStringLiteral("сейчас ни одна таблица не открыта");
-        arsenal::ui::CurrentDialogs().ShowMessage(
-            Application->Title(),
-            QStringLiteral("Поиск по FIO работает по таблице Sotrudniki, а %1. Выберите Sotrudniki на главном окне.")
-                .arg(where),
-            arsenal::ui::MsgIcon::Information);
+        arsenal::ui::CurrentDialogs().ShowMessage(Application->Title(), WhyNoNameSearch(),
+                                                  arsenal::ui::MsgIcon::Information);
         return;
     }
     const QString text =
@@ -92,16 +103,18 @@ void TForm3::BitBtn2Click(TObject*) {
     search->Search(text.toStdString());
 }
 
-// Search by weapon model: the Guns rows whose Model_guns equals the text, which reaches the
-// engine only as the value of the parameter.
+// Search by weapon model: the Guns rows whose Model_guns equals the text without regard to case
+// (Latin and Cyrillic) or to ё and е. The text reaches the engine only as the parameter's value;
+// arsenal_fold is a portable function every engine gives (data/SearchText.h).
 void TForm3::BitBtn3Click(TObject*) {
     const QString model = arsenal::ui::CurrentDialogs().InputBox(QStringLiteral("Запрос"),
                                                                  QStringLiteral("Введите Model_guns"), QString());
     arsenal::forms::SearchResults* results = EnsureResults();
     TADODataSet* command = Form1->ADODataSet1;
     command->SetActive(false);
-    command->SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model_guns");
+    command->SetCommandText("SELECT * FROM Guns WHERE arsenal_fold(Model_guns) = arsenal_fold(:Model_guns)");
     command->Parameters().ParamByName("Model_guns").SetValue(model.toStdString());
     command->SetActive(true);
-    results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model), this);
+    results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model), this,
+                         arsenal::forms::LookalikeNote(model));
 }

@@ -48,6 +48,7 @@ private:
     void RegisterHandlers();
     arsenal::forms::SearchResults* EnsureResults();
     arsenal::forms::NameSearch* EnsureNameSearch();
+    QString WhyNoNameSearch() const;
 
     arsenal::forms::SearchResults* results_ = nullptr;
     arsenal::forms::NameSearch* nameSearch_ = nullptr;

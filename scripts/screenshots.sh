@@ -199,10 +199,10 @@ gone "^Добавить/Редактировать$own"
 
 # Delete the new row with the navigator: the question first.
 click "$main" 332 292
-confirm=$(window "^Confirm$own")
+confirm=$(window "^Удаление$own")
 shot 09-delete-confirm "$confirm"
 key Return
-gone "^Confirm$own"
+gone "^Удаление$own"
 
 # The query inspector and its three searches.
 click "$main" 504 332

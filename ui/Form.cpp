@@ -300,8 +300,9 @@ std::vector<std::string> TForm::UnboundMembers() const {
 void TForm::LoadLayout(const QString& resource, const std::string& rootClass) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw arsenal::ui::LayoutError("Не удалось открыть описание окна " + resource.toStdString() + ": " +
-                                       file.errorString().toStdString());
+        // The layouts are resources built into the program: one that does not open is not there.
+        throw arsenal::ui::LayoutError("Не удалось открыть описание окна " + resource.toStdString() +
+                                       ": его нет среди ресурсов программы.");
     }
     const QByteArray text = file.readAll();
 

@@ -1,6 +1,7 @@
 #include "data/access/MdbReaderProcess.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/access/AccessSource.h"
 #include "data/access/ReaderLimits.h"
 #include "data/import/PartFile.h"
@@ -59,8 +60,8 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/arsenal-mdb-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             int error = errno;
-            throw EDatabaseError(
-                "Не удаётся создать временную папку для чтения базы данных Access: " + FileErrorText(error) + ".");
+            throw EDatabaseError("Не удаётся создать временную папку для чтения базы данных Access: " +
+                                 messages::SystemReason(error) + ".");
         }
         path_ = pattern;
     }
@@ -118,7 +119,7 @@ Outcome RunReader(const std::string& reader, std::vector<std::string> args, cons
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         int error = errno;
         throw EDatabaseError("Не удаётся запустить чтение базы данных Access \"" + path +
-                             "\": " + FileErrorText(error) + ".");
+                             "\": " + messages::SystemReason(error) + ".");
     }
     FdCloser readEnd{fds[0]};
     FdCloser writeEnd{fds[1]};
@@ -144,7 +145,7 @@ Outcome RunReader(const std::string& reader, std::vector<std::string> args, cons
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader +
-                             "\": " + FileErrorText(rc) + ".");
+                             "\": " + messages::SystemReason(rc) + ".");
     }
     ::close(writeEnd.fd);
     writeEnd.fd = -1;

@@ -1,6 +1,7 @@
 #include "data/import/PartFile.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,34 +38,6 @@ void SyncPath(const std::string& path, int flags) {
     throw EDatabaseError("Файл \"" + path + "\" уже есть: копия в него не записывается.");
 }
 
-} // namespace
-
-std::string FileErrorText(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "нет прав на запись";
-    case EROFS:
-        return "диск только для чтения";
-    case ENOSPC:
-    case EDQUOT:
-        return "нет места на диске";
-    case EFBIG:
-        return "файл получился бы больше допустимого";
-    case ENOENT:
-    case ENOTDIR:
-        return "такой папки нет";
-    case ENAMETOOLONG:
-        return "слишком длинное имя";
-    case EIO:
-        return "ошибка ввода-вывода";
-    default:
-        return "системная ошибка " + std::to_string(error);
-    }
-}
-
-namespace {
-
 // Makes the hidden part file beside `path`; its name, or the errno when the folder refuses it.
 int MakePart(const std::string& path, std::string* part) {
     std::string pattern = Folder(path) + "/." + BaseName(path) + ".part-XXXXXX";
@@ -94,7 +67,7 @@ std::string WhyNotCreatable(const std::string& path) {
     }
     std::string part;
     if (int error = MakePart(path, &part)) {
-        return "в папку \"" + Folder(path) + "\" нельзя записать: " + FileErrorText(error);
+        return "в папку \"" + Folder(path) + "\" нельзя записать: " + messages::SystemReason(error);
     }
     std::remove(part.c_str());
     return {};
@@ -106,7 +79,7 @@ PartFile::PartFile(std::string path) : path_(std::move(path)) {
     }
     if (int error = MakePart(path_, &part_)) {
         throw EDatabaseError("В папке \"" + Folder(path_) + "\" нельзя создать файл копии \"" + BaseName(path_) +
-                             "\": " + FileErrorText(error) + ".");
+                             "\": " + messages::SystemReason(error) + ".");
     }
 }
 
@@ -131,7 +104,8 @@ void PartFile::Publish() {
         if (error == EEXIST) {
             Taken(path_);
         }
-        throw EDatabaseError("Файл копии \"" + path_ + "\" не удаётся записать: " + FileErrorText(error) + ".");
+        throw EDatabaseError("Файл копии \"" + path_ + "\" не удаётся записать: " + messages::SystemReason(error) +
+                             ".");
     }
     published_ = true;
     SyncPath(Folder(path_), O_RDONLY | O_DIRECTORY);

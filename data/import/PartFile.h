@@ -7,9 +7,6 @@
 
 namespace arsenal::data {
 
-// What went wrong with a file or folder, as a Russian phrase for a message ("нет прав на запись").
-std::string FileErrorText(int error);
-
 // Why a new file cannot be made under `path`, as a phrase ("такой файл уже есть"); empty when it
 // can. The folder is tried by making (and removing) a file in it, which no permission bit fools.
 std::string WhyNotCreatable(const std::string& path);

@@ -24,28 +24,6 @@ EDatabaseError::Kind KindOf(int rc) {
 
 } // namespace
 
-std::string EngineMessage(sqlite3* db, int rc, const std::string& path) {
-    std::string engine = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return "Файл \"" + path + "\" занят другой программой: дождитесь, пока она закончит, и повторите.";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return "Файл \"" + path + "\" повреждён: " + engine + ".";
-    case SQLITE_READONLY:
-        return "Файл \"" + path + "\" открыт только для чтения: изменения не сохранены.";
-    case SQLITE_CANTOPEN:
-        return "Файл \"" + path + "\" не удаётся открыть: " + engine + ".";
-    case SQLITE_FULL:
-        return "Нет места на диске для файла \"" + path + "\".";
-    case SQLITE_IOERR:
-        return "Ошибка чтения или записи файла \"" + path + "\": " + engine + ".";
-    default:
-        return "Ошибка базы данных \"" + path + "\": " + engine + ".";
-    }
-}
-
 EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path) {
     return EDatabaseError(EngineMessage(db, rc, path), KindOf(rc), rc & 0xFF, rc);
 }

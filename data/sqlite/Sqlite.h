@@ -22,7 +22,9 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
 };
 
-// The message for a failed call, naming the file: busy, damaged, read-only or the engine's own.
+// The message for a failed call, naming the file and the cause SQLite's codes and the system's error
+// number tell (busy, damaged, a folder closed for writing, a file moved away, ...); never SQLite's
+// English text, except the sentence of a trigger's RAISE, which is the table author's own.
 std::string EngineMessage(sqlite3* db, int rc, const std::string& path);
 // The error for a failed call: EngineMessage, its kind, and SQLite's primary and extended codes.
 EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path);

@@ -77,7 +77,13 @@ void SqliteQueryStore::PrepareFailed(const std::string& sql, int rc) const {
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED || (rc & 0xFF) == SQLITE_CORRUPT) {
         throw SqliteError(Handle(), rc, Path());
     }
-    throw EDatabaseError("Запрос к базе данных \"" + Path() + "\" не выполнен: " + engine + ".",
+    // Where SQLite stopped reading is told by the word there; its English wording is left out.
+    const auto at = std::find_if(tokens.begin(), tokens.end(), [&](const SqlToken& t) {
+        return offset >= 0 && t.offset == static_cast<size_t>(offset);
+    });
+    const std::string where = at != tokens.end() ? "ошибка в тексте запроса у «" + at->text + "»"
+                                                 : "SQLite не принял его текст (код " + std::to_string(rc) + ")";
+    throw EDatabaseError("Запрос к базе данных \"" + Path() + "\" не выполнен: " + where + ".",
                          EDatabaseError::Kind::Other, rc & 0xFF, rc);
 }
 

@@ -63,7 +63,7 @@ TEST(ConnectionString, OpeningChecksProviderAndDataSource) {
     const Case cases[] = {
         {BuildConnectionString(file), ""},
         {"Provider=microsoft.jet.oledb.4.0;Data Source=\"" + file + "\"", ""},
-        {"", "Missing Connection or ConnectionString"},
+        {"", "База данных не подключена"},
         {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + file, "\"Microsoft.ACE.OLEDB.12.0\" не поддерживается"},
         {"Data Source=" + file, "Provider"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False", "Data Source"},

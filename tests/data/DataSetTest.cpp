@@ -22,15 +22,6 @@ std::unique_ptr<TADOTable> MakeTable(const std::string& file, const std::string&
     return t;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 int StoredCount(const std::string& file, const std::string& table) {
     return std::stoi(QueryOne(file, "SELECT count(*) FROM " + table));
 }
@@ -53,7 +44,7 @@ struct StateCase {
 };
 
 TEST_F(DataSetTest, OperationsMoveBetweenStatesOrFail) {
-    const char* closed = "Cannot perform this operation on a closed dataset";
+    const char* closed = "Таблица \"Sotrudniki\" не открыта.";
     const StateCase cases[] = {
         {"inactive", "Open", dsBrowse, "", 3},
         {"inactive", "Close", dsInactive, "", 3},
@@ -454,7 +445,7 @@ TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     t->SetFiltered(true);
     EXPECT_FALSE(t->Active());
     t->Open();
-    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->RecordCount(), 2); // Петрова, and Пётр: ё is е for a search
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "2");
     t->Close();
     t->SetTableName("Guns"); // Guns has no FIO
@@ -559,7 +550,8 @@ TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails
 
     TADOTable empty;
     empty.SetTableName("Guns");
-    EXPECT_EQ(ErrorOf([&] { empty.Open(); }), "Missing Connection or ConnectionString");
+    const std::string notConnected = "База данных не подключена: сначала подключитесь к файлу базы данных.";
+    EXPECT_EQ(ErrorOf([&] { empty.Open(); }), notConnected);
     EXPECT_FALSE(empty.Active());
     EXPECT_FALSE(empty.CanModify());
     EXPECT_EQ(ErrorOf([&] { empty.FieldByName("ID_G"); }), "Field 'ID_G' not found");
@@ -570,8 +562,8 @@ TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails
     EXPECT_EQ(empty.ViewRowCount(), 0);
     EXPECT_EQ(empty.ViewRow(), -1);
     EXPECT_EQ(empty.ViewText(0, 0), "");
-    EXPECT_EQ(ErrorOf([&] { empty.RecordCount(); }), "Cannot perform this operation on a closed dataset");
-    EXPECT_EQ(ErrorOf([&] { empty.GoToViewRow(0); }), "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(ErrorOf([&] { empty.RecordCount(); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
+    EXPECT_EQ(ErrorOf([&] { empty.GoToViewRow(0); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
 }
 
 TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {

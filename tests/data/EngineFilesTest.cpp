@@ -1,11 +1,15 @@
-// Files the engine must refuse, each with a message that names it, and without a byte changed;
-// files it must not create; a file another program holds; a file the user may only read.
+// Files the engine must refuse, each with a message that names it and its cause, and without a
+// byte changed; files it must not create; a file another program holds; a file the user may only
+// read; a post the file's folder refuses, or that finds the file moved away.
 
+#include "Permissions.h"
+#include "RussianText.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -72,20 +76,118 @@ TEST(EngineFiles, MissingFilesFoldersAndTablesAreNamed) {
     EXPECT_EQ(OpenError(file, "kontrol"), "");
 }
 
-TEST(EngineFiles, AnUnreadableFileIsNamed) {
+TEST(EngineFiles, FilesThatCannotBeReadSayWhyInRussian) {
+    PermissionsApply permissions;
+    if (!permissions.Applied()) {
+        GTEST_SKIP() << "the superuser's capabilities to read past permissions could not be put aside";
+    }
     TempDir dir;
-    std::string file = MakeRegister(dir);
-    std::string subdir = dir.Path("locked");
-    std::filesystem::create_directory(subdir);
-    std::string inner = subdir + "/chop.mdb";
-    std::filesystem::copy_file(file, inner);
-    ::chmod(inner.c_str(), 0);
-    std::string error = OpenError(inner);
-    if (::geteuid() == 0) {
-        // The superuser reads the file anyway; it must still open normally.
-        EXPECT_EQ(error, "");
-    } else {
-        EXPECT_NE(error.find("не удаётся прочитать"), std::string::npos) << error;
+    const std::string good = MakeRegister(dir);
+    struct Case {
+        const char* what;
+        std::function<std::string()> make; // the path to open
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no read permission",
+         [&] {
+             const std::string p = dir.Path("secret.mdb");
+             std::filesystem::copy_file(good, p);
+             ::chmod(p.c_str(), 0);
+             return p;
+         },
+         "не удаётся прочитать: нет прав на его чтение"},
+        {"a folder that may not be entered",
+         [&] {
+             const std::string folder = dir.Path("locked");
+             std::filesystem::create_directory(folder);
+             std::filesystem::copy_file(good, folder + "/chop.mdb");
+             ::chmod(folder.c_str(), 0600);
+             return folder + "/chop.mdb";
+         },
+         "недоступен: нет прав доступа к папке"},
+        {"a FIFO",
+         [&] {
+             const std::string p = dir.Path("pipe.mdb");
+             ::mkfifo(p.c_str(), 0644);
+             return p;
+         },
+         "это именованный канал (FIFO), а не файл базы данных"},
+        {"a device", [] { return std::string("/dev/null"); }, "это файл устройства, а не файл базы данных"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.make();
+        const std::string error = OpenError(path);
+        EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(NonRussianWords(error), std::vector<std::string>{}) << error;
+    }
+}
+
+// A post that the file's surroundings refuse names the true cause, keeps the row as typed and
+// writes nothing.
+TEST(EngineFiles, APostRefusedByTheFilesFolderOrItsMoveSaysWhy) {
+    PermissionsApply permissions;
+    if (!permissions.Applied()) {
+        GTEST_SKIP() << "the superuser's capabilities to write past permissions could not be put aside";
+    }
+    struct Case {
+        const char* what;
+        // Done to the file while the table is open; returns where its bytes now are.
+        std::function<std::string(const std::string& file)> meanwhile;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder closed for writing",
+         [](const std::string& file) {
+             ::chmod(std::filesystem::path(file).parent_path().c_str(), 0555);
+             return file;
+         },
+         "нельзя записать"},
+        {"the file renamed",
+         [](const std::string& file) {
+             std::filesystem::rename(file, file + ".old");
+             return file + ".old";
+         },
+         "переименован, перемещён или удалён"},
+        {"the file deleted",
+         [](const std::string& file) {
+             const std::string kept = file + ".kept";
+             std::filesystem::copy_file(file, kept);
+             std::filesystem::remove(file);
+             return kept;
+         },
+         "переименован, перемещён или удалён"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.Path("register");
+        std::filesystem::create_directory(folder);
+        const std::string file = MakeRegister(dir, "register/chop.mdb");
+        TADOTable t;
+        t.SetConnectionString(BuildConnectionString(file));
+        t.SetTableName("Sotrudniki");
+        t.Open();
+        const std::string now = c.meanwhile(file);
+        const std::string before = ReadBytes(now);
+        t.Edit();
+        t.FieldByName("Telefon")->SetAsString("+7 (900) 000-00-09");
+        std::string error;
+        try {
+            t.Post();
+        } catch (const EDatabaseError& e) {
+            error = e.what();
+        }
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("\"" + file + "\""), std::string::npos) << error;
+        EXPECT_EQ(error.find("только для чтения"), std::string::npos) << error;
+        EXPECT_EQ(NonRussianWords(error), std::vector<std::string>{}) << error;
+        EXPECT_EQ(t.State(), dsEdit);
+        EXPECT_EQ(t.FieldByName("Telefon")->AsString(), "+7 (900) 000-00-09");
+        EXPECT_EQ(ReadBytes(now), before);
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(QueryTest, WithoutAConnectionStringOpeningFails) {
         none.SetActive(true);
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Missing Connection or ConnectionString");
+        EXPECT_STREQ(e.what(), "База данных не подключена: сначала подключитесь к файлу базы данных.");
     }
     EXPECT_FALSE(none.Active());
     EXPECT_EQ(none.CommandText(), "SELECT * FROM Guns WHERE Model_guns = :m");
@@ -177,9 +177,9 @@ TEST_F(QueryTest, FilterAppliesToAQueryResult) {
         ids.push_back(q.Fields(0)->AsString());
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
-    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"});
-    EXPECT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.Fields(0)->AsString(), "3");
+    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"}); // Пётр, and Петрова: ё is е for a search
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.Fields(0)->AsString(), "2");
     q.SetFiltered(false);
     EXPECT_EQ(q.RecordCount(), 3);
 }

@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include "data/DatabaseError.h"
+
 namespace arsenal::test {
 
 std::string MakeRegister(const TempDir& dir, const std::string& name) {
@@ -21,6 +23,15 @@ std::string MakeRegister(const TempDir& dir, const std::string& name) {
         INSERT INTO Kontrol VALUES (2, 2, '2026-03-02 00:00:00', NULL);
     )");
     return file;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EDatabaseError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 } // namespace arsenal::test

@@ -394,7 +394,7 @@ TEST_F(EditorTest, EditingBeforeAnyConnection) {
     }
     Click(Form2->Button1);
     EXPECT_TRUE(Messages().empty());
-    ExpectError([&] { Click(Form2->Button3); }, QStringLiteral("Cannot perform this operation on a closed dataset."));
+    ExpectError([&] { Click(Form2->Button3); }, QStringLiteral("Таблица не открыта: база данных не подключена."));
     EXPECT_FALSE(Table()->Active());
     Click(Form2->Button2);
     EXPECT_FALSE(Form2->Visible());

@@ -177,10 +177,11 @@ struct ModelCase {
 
 TEST_F(InspectorTest, ModelSearchFindsExactlyTheRowsWithThatModel) {
     const ModelCase cases[] = {
-        {"ПМ", {"1", "2"}},  {"O'Neil-9", {"4"}}, // an apostrophe is a character like any other
-        {"", {"5"}},                              // the empty model, not the missing one
-        {"' OR '1'='1", {}},                      // text, never SQL
-        {"ПМ' --", {}},      {"пм", {}},          // the model as stored, letter for letter
+        {"ПМ", {"1", "2"}},  {"O'Neil-9", {"4"}},             // an apostrophe is a character like any other
+        {"", {"5"}},                                          // the empty model, not the missing one
+        {"' OR '1'='1", {}},                                  // text, never SQL
+        {"ПМ' --", {}},      {"пм", {"1", "2"}},              // without regard to case
+        {"иж-71", {"3"}},    {"o'neil-9", {"4"}}, {"ИЖ", {}}, // the whole model, not a part of it
     };
     Connect(StandardDatabase());
     ShowInspector();
@@ -253,7 +254,7 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
         const char* message;
     };
     const FailCase cases[] = {
-        {"before any connection", "", "Missing Connection or ConnectionString."},
+        {"before any connection", "", "База данных не подключена"},
         {"a file without Guns", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
          "нет таблицы \"Guns\""},
         {"Guns without Model_guns",

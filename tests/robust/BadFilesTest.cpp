@@ -5,6 +5,8 @@
 #include "tests/forms/FormsFixture.h"
 #include "tests/ui/SqliteFiles.h"
 
+#include "Permissions.h"
+
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "ui/db/DBGridModel.h"
@@ -237,13 +239,14 @@ TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
 }
 
 TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser reads a file without read permission";
+    arsenal::test::PermissionsApply permissions;
+    if (!permissions.Applied()) {
+        GTEST_SKIP() << "the superuser's capability to read past permissions could not be put aside";
     }
     std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb");
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
     ConnectFailing(file);
-    ExpectOneError("connect", file, "не удаётся прочитать");
+    ExpectOneError("connect", file, "не удаётся прочитать: нет прав на его чтение");
     EXPECT_FALSE(Form1->ADOTable1->Active());
     ::chmod(file.c_str(), 0644);
     ConnectGood();

@@ -111,6 +111,7 @@ TEST_F(DataControlsTest, NavigatorDeleteAsksFirstAndPostRefusalIsShown) {
     EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
     ASSERT_EQ(TestDialogs().Record().size(), 1u);
     EXPECT_EQ(TestDialogs().Record()[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(TestDialogs().Record()[0].caption, QStringLiteral("Удаление"));
 
     TestDialogs().Press(MsgButton::OK);
     nav_->BtnClick(nbDelete);

@@ -23,7 +23,7 @@ void ReportLater(const QString& message) {
 }
 
 bool ConfirmDeleteRecord() {
-    return CurrentDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
+    return CurrentDialogs().MessageBox(QStringLiteral("Удаление"), QStringLiteral("Delete record?"),
                                        MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel},
                                        MsgButton::OK) == MsgButton::OK;
 }

@@ -1,0 +1,24 @@
+#pragma once
+// What the searches compare, the same on every engine. The windows' search queries use these
+// through portable SQL functions that each engine gives under the same name (the SQLite engine
+// registers them; a server engine writes its own SQL for them):
+//
+//   arsenal_fold(x)         SearchFold of x's text; NULL for NULL
+//   arsenal_day(x)          StoredDay of x's text ("yyyy-mm-dd"); NULL when x is not a date
+//   arsenal_contains(x, t)  1 when SearchFold(t) occurs in SearchFold(x); 1 for an empty t,
+//                           0 for a NULL x (the name filter of both cursors)
+
+#include <optional>
+#include <string>
+
+namespace arsenal::data {
+
+// Lower case for Latin and Cyrillic letters, and ё as е (a Russian speaker writes either, so
+// «Федорова» finds «Фёдорова» and the other way round); every other character as it is.
+std::string SearchFold(const std::string& text);
+
+// The day of a date stored as text in any form the grid shows as a date ("29.02.2024",
+// "2024-02-29 00:00:00", ...), as "yyyy-mm-dd"; nullopt for anything else.
+std::optional<std::string> StoredDay(const std::string& text);
+
+} // namespace arsenal::data

@@ -1,0 +1,97 @@
+// The portable functions the windows' searches are written with (data/SearchText.h), run as the
+// windows run them: in a query of the command dataset, the values bound as parameters. Another
+// engine must give the same results for the same table of cases.
+
+#include "TestFiles.h"
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/SearchText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using arsenal::data::BuildConnectionString;
+using namespace arsenal::test;
+
+namespace {
+
+class SearchFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = MakeRegister(dir);
+        q.SetConnectionString(BuildConnectionString(file));
+    }
+    // The one value of `sql` with :a (and :b) bound; nullopt for NULL.
+    std::optional<std::string> Value(const std::string& sql, const std::string& a, const std::string& b = "") {
+        q.Close();
+        q.SetCommandText(sql);
+        if (TParameter* p = q.Parameters().FindParam("a")) {
+            p->SetValue(a);
+        }
+        if (TParameter* p = q.Parameters().FindParam("b")) {
+            p->SetValue(b);
+        }
+        q.Open();
+        if (q.Fields(0)->IsNull()) {
+            return std::nullopt;
+        }
+        return q.Fields(0)->AsString();
+    }
+    TempDir dir;
+    std::string file;
+    TADODataSet q;
+};
+
+} // namespace
+
+TEST_F(SearchFunctionsTest, FoldIgnoresCaseAndTakesYoAsYe) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ИЖ-71", "иж-71"},       {"Фёдорова", "федорова"}, {"ЁЛКА", "елка"},         {"MP-71", "mp-71"},
+        {"O'Neil-9", "o'neil-9"}, {"100% _x_", "100% _x_"}, {"Ђурђевић", "ђурђевић"}, {"", ""},
+    };
+    for (const auto& [typed, folded] : cases) {
+        EXPECT_EQ(Value("SELECT arsenal_fold(:a)", typed), folded) << typed;
+        EXPECT_EQ(arsenal::data::SearchFold(typed), folded) << typed;
+    }
+    EXPECT_EQ(Value("SELECT arsenal_fold(NULL)", ""), std::nullopt);
+}
+
+TEST_F(SearchFunctionsTest, DayReadsEveryFormTheGridShowsAsADate) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"29.02.2024", "2024-02-29"},
+        {"2024-02-29 00:00:00", "2024-02-29"},
+        {"2024-02-29T13:05", "2024-02-29"},
+        {"1.3.2024 08:00", "2024-03-01"},
+        {" 01.03.2024 ", "2024-03-01"},
+        {"29.02.2023", std::nullopt}, // not in the calendar
+        {"2024/02/29", std::nullopt},
+        {"завтра", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [stored, day] : cases) {
+        EXPECT_EQ(Value("SELECT arsenal_day(:a)", stored), day) << stored;
+    }
+    EXPECT_EQ(Value("SELECT arsenal_day(NULL)", ""), std::nullopt);
+    EXPECT_EQ(Value("SELECT arsenal_day(20240229)", ""), std::nullopt) << "a number is not shown as a date";
+    // The columns of the register, as stored.
+    EXPECT_EQ(Value("SELECT arsenal_day(Date_take) FROM Kontrol WHERE ID_G = :a", "1"), "2026-03-01");
+    EXPECT_EQ(Value("SELECT arsenal_day(Date_put) FROM Kontrol WHERE ID_G = :a", "2"), std::nullopt);
+}
+
+TEST_F(SearchFunctionsTest, ContainsTakesEveryCharacterAsItself) {
+    struct Case {
+        const char* text;
+        const char* needle;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Фёдорова Алёна", "ФЕДОР", "1"}, {"Федорова", "фёдор", "1"}, {"Фёдорова", "", "1"},
+        {"100% надёжный", "%", "1"},      {"абв", "_", "0"},          {"O'Brien", "o'b", "1"},
+        {"Иванов", "Петров", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Value("SELECT arsenal_contains(:a, :b)", c.text, c.needle), c.found) << c.text << " / " << c.needle;
+    }
+    EXPECT_EQ(Value("SELECT arsenal_contains(NULL, :a)", "x"), "0");
+}
