@@ -1,0 +1,28 @@
+#pragma once
+// The datasets' SQL made ready for the server. `:name` markers become $1, $2, ... (one number per
+// name, names matched without regard to case, as the datasets' parameters are), so every value is
+// bound, never written into the text. A plain name that matches a table or field of the database
+// without regard to case (Latin and Cyrillic) is written quoted, as stored: the server folds plain
+// names to lower case, a file's engine does not, and "SELECT * FROM Guns" must read the table
+// "Guns" on both. Quoted text and names, comments, casts (::type) and function names stay as
+// written.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::pg {
+
+struct ServerStatement {
+    std::string sql;
+    std::vector<std::string> parameters; // the names of $1, $2, ... in order
+};
+
+// `storedName` gives the stored spelling of a plain name, or empty to leave it as written.
+ServerStatement PrepareStatement(const std::string& sql,
+                                 const std::function<std::string(const std::string&)>& storedName);
+
+// A name quoted for the server's SQL: "name", inner quotes doubled.
+std::string QuoteName(const std::string& name);
+
+} // namespace arsenal::data::pg
