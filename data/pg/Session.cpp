@@ -209,8 +209,9 @@ void Session::Connect() {
             return;
         }
         const std::string user = conn && PQuser(conn) ? PQuser(conn) : "";
+        // The server asked for a password: none was given (needs), or the one given was refused.
         const bool needs = conn && PQconnectionNeedsPassword(conn);
-        const bool refused = conn && PQconnectionUsedPassword(conn);
+        const bool refused = conn && !needs && PQconnectionUsedPassword(conn);
         PQfinish(conn);
         if (!needs && !refused) {
             throw ConnectFailure(link, params, user);

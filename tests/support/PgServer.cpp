@@ -315,8 +315,8 @@ void PgServer::StartWatchdog() {
     }
     // When the test process ends without stopping the server, the pipe closes: the watchdog stops
     // every process of the server and removes its folder.
-    const std::string script = "cat >/dev/null; kill -CONT -- -\"$1\" 2>/dev/null; kill -QUIT \"$1\" 2>/dev/null; "
-                               "sleep 2; kill -KILL -- -\"$1\" 2>/dev/null; rm -rf \"$2\"";
+    const std::string script = "cat >/dev/null; kill -CONT \"$1\" $(ps -o pid= --ppid \"$1\") 2>/dev/null; "
+                               "kill -QUIT \"$1\" 2>/dev/null; sleep 2; kill -KILL \"$1\" 2>/dev/null; rm -rf \"$2\"";
     Argv argv{{"/bin/sh", "-c", script, "watchdog", std::to_string(postmaster_), root_}};
     std::vector<char*> p = argv.Pointers();
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -378,7 +378,7 @@ void PgServer::Stop() {
     if (postmaster_ <= 0) {
         return;
     }
-    ::kill(-postmaster_, SIGCONT);
+    Thaw();
     ::kill(postmaster_, SIGINT);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     int status = 0;
@@ -394,12 +394,45 @@ void PgServer::Stop() {
     StopWatchdog();
 }
 
+// The postmaster and its children (each backend is a process group of its own).
+std::vector<pid_t> PgServer::Processes() const {
+    std::vector<pid_t> pids{postmaster_};
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the command may hold blanks and parentheses.
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == postmaster_) {
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return pids;
+}
+
 void PgServer::Freeze() {
-    ::kill(-postmaster_, SIGSTOP);
+    frozen_ = Processes();
+    for (pid_t pid : frozen_) {
+        ::kill(pid, SIGSTOP);
+    }
 }
 
 void PgServer::Thaw() {
-    ::kill(-postmaster_, SIGCONT);
+    for (pid_t pid : frozen_) {
+        ::kill(pid, SIGCONT);
+    }
+    frozen_.clear();
 }
 
 std::unique_ptr<PgServer> PgServer::MakeStandby() {

@@ -81,6 +81,7 @@ private:
     void WaitReady(bool writable);
     std::string ConnInfo(const std::string& db) const;
     std::string LogTail() const;
+    std::vector<pid_t> Processes() const;
 
     Options options_;
     std::string root_; // the temporary folder: data/, the socket, certificates, the log
@@ -95,6 +96,7 @@ private:
     pid_t postmaster_ = -1;
     pid_t watchdog_ = -1;
     int watchdogPipe_ = -1;
+    std::vector<pid_t> frozen_;
     int databases_ = 0;
     std::vector<std::string> roles_;
 };
