@@ -1,9 +1,7 @@
 #include "data/ADODataSet.h"
 
 #include "data/ConnectionString.h"
-#include "data/Database.h"
-#include "data/QueryCursor.h"
-#include "data/TableCursor.h"
+#include "data/Engine.h"
 #include "data/ValueFormat.h"
 
 #include <cctype>
@@ -57,9 +55,8 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
     if (tableName_.empty()) {
         throw EDatabaseError("Не задано имя таблицы набора данных \"" + Name() + "\".");
     }
-    auto db = arsenal::data::Database::Open(path);
-    std::string table = db->ResolveTable(tableName_);
-    return std::make_unique<arsenal::data::TableCursor>(db, table);
+    auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
+    return connection->OpenTable(connection->ResolveTable(tableName_));
 }
 
 TParameter& TParameters::Items(int index) {
@@ -154,10 +151,10 @@ std::string TADODataSet::Subject() const {
 
 std::unique_ptr<arsenal::data::RecordSource> TADODataSet::CreateSource() {
     std::string path = DatabasePath();
-    auto db = arsenal::data::Database::Open(path);
+    auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
     arsenal::data::QueryParameters params;
     for (int i = 0; i < parameters_.Count(); ++i) {
         params.emplace_back(parameters_.Items(i).Name(), parameters_.Items(i).Value());
     }
-    return std::make_unique<arsenal::data::QueryCursor>(db, commandText_, params);
+    return connection->OpenQuery(commandText_, params);
 }

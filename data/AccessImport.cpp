@@ -1,7 +1,8 @@
-#include "data/Database.h"
+#include "data/MdbReaderProcess.h"
 
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
+#include "data/sqlite/Sqlite.h"
 
 #include <charconv>
 #include <mdbtools.h>

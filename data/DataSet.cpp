@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 using arsenal::data::Row;
 using arsenal::data::RowFilter;
+using arsenal::data::RowKey;
 using arsenal::data::Value;
 
 namespace {
@@ -33,7 +35,7 @@ std::string TDataSet::Subject() const {
 
 void TDataSet::CheckActive() const {
     if (state_ == dsInactive) {
-        throw EDatabaseError(kClosedMessage);
+        throw EDatabaseError(kClosedMessage, EDatabaseError::Kind::Closed);
     }
 }
 
@@ -51,7 +53,7 @@ bool TDataSet::CanModify() const {
 void TDataSet::CheckCanModify() const {
     std::string reason = source_->ReadOnlyReason();
     if (!reason.empty()) {
-        throw EDatabaseError(reason);
+        throw EDatabaseError(reason, EDatabaseError::Kind::ReadOnly);
     }
 }
 
@@ -81,7 +83,7 @@ void TDataSet::Open() {
     fields_ = std::move(fields);
     state_ = dsBrowse;
     ClearBuffer();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     pos_ = count > 0 ? 0 : -1;
     bof_ = true;
     eof_ = count == 0;
@@ -101,6 +103,7 @@ void TDataSet::Close() {
     bof_ = eof_ = true;
     currentPos_ = -1;
     current_.clear();
+    currentKey_ = {};
     // The old fields stay alive until every link has heard of the closing.
     TFields old = std::move(fields_);
     fields_.Clear();
@@ -119,20 +122,20 @@ bool TDataSet::IsEmpty() const {
     return source_->RowCount() == 0 && state_ != dsInsert;
 }
 
-int TDataSet::RecordCount() const {
+std::int64_t TDataSet::RecordCount() const {
     CheckActive();
     return source_->RowCount();
 }
 
-int TDataSet::RecNo() const {
+std::int64_t TDataSet::RecNo() const {
     if (state_ == dsInactive || state_ == dsInsert || pos_ < 0) {
         return 0;
     }
     return pos_ + 1;
 }
 
-void TDataSet::MoveTo(int pos, bool bof, bool eof) {
-    int old = pos_;
+void TDataSet::MoveTo(std::int64_t pos, bool bof, bool eof) {
+    std::int64_t old = pos_;
     bool flagsChanged = bof != bof_ || eof != eof_;
     pos_ = pos;
     bof_ = bof;
@@ -145,14 +148,14 @@ void TDataSet::MoveTo(int pos, bool bof, bool eof) {
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     MoveTo(count > 0 ? 0 : -1, true, count == 0);
 }
 
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     MoveTo(count - 1, count == 0, true);
 }
 
@@ -164,43 +167,46 @@ void TDataSet::Prior() {
     MoveBy(-1);
 }
 
-int TDataSet::MoveBy(int distance) {
+std::int64_t TDataSet::MoveBy(std::int64_t distance) {
     CheckActive();
     CheckBrowseMode();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     if (count == 0) {
         MoveTo(-1, true, true);
         return 0;
     }
-    long long target = static_cast<long long>(std::max(pos_, 0)) + distance;
+    const std::int64_t from = std::max<std::int64_t>(pos_, 0);
+    // Compared before adding, so that no distance overflows.
+    std::int64_t target = 0;
     bool bof = false;
     bool eof = false;
-    if (target >= count) {
+    if (distance > count - 1 - from) {
         target = count - 1;
         eof = distance > 0;
-    }
-    if (target < 0) {
+    } else if (distance < -from) {
         target = 0;
         bof = distance < 0;
+    } else {
+        target = from + distance;
     }
-    int moved = static_cast<int>(target) - pos_;
-    MoveTo(static_cast<int>(target), bof, eof);
+    std::int64_t moved = target - pos_;
+    MoveTo(target, bof, eof);
     return moved;
 }
 
-void TDataSet::SetRecNo(int recNo) {
+void TDataSet::SetRecNo(std::int64_t recNo) {
     CheckActive();
     CheckBrowseMode();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     if (count == 0) {
         return;
     }
-    MoveTo(std::clamp(recNo, 1, count) - 1, false, false);
+    MoveTo(std::clamp<std::int64_t>(recNo, 1, count) - 1, false, false);
 }
 
-void TDataSet::GoToViewRow(int row) {
+void TDataSet::GoToViewRow(std::int64_t row) {
     CheckActive();
-    int target = row;
+    std::int64_t target = row;
     if (state_ == dsInsert) {
         if (row == insertRow_) {
             return;
@@ -209,19 +215,19 @@ void TDataSet::GoToViewRow(int row) {
     } else if (row == pos_) {
         return;
     }
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     if (count == 0) {
         CheckBrowseMode();
         return;
     }
-    target = std::clamp(target, 0, count - 1);
+    target = std::clamp<std::int64_t>(target, 0, count - 1);
     bool editing = state_ == dsEdit || state_ == dsInsert;
-    std::int64_t key = source_->KeyAt(target);
+    RowKey key = source_->KeyAt(target);
     CheckBrowseMode();
     if (editing) {
         count = source_->RowCount();
-        int moved = source_->PositionOf(key);
-        target = moved >= 0 ? moved : std::clamp(target, 0, std::max(count - 1, 0));
+        std::int64_t moved = source_->PositionOf(key);
+        target = moved >= 0 ? moved : std::clamp<std::int64_t>(target, 0, std::max<std::int64_t>(count - 1, 0));
         if (count == 0) {
             target = -1;
         }
@@ -232,13 +238,17 @@ void TDataSet::GoToViewRow(int row) {
 void TDataSet::ClearBuffer() {
     buffer_.clear();
     assigned_.clear();
+    original_.clear();
+    originalKey_ = {};
     insertRow_ = -1;
     modified_ = false;
 }
 
 void TDataSet::LoadCurrent() const {
     if (currentPos_ != pos_) {
+        // The key is read with the row, from the same page, so that the two always belong together.
         current_ = source_->RowAt(pos_);
+        currentKey_ = source_->KeyAt(pos_);
         currentPos_ = pos_;
     }
 }
@@ -273,6 +283,8 @@ void TDataSet::Edit() {
     }
     LoadCurrent();
     buffer_ = current_;
+    original_ = current_;
+    originalKey_ = currentKey_;
     assigned_.assign(buffer_.size(), false);
     modified_ = false;
     state_ = dsEdit;
@@ -294,11 +306,11 @@ void TDataSet::Append() {
 }
 
 void TDataSet::BeginInsert(bool append) {
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     buffer_.assign(source_->Fields().size(), Value());
     assigned_.assign(buffer_.size(), false);
     modified_ = false;
-    insertRow_ = append ? count : std::max(pos_, 0);
+    insertRow_ = append ? count : std::max<std::int64_t>(pos_, 0);
     state_ = dsInsert;
     bof_ = eof_ = false;
     NotifyAll({Event::Editing, Event::DataSet});
@@ -310,18 +322,18 @@ void TDataSet::Post() {
         throw EDatabaseError("Строка набора данных \"" + Name() + "\" не редактируется: сохранять нечего.");
     }
     Notify(Event::UpdateData);
-    int newPos;
-    int oldPos = state_ == dsInsert ? insertRow_ : pos_;
+    std::int64_t newPos;
+    std::int64_t oldPos = state_ == dsInsert ? insertRow_ : pos_;
     if (state_ == dsEdit) {
         bool any = std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end();
-        newPos = any ? source_->Update(pos_, buffer_, assigned_) : pos_;
+        newPos = any ? source_->Update(originalKey_, original_, buffer_, assigned_) : pos_;
     } else {
         newPos = source_->Insert(buffer_, assigned_);
     }
     state_ = dsBrowse;
     ClearBuffer();
     currentPos_ = -1;
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     pos_ = newPos >= 0 ? newPos : std::min(oldPos, count - 1);
     if (count == 0) {
         pos_ = -1;
@@ -337,7 +349,7 @@ void TDataSet::Cancel() {
     }
     state_ = dsBrowse;
     ClearBuffer();
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     bof_ = eof_ = count == 0;
     NotifyAll({Event::Editing, Event::DataSet});
 }
@@ -367,9 +379,10 @@ void TDataSet::Delete() {
     if (pos_ < 0) {
         throw EDatabaseError("Удалять нечего: " + Subject() + " нет строк.");
     }
-    source_->Delete(pos_);
+    LoadCurrent();
+    source_->Delete(currentKey_, current_);
     currentPos_ = -1;
-    int count = source_->RowCount();
+    std::int64_t count = source_->RowCount();
     pos_ = count == 0 ? -1 : std::min(pos_, count - 1);
     bof_ = eof_ = count == 0;
     Notify(Event::DataSet);
@@ -379,17 +392,17 @@ void TDataSet::Refresh() {
     CheckActive();
     CheckBrowseMode();
     bool had = pos_ >= 0;
-    std::int64_t key = had ? source_->KeyAt(pos_) : 0;
+    RowKey key = had ? source_->KeyAt(pos_) : RowKey{};
     source_->Reload();
     currentPos_ = -1;
-    int count = source_->RowCount();
-    int found = had ? source_->PositionOf(key) : -1;
+    std::int64_t count = source_->RowCount();
+    std::int64_t found = had ? source_->PositionOf(key) : -1;
     if (count == 0) {
         pos_ = -1;
     } else if (found >= 0) {
         pos_ = found;
     } else {
-        pos_ = std::clamp(pos_, 0, count - 1);
+        pos_ = std::clamp<std::int64_t>(pos_, 0, count - 1);
     }
     bof_ = eof_ = count == 0;
     Notify(Event::DataSet);
@@ -433,11 +446,11 @@ std::vector<int> TDataSet::ResolveOrder(const TFields& fields, const std::string
 
 void TDataSet::Reconfigure(bool keepCurrent) {
     bool had = pos_ >= 0;
-    std::int64_t key = had ? source_->KeyAt(pos_) : 0;
+    RowKey key = had ? source_->KeyAt(pos_) : RowKey{};
     source_->Configure(ResolveFilter(fields_), ResolveOrder(fields_, orderNames_));
     currentPos_ = -1;
-    int count = source_->RowCount();
-    int found = keepCurrent && had ? source_->PositionOf(key) : -1;
+    std::int64_t count = source_->RowCount();
+    std::int64_t found = keepCurrent && had ? source_->PositionOf(key) : -1;
     pos_ = count == 0 ? -1 : (found >= 0 ? found : 0);
     bof_ = true;
     eof_ = count == 0;
@@ -493,21 +506,21 @@ void TDataSet::SetOrderFieldNames(const std::string& names) {
     Reconfigure(true);
 }
 
-int TDataSet::ViewRowCount() const {
+std::int64_t TDataSet::ViewRowCount() const {
     if (!Active()) {
         return 0;
     }
     return source_->RowCount() + (state_ == dsInsert ? 1 : 0);
 }
 
-int TDataSet::ViewRow() const {
+std::int64_t TDataSet::ViewRow() const {
     if (!Active()) {
         return -1;
     }
     return state_ == dsInsert ? insertRow_ : pos_;
 }
 
-std::string TDataSet::ViewText(int row, int field) const {
+std::string TDataSet::ViewText(std::int64_t row, int field) const {
     if (!Active() || field < 0 || field >= fields_.Count() || row < 0 || row >= ViewRowCount()) {
         return "";
     }
@@ -540,11 +553,11 @@ void TDataSet::DetachDataSource(TDataSource* source) {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
 }
 
-void TDataSet::Notify(Event event, int distance, TField* field) {
+void TDataSet::Notify(Event event, std::int64_t distance, TField* field) {
     NotifyAll({event}, distance, field);
 }
 
-void TDataSet::NotifyAll(std::initializer_list<Event> events, int distance, TField* field) {
+void TDataSet::NotifyAll(std::initializer_list<Event> events, std::int64_t distance, TField* field) {
     // Every link hears every event even when one of them throws; the first exception goes on.
     std::exception_ptr first;
     for (Event event : events) {
@@ -555,7 +568,7 @@ void TDataSet::NotifyAll(std::initializer_list<Event> events, int distance, TFie
     }
 }
 
-void TDataSet::NotifyOne(Event event, int distance, TField* field, std::exception_ptr& first) {
+void TDataSet::NotifyOne(Event event, std::int64_t distance, TField* field, std::exception_ptr& first) {
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* s : sources) {
         if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end()) {
@@ -578,7 +591,9 @@ void TDataSet::NotifyOne(Event event, int distance, TField* field, std::exceptio
                     link->DataSetChanged();
                     break;
                 case Event::Scroll:
-                    link->DataSetScrolled(distance);
+                    // The links hear how far, as a hint; a jump across more than 2^31 rows is told as the largest.
+                    link->DataSetScrolled(static_cast<int>(std::clamp<std::int64_t>(
+                        distance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
                     break;
                 case Event::Record:
                     link->RecordChanged(field);

@@ -9,6 +9,7 @@
 #include "data/RecordSource.h"
 #include "data/Value.h"
 
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -43,17 +44,17 @@ public:
     void Next();
     void Prior();
     // Moves up to `distance` rows; returns how many rows it moved (negative backwards).
-    int MoveBy(int distance);
+    std::int64_t MoveBy(std::int64_t distance);
     // 1-based number of the current row; 0 when there is none (an empty dataset, or a new row
     // that has not been stored yet).
-    int RecNo() const;
-    void SetRecNo(int recNo);
+    std::int64_t RecNo() const;
+    void SetRecNo(std::int64_t recNo);
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     // True for a closed dataset too.
     bool IsEmpty() const;
     // The exact number of stored rows that pass the filter; fails on a closed dataset.
-    int RecordCount() const;
+    std::int64_t RecordCount() const;
 
     // On an empty dataset Edit opens a new row, as Insert does.
     void Edit();
@@ -61,7 +62,8 @@ public:
     void Insert();
     void Append();
     // Tells the links to write pending text, then stores the row; a refusal keeps the row in
-    // editing with its values. Fails when no row is being edited.
+    // editing with its values. Fails when no row is being edited. A row another program or user
+    // changed or deleted since editing began is refused, never overwritten.
     void Post();
     void Cancel();
     // Abandons a row being edited or inserted first; the next row (else the previous) is current.
@@ -84,12 +86,12 @@ public:
 
     // Rows as a viewer shows them, counted from 0: the stored rows plus, while inserting, the new
     // row at its position. None of these moves the current row except GoToViewRow.
-    int ViewRowCount() const;
-    int ViewRow() const; // the current row, -1 if none
-    std::string ViewText(int row, int field) const;
-    bool ViewRowIsNew(int row) const { return state_ == dsInsert && row == insertRow_; }
+    std::int64_t ViewRowCount() const;
+    std::int64_t ViewRow() const; // the current row, -1 if none
+    std::string ViewText(std::int64_t row, int field) const;
+    bool ViewRowIsNew(std::int64_t row) const { return state_ == dsInsert && row == insertRow_; }
     // Moves the current row there; ends the editing of the current row first, as any move does.
-    void GoToViewRow(int row);
+    void GoToViewRow(std::int64_t row);
 
     // Called by TDataSource.
     void AttachDataSource(TDataSource* source);
@@ -117,29 +119,34 @@ private:
     void CheckCanModify() const;
     // Ends the editing of the current row: posts it when modified, abandons it otherwise.
     void CheckBrowseMode();
-    void MoveTo(int pos, bool bof, bool eof);
+    void MoveTo(std::int64_t pos, bool bof, bool eof);
     void BeginInsert(bool append);
     void Reconfigure(bool keepCurrent);
     std::optional<arsenal::data::RowFilter> ResolveFilter(const TFields& fields) const;
     std::vector<int> ResolveOrder(const TFields& fields, const std::string& names) const;
     void ClearBuffer();
     void LoadCurrent() const;
-    void Notify(Event event, int distance = 0, TField* field = nullptr);
-    void NotifyAll(std::initializer_list<Event> events, int distance = 0, TField* field = nullptr);
-    void NotifyOne(Event event, int distance, TField* field, std::exception_ptr& first);
+    void Notify(Event event, std::int64_t distance = 0, TField* field = nullptr);
+    void NotifyAll(std::initializer_list<Event> events, std::int64_t distance = 0, TField* field = nullptr);
+    void NotifyOne(Event event, std::int64_t distance, TField* field, std::exception_ptr& first);
 
     TDataSetState state_ = dsInactive;
     std::unique_ptr<arsenal::data::RecordSource> source_;
     TFields fields_;
-    int pos_ = -1;       // current stored row, -1 if none
-    int insertRow_ = -1; // view row of the new row while inserting
+    std::int64_t pos_ = -1;       // current stored row, -1 if none
+    std::int64_t insertRow_ = -1; // view row of the new row while inserting
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
     arsenal::data::Row buffer_;
     std::vector<bool> assigned_;
+    // The row being edited as it was read, and its key: what the update names, so that a change
+    // another program made meanwhile is found (positions may have moved; the key has not).
+    arsenal::data::Row original_;
+    arsenal::data::RowKey originalKey_;
     mutable arsenal::data::Row current_; // the current stored row, read on demand
-    mutable int currentPos_ = -1;
+    mutable arsenal::data::RowKey currentKey_;
+    mutable std::int64_t currentPos_ = -1;
     bool filtered_ = false;
     std::optional<TFilterCondition> filterCondition_;
     std::string orderNames_;

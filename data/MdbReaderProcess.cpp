@@ -1,8 +1,7 @@
 #include "data/MdbReaderProcess.h"
 
-#include "data/Database.h"
 #include "data/DatabaseError.h"
-#include "data/Sqlite.h"
+#include "data/sqlite/Sqlite.h"
 
 #include <cerrno>
 #include <chrono>

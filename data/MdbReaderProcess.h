@@ -13,6 +13,9 @@ namespace arsenal::data {
 // in the build folder. Without it the file is read in this process, as ImportAccessFile does.
 inline constexpr const char* kMdbReaderName = "arsenal-mdbread";
 
+// Reads every user table of an Access file into the empty SQLite database `target`, in this process.
+void ImportAccessFile(const std::string& path, sqlite3* target);
+
 // Same contract as ImportAccessFile: every user table of the file into the empty `target`.
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target);
 

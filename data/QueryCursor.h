@@ -1,58 +1,58 @@
 #pragma once
-// The rows of a query, streamed: the exact count first (count(*) over the query), then rows read
-// forward through one statement with a bounded window of recent rows. Going back past the window
-// runs the statement again from the start. A query result cannot be changed.
+// The rows of a query of any engine, streamed: the exact count first, then rows read forward a
+// page at a time into a small page cache. A page behind the stream that is no longer cached runs
+// the query again from the start. Once the last row has been read the stream is put back to the
+// start, so that a result read to its end holds nothing open in the engine. The rows cannot be
+// changed.
 
-#include "data/Database.h"
+#include "data/PageCache.h"
 #include "data/RecordSource.h"
+#include "data/Store.h"
 
-#include <deque>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace arsenal::data {
 
-using QueryParameters = std::vector<std::pair<std::string, std::string>>;
-
 class QueryCursor : public RecordSource {
 public:
-    // Only one statement that reads and returns rows is accepted; parameters are bound by name.
-    QueryCursor(std::shared_ptr<Database> db, std::string sql, QueryParameters params);
+    // `readOnlyReason` says why the rows cannot be changed; empty: they are a query's result.
+    explicit QueryCursor(std::unique_ptr<QueryStore> store, std::string readOnlyReason = {});
 
-    const std::vector<FieldDef>& Fields() const override { return fields_; }
-    int RowCount() override { return count_; }
-    Row RowAt(int pos) override;
-    std::int64_t KeyAt(int pos) override { return pos; }
-    int PositionOf(std::int64_t key) override { return key >= 0 && key < count_ ? static_cast<int>(key) : -1; }
-    std::string ReadOnlyReason() const override;
-    int Insert(const Row&, const std::vector<bool>&) override;
-    int Update(int, const Row&, const std::vector<bool>&) override;
-    void Delete(int) override;
+    const std::vector<FieldDef>& Fields() const override { return store_->Fields(); }
+    std::int64_t RowCount() override { return count_; }
+    const Row& RowAt(std::int64_t pos) override;
+    // A query's row is known by its position.
+    RowKey KeyAt(std::int64_t pos) override;
+    std::int64_t PositionOf(const RowKey& key) override;
+    std::string ReadOnlyReason() const override { return readOnlyReason_; }
+    std::int64_t Insert(const Row&, const std::vector<bool>&) override;
+    std::int64_t Update(const RowKey&, const Row&, const Row&, const std::vector<bool>&) override;
+    void Delete(const RowKey&, const Row&) override;
     void Reload() override;
     void Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
 
-    static constexpr size_t kWindow = 256;
+    static constexpr std::int64_t kPageSize = 64;
+    static constexpr size_t kMaxPages = 4;
 
 private:
-    std::unique_ptr<Statement> Prepare(const std::string& sql) const;
-    std::string EffectiveSql() const;
-    void Restart();
+    using RowPage = std::vector<Row>;
 
-    std::shared_ptr<Database> db_;
-    std::string sql_;
-    QueryParameters params_;
-    std::vector<FieldDef> fields_;
+    const RowPage& ReadPage(std::int64_t index);
+    void Rewind();
+
+    std::unique_ptr<QueryStore> store_;
+    std::string readOnlyReason_;
     std::optional<RowFilter> filter_;
     std::vector<int> order_;
-    int count_ = 0;
-    std::unique_ptr<Statement> stream_;
-    int streamPos_ = 0; // position of the next row the stream gives
-    bool streamDone_ = false;
-    std::deque<Row> window_;
-    int windowStart_ = 0;
+    std::int64_t count_ = 0;
+    bool fresh_ = false;         // counted by the constructor, nothing asked since
+    std::int64_t streamPos_ = 0; // position of the next row the stream gives
+    PageCache<RowPage> pages_{kMaxPages};
+    Row blank_;
 };
 
 } // namespace arsenal::data

@@ -1,19 +1,36 @@
 #pragma once
 // What a dataset reads its rows from and writes them to: a table through a keyset cursor, or the
-// result of a query. Positions count from 0 in the order the dataset shows.
+// result of a query. Positions count from 0 in the order the dataset shows; they are 64-bit, so a
+// table past 2^31 rows has every position.
 
 #include "data/Value.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arsenal::data {
 
+using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+
+// Rows whose field contains the text, ignoring case (Latin and Cyrillic, ё as е); every
+// character of the text (%, _, quotes) stands for itself.
 struct RowFilter {
     int field = -1; // index into Fields()
     std::string contains;
+};
+
+// Identifies one stored row across changes of the row set: the values of the table's key columns
+// (SQLite: the rowid, or the primary key of a table without one; a server: the primary key or
+// the hidden identity column of the schema Arsenal creates). For a query result: the position.
+struct RowKey {
+    std::vector<Value> parts;
+
+    bool operator==(const RowKey& other) const { return parts == other.parts; }
+    bool operator!=(const RowKey& other) const { return !(*this == other); }
+    bool Empty() const { return parts.empty(); }
 };
 
 class RecordSource {
@@ -21,22 +38,27 @@ public:
     virtual ~RecordSource() = default;
 
     virtual const std::vector<FieldDef>& Fields() const = 0;
-    virtual int RowCount() = 0;
-    // The row at a position (0 <= pos < RowCount()).
-    virtual Row RowAt(int pos) = 0;
-    // A key that identifies the row at a position across changes of the row set.
-    virtual std::int64_t KeyAt(int pos) = 0;
-    // The position of the row with that key, or -1 when it is no longer there.
-    virtual int PositionOf(std::int64_t key) = 0;
+    virtual std::int64_t RowCount() = 0;
+    // The row at a position (0 <= pos < RowCount()); the reference stays valid until the next
+    // call on this source. Throws EDatabaseError when the row cannot be read.
+    virtual const Row& RowAt(std::int64_t pos) = 0;
+    // The key of the row at a position; an empty key when the row is no longer there.
+    virtual RowKey KeyAt(std::int64_t pos) = 0;
+    // The position of the row with that key, or -1 when it is no longer shown.
+    virtual std::int64_t PositionOf(const RowKey& key) = 0;
 
     // Why the rows cannot be changed (a sentence for the user); empty when they can.
     virtual std::string ReadOnlyReason() const = 0;
 
-    // Each returns the position of the stored row afterwards (-1 if it is no longer shown).
-    // `assigned` marks the fields written since editing began.
-    virtual int Insert(const Row& values, const std::vector<bool>& assigned) = 0;
-    virtual int Update(int pos, const Row& values, const std::vector<bool>& assigned) = 0;
-    virtual void Delete(int pos) = 0;
+    // Each stores one row in one transaction and returns the position of the stored row
+    // afterwards (-1 if it is no longer shown). `assigned` marks the fields written since editing
+    // began; `original` is the row as it was read when editing began, with `key` read with it.
+    // An update or delete finding no stored row with that key and those values is refused
+    // (EDatabaseError::Kind::RowChanged) and stores nothing.
+    virtual std::int64_t Insert(const Row& values, const std::vector<bool>& assigned) = 0;
+    virtual std::int64_t Update(const RowKey& key, const Row& original, const Row& values,
+                                const std::vector<bool>& assigned) = 0;
+    virtual void Delete(const RowKey& key, const Row& original) = 0;
     // Drops every cached row and key and counts the rows again.
     virtual void Reload() = 0;
     // Only rows passing the filter; an order of field indexes (empty: the table's own order).

@@ -2,8 +2,8 @@
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
-#include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Engine.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,13 +17,9 @@ namespace {
 constexpr int kMaxRows = 2000;
 constexpr size_t kMaxTables = 16;
 
-std::vector<std::string> TableNames(const arsenal::data::Database& db) {
-    arsenal::data::Statement s(db.Handle(), "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY rowid",
-                               db.Path());
-    std::vector<std::string> names;
-    while (names.size() < kMaxTables && s.Step()) {
-        names.push_back(s.Column(0).text);
-    }
+std::vector<std::string> TableNames(arsenal::data::Connection& connection) {
+    std::vector<std::string> names = connection.TableNames();
+    names.resize(std::min(names.size(), kMaxTables));
     return names;
 }
 
@@ -32,15 +28,15 @@ void ReadTable(const std::string& connection, const std::string& table) {
     t.SetConnectionString(connection);
     t.SetTableName(table);
     t.Open();
-    int rows = 0;
+    std::int64_t rows = 0;
     for (t.First(); !t.Eof() && rows < kMaxRows; t.Next(), ++rows) {
         for (int i = 0; i < t.FieldCount(); ++i) {
             t.Fields(i)->AsString();
         }
     }
     // What a grid shows: rows by position, without moving the current row.
-    int shown = std::min(t.ViewRowCount(), 64);
-    for (int r = 0; r < shown; ++r) {
+    std::int64_t shown = std::min<std::int64_t>(t.ViewRowCount(), 64);
+    for (std::int64_t r = 0; r < shown; ++r) {
         for (int i = 0; i < t.FieldCount(); ++i) {
             t.ViewText(r, i);
         }
@@ -66,9 +62,9 @@ ReadOutcome ReadEverything(const std::string& path) {
     ReadOutcome outcome;
     std::vector<std::string> tables;
     try {
-        auto db = arsenal::data::Database::Open(path);
+        auto connection = arsenal::data::OpenConnection(path);
         outcome.opened = true;
-        tables = TableNames(*db);
+        tables = TableNames(*connection);
     } catch (const EDatabaseError& e) {
         Refused(outcome, e);
         return outcome;

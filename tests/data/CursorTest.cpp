@@ -4,7 +4,8 @@
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
-#include "data/TableCursor.h"
+#include "data/Engine.h"
+#include "data/KeysetCursor.h"
 #include "data/ValueFormat.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include <random>
 
 using arsenal::data::BuildConnectionString;
-using arsenal::data::TableCursor;
+using arsenal::data::KeysetCursor;
 using namespace arsenal::test;
 
 namespace {
@@ -144,18 +145,19 @@ TEST(Cursor, CachesStayBounded) {
     TempDir dir;
     std::string file = MakeLog(dir);
     ExecSql(file, "DELETE FROM Kontrol WHERE ID_G % 3 = 0");
-    auto db = arsenal::data::Database::Open(file);
-    TableCursor cursor(db, "Kontrol");
+    auto source = arsenal::data::OpenConnection(file)->OpenTable("Kontrol");
+    auto* cursor = dynamic_cast<KeysetCursor*>(source.get());
+    ASSERT_NE(cursor, nullptr);
     std::vector<std::string> expected = Expected(file, "SELECT ID_G FROM Kontrol ORDER BY rowid");
-    ASSERT_EQ(cursor.RowCount(), static_cast<int>(expected.size()));
+    ASSERT_EQ(cursor->RowCount(), static_cast<std::int64_t>(expected.size()));
     // Far more rows than the caches hold, read twice in a scattered order.
     std::mt19937 rng(11);
-    for (int i = 0; i < 3 * cursor.RowCount(); ++i) {
-        int p = static_cast<int>(rng() % static_cast<unsigned>(cursor.RowCount()));
-        ASSERT_EQ(arsenal::data::DisplayText(ftInteger, cursor.RowAt(p)[1]), expected[static_cast<size_t>(p)]);
-        ASSERT_EQ(cursor.PositionOf(cursor.KeyAt(p)), p);
-        ASSERT_LE(cursor.CachedKeys(), TableCursor::kMaxChunks * TableCursor::kChunkSize);
-        ASSERT_LE(cursor.CachedRows(), TableCursor::kMaxPages * TableCursor::kPageSize);
+    for (std::int64_t i = 0; i < 3 * cursor->RowCount(); ++i) {
+        std::int64_t p = static_cast<std::int64_t>(rng() % static_cast<unsigned>(cursor->RowCount()));
+        ASSERT_EQ(arsenal::data::DisplayText(ftInteger, cursor->RowAt(p)[1]), expected[static_cast<size_t>(p)]);
+        ASSERT_EQ(cursor->PositionOf(cursor->KeyAt(p)), p);
+        ASSERT_LE(cursor->CachedKeys(), KeysetCursor::kMaxChunks * KeysetCursor::kChunkSize);
+        ASSERT_LE(cursor->CachedRows(), KeysetCursor::kMaxPages * KeysetCursor::kPageSize);
     }
-    EXPECT_GT(cursor.CachedRows(), 0u);
+    EXPECT_GT(cursor->CachedRows(), 0u);
 }

@@ -3,9 +3,9 @@
 // libmdb crash ends this process and not the program. Exit 0: the copy is complete; otherwise the
 // message for the user goes to file descriptor 3 when it is open, else to stderr.
 
-#include "data/Database.h"
 #include "data/DatabaseError.h"
-#include "data/Sqlite.h"
+#include "data/MdbReaderProcess.h"
+#include "data/sqlite/Sqlite.h"
 
 #include <cstdio>
 #include <exception>

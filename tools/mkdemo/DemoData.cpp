@@ -1,7 +1,7 @@
 #include "tools/mkdemo/DemoData.h"
 
-#include "data/Sqlite.h"
 #include "data/ValueFormat.h"
+#include "data/sqlite/Sqlite.h"
 
 #include <algorithm>
 #include <cstdint>

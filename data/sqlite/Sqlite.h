@@ -1,9 +1,12 @@
 #pragma once
 // Owning wrappers for SQLite handles and statements. Constructors throw EDatabaseError; the
-// destructors never throw.
+// destructors never throw. A failure is raised at once with SQLite's codes in the error: nothing
+// is kept aside for a later question.
 
+#include "data/DatabaseError.h"
 #include "data/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -21,6 +24,8 @@ struct StatementFinalizer {
 
 // The message for a failed call, naming the file: busy, damaged, read-only or the engine's own.
 std::string EngineMessage(sqlite3* db, int rc, const std::string& path);
+// The error for a failed call: EngineMessage, its kind, and SQLite's primary and extended codes.
+EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path);
 
 // Quotes an identifier for SQL text: "name" with inner quotes doubled.
 std::string QuoteIdentifier(const std::string& name);
@@ -33,24 +38,23 @@ public:
     void Bind(int index, const Value& value);
     void BindText(int index, const std::string& text);
     void BindInteger(int index, std::int64_t value);
-    // True while there is a row; throws on a failure.
+    // True while there is a row; throws on a failure (the statement is reset then).
     bool Step();
+    // Ready to run again; the bound values stay.
     void Reset();
 
     int ColumnCount() const { return sqlite3_column_count(stmt_.get()); }
     Value Column(int index) const;
     std::int64_t ColumnInteger(int index) const { return sqlite3_column_int64(stmt_.get(), index); }
     sqlite3_stmt* Get() const { return stmt_.get(); }
-    // The code of the last failed step, for callers that translate constraint failures.
-    int LastError() const { return lastError_; }
-    const std::string& LastEngineMessage() const { return lastEngineMessage_; }
 
 private:
     sqlite3* db_;
     std::string path_;
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt_;
-    int lastError_ = SQLITE_OK;
-    std::string lastEngineMessage_;
 };
+
+// Runs SQL text that returns no rows (one statement or several).
+void Execute(sqlite3* db, const std::string& sql, const std::string& path);
 
 } // namespace arsenal::data

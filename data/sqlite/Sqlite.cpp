@@ -1,8 +1,28 @@
-#include "data/Sqlite.h"
-
-#include "data/DatabaseError.h"
+#include "data/sqlite/Sqlite.h"
 
 namespace arsenal::data {
+
+namespace {
+
+EDatabaseError::Kind KindOf(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EDatabaseError::Kind::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return EDatabaseError::Kind::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return EDatabaseError::Kind::ReadOnly;
+    case SQLITE_CONSTRAINT:
+        return EDatabaseError::Kind::Constraint;
+    default:
+        return EDatabaseError::Kind::Other;
+    }
+}
+
+} // namespace
 
 std::string EngineMessage(sqlite3* db, int rc, const std::string& path) {
     std::string engine = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -26,6 +46,10 @@ std::string EngineMessage(sqlite3* db, int rc, const std::string& path) {
     }
 }
 
+EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path) {
+    return EDatabaseError(EngineMessage(db, rc, path), KindOf(rc), rc & 0xFF, rc);
+}
+
 std::string QuoteIdentifier(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
@@ -42,7 +66,7 @@ Statement::Statement(sqlite3* db, const std::string& sql, const std::string& pat
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
     stmt_.reset(stmt);
     if (rc != SQLITE_OK) {
-        throw EDatabaseError(EngineMessage(db, rc, path));
+        throw SqliteError(db, rc, path);
     }
 }
 
@@ -59,12 +83,12 @@ void Statement::Bind(int index, const Value& value) {
         rc = sqlite3_bind_double(stmt_.get(), index, value.real);
         break;
     case Value::Text:
-        rc = sqlite3_bind_text(stmt_.get(), index, value.text.data(), static_cast<int>(value.text.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text64(stmt_.get(), index, value.text.data(), value.text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
         break;
     }
     if (rc != SQLITE_OK) {
-        throw EDatabaseError(EngineMessage(db_, rc, path_));
+        throw SqliteError(db_, rc, path_);
     }
 }
 
@@ -84,16 +108,14 @@ bool Statement::Step() {
     if (rc == SQLITE_DONE) {
         return false;
     }
-    lastError_ = sqlite3_extended_errcode(db_);
-    lastEngineMessage_ = sqlite3_errmsg(db_);
-    std::string message = EngineMessage(db_, rc, path_);
+    // The handle's extended code is the precise one even where the step's own is not.
+    EDatabaseError error = SqliteError(db_, sqlite3_extended_errcode(db_), path_);
     sqlite3_reset(stmt_.get());
-    throw EDatabaseError(message);
+    throw error;
 }
 
 void Statement::Reset() {
     sqlite3_reset(stmt_.get());
-    sqlite3_clear_bindings(stmt_.get());
 }
 
 Value Statement::Column(int index) const {
@@ -110,6 +132,13 @@ Value Statement::Column(int index) const {
         int n = sqlite3_column_bytes(s, index);
         return Value::FromText(text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) : "");
     }
+    }
+}
+
+void Execute(sqlite3* db, const std::string& sql, const std::string& path) {
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw SqliteError(db, sqlite3_extended_errcode(db), path);
     }
 }
 

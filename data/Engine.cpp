@@ -1,0 +1,113 @@
+#include "data/Engine.h"
+
+#include "data/DatabaseError.h"
+#include "data/sqlite/SqliteConnection.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arsenal::data {
+
+namespace {
+
+constexpr char kSqliteMagic[] = "SQLite format 3";
+
+struct Header {
+    std::string bytes;
+    off_t size = 0;
+    mode_t mode = 0;
+};
+
+Header ReadHeader(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw EDatabaseError("Файл \"" + path + "\" не найден.", EDatabaseError::Kind::Missing);
+        }
+        throw EDatabaseError("Файл \"" + path + "\" недоступен: " + std::strerror(errno) + ".");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EDatabaseError("\"" + path + "\" — это папка, а не файл базы данных.");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw EDatabaseError("\"" + path + "\" — не обычный файл, а не файл базы данных.");
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw EDatabaseError("Файл \"" + path + "\" не удаётся прочитать: " + std::strerror(errno) + ".");
+    }
+    Header h;
+    h.size = st.st_size;
+    h.mode = st.st_mode;
+    char buf[100];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    int readErrno = errno;
+    ::close(fd);
+    if (n < 0) {
+        throw EDatabaseError("Файл \"" + path + "\" не удаётся прочитать: " + std::strerror(readErrno) + ".");
+    }
+    h.bytes.assign(buf, static_cast<size_t>(n));
+    return h;
+}
+
+bool IsSqlite(const Header& h) {
+    return h.bytes.size() >= 16 && std::memcmp(h.bytes.data(), kSqliteMagic, 16) == 0;
+}
+
+bool IsAccess(const Header& h) {
+    if (h.bytes.size() < 20 || h.bytes[0] != 0 || h.bytes[1] != 1 || h.bytes[2] != 0 || h.bytes[3] != 0) {
+        return false;
+    }
+    std::string id = h.bytes.substr(4, 16);
+    return id == std::string("Standard Jet DB\0", 16) || id == std::string("Standard ACE DB\0", 16);
+}
+
+[[noreturn]] void TooShort(const std::string& path, off_t size, const std::string& what) {
+    throw EDatabaseError("Файл \"" + path + "\" слишком короткий (" + std::to_string(size) + " байт): " + what + ".",
+                         EDatabaseError::Kind::Damaged);
+}
+
+ConnectPrompts& Prompts() {
+    static ConnectPrompts prompts;
+    return prompts;
+}
+
+} // namespace
+
+std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts&) {
+    if (path.empty()) {
+        throw EDatabaseError("Не указан файл базы данных.", EDatabaseError::Kind::Missing);
+    }
+    Header h = ReadHeader(path);
+    if (IsSqlite(h)) {
+        if (h.size < 512) {
+            TooShort(path, h.size, "база данных SQLite в нём повреждена");
+        }
+        // A file without write permission stays read-only even for a user the system would let write.
+        const bool writable = ::access(path.c_str(), W_OK) == 0 && (h.mode & 0222) != 0;
+        return sqlite::SqliteConnection::OpenFile(path, writable);
+    }
+    if (IsAccess(h)) {
+        if (h.size < 4096) {
+            TooShort(path, h.size, "база данных Access в нём повреждена");
+        }
+        return sqlite::SqliteConnection::OpenAccessCopy(path);
+    }
+    if (h.size < 100) {
+        TooShort(path, h.size, "это не база данных");
+    }
+    throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access).");
+}
+
+void SetConnectPrompts(ConnectPrompts prompts) {
+    Prompts() = std::move(prompts);
+}
+
+const ConnectPrompts& CurrentConnectPrompts() {
+    return Prompts();
+}
+
+} // namespace arsenal::data

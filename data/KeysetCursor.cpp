@@ -1,0 +1,155 @@
+#include "data/KeysetCursor.h"
+
+#include <algorithm>
+
+namespace arsenal::data {
+
+KeysetCursor::KeysetCursor(std::unique_ptr<TableStore> store) : store_(std::move(store)) {
+    blank_.assign(store_->Fields().size(), Value());
+    store_->Select(std::nullopt, {});
+    Reload();
+    fresh_ = true;
+}
+
+size_t KeysetCursor::CachedKeys() const {
+    size_t n = 0;
+    chunks_.ForEach([&](std::int64_t, const std::vector<RowKey>& keys) { n += keys.size(); });
+    return n;
+}
+
+size_t KeysetCursor::CachedRows() const {
+    size_t n = 0;
+    pages_.ForEach([&](std::int64_t, const RowPage& page) { n += page.rows.size(); });
+    return n;
+}
+
+void KeysetCursor::Reload() {
+    chunks_.Clear();
+    pages_.Clear();
+    count_ = store_->Count();
+}
+
+void KeysetCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+    // Opening configures the cursor right after it was made: counting a large table again for
+    // the same rows would double the time the table takes to open.
+    const bool counted = fresh_ && !filter && !filter_ && order == order_;
+    fresh_ = false;
+    if (counted) {
+        return;
+    }
+    filter_ = filter;
+    order_ = order;
+    store_->Select(filter_, order_);
+    Reload();
+}
+
+const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
+    if (const std::vector<RowKey>* found = chunks_.Find(index)) {
+        return *found;
+    }
+    const std::int64_t begin = index * kChunkSize;
+    const std::int64_t end = std::min(begin + kChunkSize, count_);
+    // Stepping on from a neighbouring chunk is a seek on the key, not an OFFSET; only in the
+    // table's own order, and only from a whole chunk, whose last key sits where it should.
+    const std::vector<RowKey>* before = order_.empty() ? chunks_.Peek(index - 1) : nullptr;
+    const std::vector<RowKey>* after = order_.empty() ? chunks_.Peek(index + 1) : nullptr;
+    std::vector<RowKey> keys;
+    if (before && static_cast<std::int64_t>(before->size()) == kChunkSize) {
+        keys = store_->KeysNear(before->back(), end - begin, false);
+    } else if (after && !after->empty()) {
+        keys = store_->KeysNear(after->front(), end - begin, true);
+        std::reverse(keys.begin(), keys.end());
+    } else if (begin <= count_ - end) {
+        keys = store_->Keys(begin, end - begin, false);
+    } else {
+        // Nearer the end: counted from the end in the reverse order.
+        keys = store_->Keys(count_ - end, end - begin, true);
+        std::reverse(keys.begin(), keys.end());
+    }
+    return chunks_.Put(index, std::move(keys));
+}
+
+RowKey KeysetCursor::KeyAt(std::int64_t pos) {
+    if (pos < 0 || pos >= count_) {
+        return {};
+    }
+    if (std::optional<RowKey> key = store_->KeyByArithmetic(pos)) {
+        return *key;
+    }
+    if (const RowPage* page = pages_.Peek(pos / kPageSize)) {
+        const size_t i = static_cast<size_t>(pos % kPageSize);
+        if (i < page->keys.size()) {
+            return page->keys[i];
+        }
+    }
+    const std::vector<RowKey>& keys = Chunk(pos / kChunkSize);
+    const size_t i = static_cast<size_t>(pos % kChunkSize);
+    // Shorter than counted: the table shrank under us (another program); the row is gone.
+    return i < keys.size() ? keys[i] : RowKey{};
+}
+
+const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
+    if (const RowPage* found = pages_.Find(index)) {
+        return *found;
+    }
+    const std::int64_t begin = index * kPageSize;
+    const std::int64_t end = std::min(begin + kPageSize, count_);
+    RowPage page;
+    for (std::int64_t p = begin; p < end; ++p) {
+        page.keys.push_back(KeyAt(p));
+    }
+    std::vector<std::optional<Row>> rows = store_->Rows(page.keys);
+    page.rows.reserve(page.keys.size());
+    for (size_t i = 0; i < page.keys.size(); ++i) {
+        page.rows.push_back(i < rows.size() && rows[i] ? std::move(*rows[i]) : blank_);
+    }
+    return pages_.Put(index, std::move(page));
+}
+
+const Row& KeysetCursor::RowAt(std::int64_t pos) {
+    if (pos < 0 || pos >= count_) {
+        return blank_;
+    }
+    const RowPage& page = Page(pos / kPageSize);
+    const size_t i = static_cast<size_t>(pos % kPageSize);
+    return i < page.rows.size() ? page.rows[i] : blank_;
+}
+
+std::int64_t KeysetCursor::PositionOf(const RowKey& key) {
+    if (key.Empty()) {
+        return -1;
+    }
+    std::optional<RowKey> first = store_->KeyByArithmetic(0);
+    if (first && key.parts.size() == 1 && key.parts[0].kind == Value::Integer) {
+        const std::int64_t pos = key.parts[0].integer - first->parts[0].integer;
+        return pos >= 0 && pos < count_ ? pos : -1;
+    }
+    std::int64_t found = -1;
+    pages_.ForEach([&](std::int64_t index, const RowPage& page) {
+        auto it = std::find(page.keys.begin(), page.keys.end(), key);
+        if (found < 0 && it != page.keys.end()) {
+            found = index * kPageSize + (it - page.keys.begin());
+        }
+    });
+    return found >= 0 ? found : store_->PositionOf(key);
+}
+
+std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& assigned) {
+    RowKey key = store_->Insert(values, assigned);
+    Reload();
+    return PositionOf(key);
+}
+
+std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const Row& values,
+                                  const std::vector<bool>& assigned) {
+    RowKey stored = store_->Update(key, original, values, assigned);
+    Reload();
+    return PositionOf(stored);
+}
+
+void KeysetCursor::Delete(const RowKey& key, const Row& original) {
+    store_->Delete(key, original);
+    Reload();
+}
+
+} // namespace arsenal::data

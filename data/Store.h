@@ -1,0 +1,67 @@
+#pragma once
+// What the two cursors need of an engine, so that the caching and positioning are written once
+// (data/KeysetCursor, data/QueryCursor) and an engine only says how to ask its database.
+//
+// A TableStore serves one table to a keyset cursor: counts, keys by position, rows by key, the
+// position of a key, and the three writes. A QueryStore serves one query to a streaming cursor:
+// the count and the rows in order, from the start again when asked.
+
+#include "data/RecordSource.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data {
+
+class TableStore {
+public:
+    virtual ~TableStore() = default;
+
+    virtual const std::vector<FieldDef>& Fields() const = 0;
+    virtual std::string ReadOnlyReason() const = 0;
+
+    // The rows the following calls see: those passing the filter, in the order of the fields
+    // named (then the key's order), or the table's own order.
+    virtual void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) = 0;
+    virtual std::int64_t Count() = 0;
+    // Up to `limit` keys from position `offset` on; `fromEnd` counts `offset` from the last row
+    // backwards and gives the keys in reverse order.
+    virtual std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) = 0;
+    // Up to `limit` keys following (or, with `before`, preceding, nearest first) the row with that
+    // key; a seek on the key, for stepping on from a chunk already read. Asked only while the
+    // selection has no order of fields (the table's own order, the key's).
+    virtual std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) = 0;
+    // When the keys are a dense run of integers in the table's own order (no filter, no order,
+    // max - min + 1 = count), the key at a position by arithmetic; nullopt otherwise.
+    virtual std::optional<RowKey> KeyByArithmetic(std::int64_t pos) = 0;
+    // The rows of those keys, in the same order; a key whose row is gone gives nullopt.
+    virtual std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) = 0;
+    // The position of the row with that key among the selected rows, or -1.
+    virtual std::int64_t PositionOf(const RowKey& key) = 0;
+
+    // One row each, in one transaction; see RecordSource for the rules. Insert returns the key
+    // of the stored row; Update the key afterwards (it changes when a key column was written).
+    // An empty key (the row was already gone when it was read) is refused as deleted.
+    virtual RowKey Insert(const Row& values, const std::vector<bool>& assigned) = 0;
+    virtual RowKey Update(const RowKey& key, const Row& original, const Row& values,
+                          const std::vector<bool>& assigned) = 0;
+    virtual void Delete(const RowKey& key, const Row& original) = 0;
+};
+
+class QueryStore {
+public:
+    virtual ~QueryStore() = default;
+
+    virtual const std::vector<FieldDef>& Fields() const = 0;
+    // The query's rows that pass the filter, in that order; the following calls see them.
+    virtual void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) = 0;
+    virtual std::int64_t Count() = 0;
+    // Starts reading the rows from the first.
+    virtual void Restart() = 0;
+    // The next row into `row`; false after the last (the cursor restarts before reading again).
+    virtual bool Next(Row& row) = 0;
+};
+
+} // namespace arsenal::data

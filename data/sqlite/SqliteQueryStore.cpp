@@ -1,0 +1,156 @@
+#include "data/sqlite/SqliteQueryStore.h"
+
+#include "data/ValueFormat.h"
+
+#include <cctype>
+
+namespace arsenal::data::sqlite {
+
+namespace {
+
+const char* const kFilterParameter = ":arsenal_filter";
+
+// The text without trailing blanks and semicolons, so that it can stand inside a subquery.
+std::string StripTail(const std::string& sql) {
+    size_t end = sql.size();
+    while (end > 0 && (std::isspace(static_cast<unsigned char>(sql[end - 1])) || sql[end - 1] == ';')) {
+        --end;
+    }
+    return sql.substr(0, end);
+}
+
+} // namespace
+
+SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql,
+                                   QueryParameters params)
+    : connection_(std::move(connection)), sql_(StripTail(sql)), params_(std::move(params)) {
+    if (sql_.empty()) {
+        throw EDatabaseError("Текст команды пуст: выполнять нечего.");
+    }
+    stream_ = Prepare(sql_);
+    sqlite3_stmt* s = stream_->Get();
+    if (!sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0) {
+        throw EDatabaseError("Команда \"" + sql_ +
+                             "\" не возвращает строк: набор данных выполняет только запросы на "
+                             "выборку.");
+    }
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const char* name = sqlite3_column_name(s, i);
+        const char* decl = sqlite3_column_decltype(s, i);
+        FieldDef def = FieldDefFromDeclaredType(name ? name : "", decl ? decl : "");
+        def.readOnly = true;
+        fields_.push_back(def);
+    }
+    count_ = Prepare("SELECT count(*) FROM (" + sql_ + "\n)");
+}
+
+void SqliteQueryStore::PrepareFailed(const std::string&, int rc) const {
+    std::string engine = sqlite3_errmsg(Handle());
+    const std::string noTable = "no such table: ";
+    const std::string noColumn = "no such column: ";
+    if (engine.rfind(noTable, 0) == 0) {
+        throw EDatabaseError("В базе данных \"" + Path() + "\" нет таблицы \"" + engine.substr(noTable.size()) + "\".",
+                             EDatabaseError::Kind::Missing, rc & 0xFF, rc);
+    }
+    if (engine.rfind(noColumn, 0) == 0) {
+        throw EDatabaseError("В базе данных \"" + Path() + "\" нет поля \"" + engine.substr(noColumn.size()) +
+                                 "\", названного в запросе.",
+                             EDatabaseError::Kind::Missing, rc & 0xFF, rc);
+    }
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED || (rc & 0xFF) == SQLITE_CORRUPT) {
+        throw SqliteError(Handle(), rc, Path());
+    }
+    throw EDatabaseError("Запрос к базе данных \"" + Path() + "\" не выполнен: " + engine + ".",
+                         EDatabaseError::Kind::Other, rc & 0xFF, rc);
+}
+
+std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) const {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(Handle(), sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+    sqlite3_finalize(raw);
+    if (rc != SQLITE_OK) {
+        PrepareFailed(sql, rc);
+    }
+    if (tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
+        throw EDatabaseError("Текст команды содержит больше одного запроса: выполняется только один.");
+    }
+    auto stmt = std::make_unique<Statement>(Handle(), sql, Path());
+    sqlite3_stmt* s = stmt->Get();
+    for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+        const char* raw_name = sqlite3_bind_parameter_name(s, i);
+        std::string name = raw_name ? raw_name : "";
+        if (name == kFilterParameter) {
+            stmt->BindText(i, filter_ ? filter_->contains : "");
+            continue;
+        }
+        std::string bare = name.empty() ? name : name.substr(1);
+        bool found = false;
+        for (const auto& [k, v] : params_) {
+            if (SameName(k, bare)) {
+                stmt->BindText(i, v);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            throw EDatabaseError("Параметр \"" + (name.empty() ? "?" : name) + "\" запроса не задан.",
+                                 EDatabaseError::Kind::Missing);
+        }
+    }
+    return stmt;
+}
+
+std::string SqliteQueryStore::EffectiveSql() const {
+    if (!filter_ && order_.empty()) {
+        return sql_;
+    }
+    std::string sql = "SELECT * FROM (" + sql_ + "\n)";
+    if (filter_) {
+        sql += " WHERE arsenal_contains(" + QuoteIdentifier(fields_[static_cast<size_t>(filter_->field)].name) + ", " +
+               kFilterParameter + ")";
+    }
+    if (!order_.empty()) {
+        sql += " ORDER BY ";
+        for (size_t i = 0; i < order_.size(); ++i) {
+            sql += (i ? ", " : "") + QuoteIdentifier(fields_[static_cast<size_t>(order_[i])].name);
+        }
+    }
+    return sql;
+}
+
+void SqliteQueryStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+    const bool same = !filter && !filter_ && order == order_;
+    filter_ = filter;
+    order_ = order;
+    if (!same) {
+        stream_ = Prepare(EffectiveSql());
+        count_ = Prepare("SELECT count(*) FROM (" + EffectiveSql() + "\n)");
+    }
+}
+
+std::int64_t SqliteQueryStore::Count() {
+    count_->Reset();
+    count_->Step();
+    std::int64_t n = count_->ColumnInteger(0);
+    count_->Reset(); // a finished read keeps no lock on the file
+    return n;
+}
+
+void SqliteQueryStore::Restart() {
+    stream_->Reset();
+}
+
+bool SqliteQueryStore::Next(Row& row) {
+    if (!stream_->Step()) {
+        stream_->Reset();
+        return false;
+    }
+    row.assign(fields_.size(), Value());
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        row[f] = stream_->Column(static_cast<int>(f));
+    }
+    return true;
+}
+
+} // namespace arsenal::data::sqlite

@@ -1,0 +1,46 @@
+#pragma once
+// One SQL query served to the query cursor: its exact count and its rows in order. Only a single
+// statement that reads and returns rows is accepted; `:name` markers are bound by name, never
+// written into the SQL. The statements are prepared once per selection and run again by reset.
+
+#include "data/Store.h"
+#include "data/sqlite/SqliteConnection.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::sqlite {
+
+class SqliteQueryStore : public QueryStore {
+public:
+    // Throws EDatabaseError naming what is wrong with the text: empty, several statements, not a
+    // query, a table or field the file lacks, a parameter without a value.
+    SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql, QueryParameters params);
+
+    const std::vector<FieldDef>& Fields() const override { return fields_; }
+    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    std::int64_t Count() override;
+    void Restart() override;
+    bool Next(Row& row) override;
+
+private:
+    sqlite3* Handle() const { return connection_->Handle(); }
+    const std::string& Path() const { return connection_->Source(); }
+    // The statement with every parameter bound.
+    std::unique_ptr<Statement> Prepare(const std::string& sql) const;
+    [[noreturn]] void PrepareFailed(const std::string& sql, int rc) const;
+    std::string EffectiveSql() const;
+
+    std::shared_ptr<SqliteConnection> connection_;
+    std::string sql_;
+    QueryParameters params_;
+    std::vector<FieldDef> fields_;
+    std::optional<RowFilter> filter_;
+    std::vector<int> order_;
+    std::unique_ptr<Statement> count_;
+    std::unique_ptr<Statement> stream_;
+};
+
+} // namespace arsenal::data::sqlite

@@ -1,0 +1,366 @@
+#include "data/sqlite/SqliteTableStore.h"
+
+#include "data/RowConflict.h"
+#include "data/sqlite/Transaction.h"
+#include "data/sqlite/WriteRefusal.h"
+
+#include <algorithm>
+
+namespace arsenal::data::sqlite {
+
+namespace {
+
+constexpr int kFilterParameter = 1;
+constexpr int kFirstKeyParameter = 2;
+
+std::string Joined(const std::vector<std::string>& names, const std::string& suffix = "") {
+    std::string out;
+    for (const std::string& name : names) {
+        out += (out.empty() ? "" : ", ") + QuoteIdentifier(name) + suffix;
+    }
+    return out;
+}
+
+// The column holds the value as it was read: NULL-safe, and a BLOB compared by its bytes, as it
+// was read as text.
+std::string SameAsRead(const std::string& column, int parameter) {
+    std::string p = "?" + std::to_string(parameter);
+    return "(" + column + " IS " + p + " OR (typeof(" + column + ") = 'blob' AND CAST(" + column + " AS TEXT) IS " + p +
+           "))";
+}
+
+} // namespace
+
+SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape)
+    : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteIdentifier(table_)),
+      shape_(std::move(shape)), statements_(connection_->Handle(), connection_->Source()) {
+    keyList_ = Joined(shape_.key);
+    std::vector<std::string> names;
+    for (const FieldDef& f : shape_.fields) {
+        names.push_back(f.name);
+    }
+    fieldList_ = Joined(names);
+}
+
+std::string SqliteTableStore::ReadOnlyReason() const {
+    return connection_->ReadOnlyReason().empty() ? shape_.readOnlyReason : connection_->ReadOnlyReason();
+}
+
+void SqliteTableStore::CheckWritable() const {
+    std::string reason = ReadOnlyReason();
+    if (!reason.empty()) {
+        throw EDatabaseError(reason, EDatabaseError::Kind::ReadOnly);
+    }
+}
+
+std::string SqliteTableStore::Where(const std::string& extra) const {
+    std::string where;
+    if (filter_) {
+        where = "arsenal_contains(" + QuoteIdentifier(shape_.fields[static_cast<size_t>(filter_->field)].name) + ", ?" +
+                std::to_string(kFilterParameter) + ")";
+    }
+    if (!extra.empty()) {
+        where += (where.empty() ? "" : " AND ") + extra;
+    }
+    return where.empty() ? "" : " WHERE " + where;
+}
+
+std::string SqliteTableStore::OrderBy(bool reverse) const {
+    const char* dir = reverse ? " DESC" : "";
+    std::string out;
+    for (int f : order_) {
+        out += QuoteIdentifier(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
+    }
+    return " ORDER BY " + out + Joined(shape_.key, dir);
+}
+
+std::string SqliteTableStore::KeyCompare(const char* op, int first) const {
+    std::string marks;
+    for (size_t i = 0; i < shape_.key.size(); ++i) {
+        marks += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+    }
+    if (shape_.key.size() == 1) {
+        return keyList_ + " " + op + " " + marks;
+    }
+    return "(" + keyList_ + ") " + op + " (" + marks + ")";
+}
+
+void SqliteTableStore::BindFilter(Statement& s) const {
+    if (filter_) {
+        s.BindText(kFilterParameter, filter_->contains);
+    }
+}
+
+void SqliteTableStore::BindKey(Statement& s, int first, const RowKey& key) const {
+    for (size_t i = 0; i < shape_.key.size(); ++i) {
+        s.Bind(first + static_cast<int>(i), i < key.parts.size() ? key.parts[i] : Value());
+    }
+}
+
+RowKey SqliteTableStore::ReadKey(const Statement& s, int first) const {
+    RowKey key;
+    for (size_t i = 0; i < shape_.key.size(); ++i) {
+        key.parts.push_back(s.Column(first + static_cast<int>(i)));
+    }
+    return key;
+}
+
+std::vector<RowKey> SqliteTableStore::ReadKeys(Statement& s) {
+    std::vector<RowKey> keys;
+    while (s.Step()) {
+        keys.push_back(ReadKey(s, 0));
+    }
+    return keys;
+}
+
+void SqliteTableStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+    filter_ = filter;
+    order_ = order;
+    statements_.Clear();
+}
+
+std::int64_t SqliteTableStore::Count() {
+    {
+        auto c = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(""));
+        BindFilter(*c);
+        c->Step();
+        count_ = c->ColumnInteger(0);
+    }
+    dense_ = false;
+    if (shape_.rowidKey && !filter_ && order_.empty() && count_ > 0) {
+        // Two queries: SQLite answers a lone min() or max() from the b-tree's edge, but scans the
+        // whole table for both in one.
+        auto lo = statements_.Get("SELECT min(" + keyList_ + ") FROM " + quoted_);
+        auto hi = statements_.Get("SELECT max(" + keyList_ + ") FROM " + quoted_);
+        lo->Step();
+        hi->Step();
+        minKey_ = lo->ColumnInteger(0);
+        dense_ = hi->ColumnInteger(0) - minKey_ + 1 == count_;
+    }
+    return count_;
+}
+
+std::optional<RowKey> SqliteTableStore::KeyByArithmetic(std::int64_t pos) {
+    if (!dense_ || pos < 0 || pos >= count_) {
+        return std::nullopt;
+    }
+    return RowKey{{Value::FromInteger(minKey_ + pos)}};
+}
+
+std::vector<RowKey> SqliteTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
+    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + Where("") + OrderBy(fromEnd) +
+                             " LIMIT ?2 OFFSET ?3");
+    BindFilter(*s);
+    s->BindInteger(2, limit);
+    s->BindInteger(3, offset);
+    return ReadKeys(*s);
+}
+
+std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+    const int limitParameter = kFirstKeyParameter + static_cast<int>(shape_.key.size());
+    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ +
+                             Where(KeyCompare(before ? "<" : ">", kFirstKeyParameter)) + OrderBy(before) + " LIMIT ?" +
+                             std::to_string(limitParameter));
+    BindFilter(*s);
+    BindKey(*s, kFirstKeyParameter, key);
+    s->BindInteger(limitParameter, limit);
+    return ReadKeys(*s);
+}
+
+std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>& keys) {
+    // One prepared look-up stepped once a key: as fast as an IN list, and right for any key.
+    auto s =
+        statements_.Get("SELECT " + fieldList_ + " FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter));
+    std::vector<std::optional<Row>> rows;
+    rows.reserve(keys.size());
+    for (const RowKey& key : keys) {
+        if (key.Empty()) {
+            rows.emplace_back();
+            continue;
+        }
+        s->Reset();
+        BindKey(*s, kFirstKeyParameter, key);
+        if (!s->Step()) {
+            rows.emplace_back();
+            continue;
+        }
+        Row row(shape_.fields.size());
+        for (size_t f = 0; f < row.size(); ++f) {
+            row[f] = s->Column(static_cast<int>(f));
+        }
+        rows.emplace_back(std::move(row));
+    }
+    return rows;
+}
+
+bool SqliteTableStore::Exists(const RowKey& key) {
+    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter));
+    BindKey(*s, kFirstKeyParameter, key);
+    return s->Step();
+}
+
+std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
+    if (key.Empty()) {
+        return -1;
+    }
+    {
+        auto exists = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", kFirstKeyParameter)));
+        BindFilter(*exists);
+        BindKey(*exists, kFirstKeyParameter, key);
+        if (!exists->Step()) {
+            return -1;
+        }
+    }
+    if (order_.empty()) {
+        auto s = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(KeyCompare("<", kFirstKeyParameter)));
+        BindFilter(*s);
+        BindKey(*s, kFirstKeyParameter, key);
+        s->Step();
+        return s->ColumnInteger(0);
+    }
+    std::vector<std::string> aliases;
+    std::string inner;
+    for (size_t i = 0; i < shape_.key.size(); ++i) {
+        aliases.push_back("arsenal_key" + std::to_string(i));
+        inner += QuoteIdentifier(shape_.key[i]) + " AS " + aliases.back() + ", ";
+    }
+    std::string outer;
+    for (size_t i = 0; i < aliases.size(); ++i) {
+        outer += (i ? " AND " : "") + aliases[i] + " = ?" + std::to_string(kFirstKeyParameter + static_cast<int>(i));
+    }
+    auto s = statements_.Get("SELECT n FROM (SELECT " + inner + "row_number() OVER (" + OrderBy(false).substr(1) +
+                             ") AS n FROM " + quoted_ + Where("") + ") WHERE " + outer);
+    BindFilter(*s);
+    BindKey(*s, kFirstKeyParameter, key);
+    return s->Step() ? s->ColumnInteger(0) - 1 : -1;
+}
+
+void SqliteTableStore::CheckOneRow(const std::vector<RowKey>& touched, const RowKey& key, bool deleting) {
+    const RowWrite write = deleting ? RowWrite::Delete : RowWrite::Update;
+    if (touched.empty()) {
+        throw RowConflictError(table_, "в файле \"" + Path() + "\"", write, !Exists(key));
+    }
+    if (touched.size() > 1) {
+        // A key is unique by the table's own rules; should a damaged file break them, nothing is written.
+        throw EDatabaseError("Строку таблицы \"" + table_ + "\" в файле \"" + Path() +
+                                 "\" не удалось отличить от других строк: изменение не сохранено.",
+                             EDatabaseError::Kind::Damaged);
+    }
+}
+
+RowKey SqliteTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
+    CheckWritable();
+    std::vector<std::string> columns;
+    std::string marks;
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (assigned[i]) {
+            columns.push_back(shape_.fields[i].name);
+            marks += (bound.empty() ? "?" : ", ?") + std::to_string(bound.size() + 1);
+            bound.push_back(i);
+        }
+    }
+    std::string sql =
+        "INSERT INTO " + quoted_ +
+        (bound.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
+        " RETURNING " + keyList_;
+    try {
+        Transaction tx(Handle(), Path());
+        std::vector<RowKey> keys;
+        {
+            auto s = statements_.Get(sql);
+            for (size_t b = 0; b < bound.size(); ++b) {
+                s->Bind(static_cast<int>(b + 1), values[bound[b]]);
+            }
+            keys = ReadKeys(*s);
+        }
+        tx.Commit();
+        return keys.empty() ? RowKey{} : keys.front();
+    } catch (const EDatabaseError& e) {
+        throw ExplainRefusal(Handle(), Path(), e, {table_, shape_, values, assigned, WriteKind::Insert, nullptr});
+    }
+}
+
+RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Row& values,
+                                const std::vector<bool>& assigned) {
+    CheckWritable();
+    if (key.Empty()) {
+        throw RowConflictError(table_, "в файле \"" + Path() + "\"", RowWrite::Update, true);
+    }
+    std::string sets;
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (assigned[i]) {
+            sets += (bound.empty() ? "" : ", ") + QuoteIdentifier(shape_.fields[i].name) + " = ?" +
+                    std::to_string(bound.size() + 1);
+            bound.push_back(i);
+        }
+    }
+    if (bound.empty()) {
+        return key;
+    }
+    const int keyParameter = static_cast<int>(bound.size()) + 1;
+    const int firstOriginal = keyParameter + static_cast<int>(shape_.key.size());
+    std::string sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + KeyCompare("=", keyParameter);
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        sql += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), firstOriginal + static_cast<int>(i));
+    }
+    sql += " RETURNING " + keyList_;
+    // The row as it would be stored, for explaining a refusal.
+    Row stored = original;
+    for (size_t i : bound) {
+        stored[i] = values[i];
+    }
+    try {
+        Transaction tx(Handle(), Path());
+        std::vector<RowKey> touched;
+        {
+            auto s = statements_.Get(sql);
+            for (size_t b = 0; b < bound.size(); ++b) {
+                s->Bind(static_cast<int>(b + 1), values[bound[b]]);
+            }
+            BindKey(*s, keyParameter, key);
+            for (size_t i = 0; i < shape_.fields.size(); ++i) {
+                s->Bind(firstOriginal + static_cast<int>(i), original[i]);
+            }
+            touched = ReadKeys(*s);
+        }
+        CheckOneRow(touched, key, false);
+        tx.Commit();
+        return touched.front();
+    } catch (const EDatabaseError& e) {
+        throw ExplainRefusal(Handle(), Path(), e, {table_, shape_, stored, assigned, WriteKind::Update, &key});
+    }
+}
+
+void SqliteTableStore::Delete(const RowKey& key, const Row& original) {
+    CheckWritable();
+    if (key.Empty()) {
+        throw RowConflictError(table_, "в файле \"" + Path() + "\"", RowWrite::Delete, true);
+    }
+    const int firstOriginal = kFirstKeyParameter + static_cast<int>(shape_.key.size());
+    std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter);
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        sql += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), firstOriginal + static_cast<int>(i));
+    }
+    sql += " RETURNING " + keyList_;
+    try {
+        Transaction tx(Handle(), Path());
+        std::vector<RowKey> touched;
+        {
+            auto s = statements_.Get(sql);
+            BindKey(*s, kFirstKeyParameter, key);
+            for (size_t i = 0; i < shape_.fields.size(); ++i) {
+                s->Bind(firstOriginal + static_cast<int>(i), original[i]);
+            }
+            touched = ReadKeys(*s);
+        }
+        CheckOneRow(touched, key, true);
+        tx.Commit();
+    } catch (const EDatabaseError& e) {
+        throw ExplainRefusal(Handle(), Path(), e,
+                             {table_, shape_, original, std::vector<bool>(original.size()), WriteKind::Delete, &key});
+    }
+}
+
+} // namespace arsenal::data::sqlite

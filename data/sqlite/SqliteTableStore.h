@@ -1,0 +1,69 @@
+#pragma once
+// One SQLite table served to the keyset cursor: counts, keys by position, rows by key and the
+// writes of one row, each in one transaction. The key is the one TableShape chose; an update or
+// delete names it and every value the row was read with, so that a row another program changed
+// in the meantime is refused, never overwritten. Statements are prepared once per selection.
+
+#include "data/Store.h"
+#include "data/sqlite/SqliteConnection.h"
+#include "data/sqlite/StatementCache.h"
+#include "data/sqlite/TableShape.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::sqlite {
+
+class SqliteTableStore : public TableStore {
+public:
+    SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape);
+
+    const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
+    std::string ReadOnlyReason() const override;
+    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    std::int64_t Count() override;
+    std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
+    std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
+    std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
+    std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    std::int64_t PositionOf(const RowKey& key) override;
+    RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
+    RowKey Update(const RowKey& key, const Row& original, const Row& values,
+                  const std::vector<bool>& assigned) override;
+    void Delete(const RowKey& key, const Row& original) override;
+
+private:
+    sqlite3* Handle() const { return connection_->Handle(); }
+    const std::string& Path() const { return connection_->Source(); }
+    // " WHERE <filter> AND <extra>", or what of it there is.
+    std::string Where(const std::string& extra) const;
+    std::string OrderBy(bool reverse) const;
+    // The key compared with parameters from `first` on: "k = ?2", "(k1, k2) > (?2, ?3)".
+    std::string KeyCompare(const char* op, int first) const;
+    void BindFilter(Statement& s) const;
+    void BindKey(Statement& s, int first, const RowKey& key) const;
+    RowKey ReadKey(const Statement& s, int first) const;
+    std::vector<RowKey> ReadKeys(Statement& s);
+    // The row with that key is in the table, whatever the filter.
+    bool Exists(const RowKey& key);
+    void CheckWritable() const;
+    // Refuses an update or delete that touched no row (changed or deleted) or more than one.
+    void CheckOneRow(const std::vector<RowKey>& touched, const RowKey& key, bool deleting);
+
+    std::shared_ptr<SqliteConnection> connection_;
+    std::string table_;
+    std::string quoted_;
+    TableShape shape_;
+    std::string keyList_;   // the key columns, quoted, separated by commas
+    std::string fieldList_; // every field, quoted, separated by commas
+    std::optional<RowFilter> filter_;
+    std::vector<int> order_;
+    std::int64_t count_ = 0;
+    bool dense_ = false;
+    std::int64_t minKey_ = 0;
+    StatementCache statements_;
+};
+
+} // namespace arsenal::data::sqlite

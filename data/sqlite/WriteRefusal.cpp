@@ -1,0 +1,132 @@
+#include "data/sqlite/WriteRefusal.h"
+
+#include "data/sqlite/Sqlite.h"
+
+#include <algorithm>
+
+namespace arsenal::data::sqlite {
+
+namespace {
+
+std::string QuotedNames(const TableShape& shape, const std::vector<int>& fields) {
+    std::string out;
+    for (int f : fields) {
+        out += (out.empty() ? "\"" : ", \"") + shape.fields[static_cast<size_t>(f)].name + "\"";
+    }
+    return out;
+}
+
+// The first required field the row would leave empty; -1 when none can be named.
+int MissingRequired(const RefusedWrite& w) {
+    for (size_t i = 0; i < w.shape.fields.size(); ++i) {
+        if (!w.shape.fields[i].required) {
+            continue;
+        }
+        const bool empty = w.assigned[i] ? w.row[i].IsNull() : w.kind == WriteKind::Insert && !w.shape.hasDefault[i];
+        if (empty) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The first set of unique fields whose values in the row another row of the table already has;
+// nullptr when none can be named.
+const std::vector<int>* Duplicated(sqlite3* db, const std::string& path, const RefusedWrite& w) {
+    for (const std::vector<int>& set : w.shape.unique) {
+        bool known = true;
+        bool written = false;
+        std::string where;
+        for (size_t i = 0; i < set.size(); ++i) {
+            const size_t f = static_cast<size_t>(set[i]);
+            // A value left to the table's default is not known here; NULLs never collide.
+            known = known && (w.assigned[f] || w.kind != WriteKind::Insert) && !w.row[f].IsNull();
+            written = written || w.assigned[f];
+            where += (i ? " AND " : "") + QuoteIdentifier(w.shape.fields[f].name) + " = ?" + std::to_string(i + 1);
+        }
+        if (!known || !written) {
+            continue;
+        }
+        int next = static_cast<int>(set.size()) + 1;
+        if (w.own) {
+            std::string own;
+            for (size_t k = 0; k < w.shape.key.size(); ++k) {
+                own += (k ? " AND " : "") + QuoteIdentifier(w.shape.key[k]) + " = ?" + std::to_string(next + k);
+            }
+            where += " AND NOT (" + own + ")";
+        }
+        Statement s(db, "SELECT 1 FROM " + QuoteIdentifier(w.table) + " WHERE " + where + " LIMIT 1", path);
+        for (size_t i = 0; i < set.size(); ++i) {
+            s.Bind(static_cast<int>(i + 1), w.row[static_cast<size_t>(set[i])]);
+        }
+        if (w.own) {
+            for (size_t k = 0; k < w.shape.key.size() && k < w.own->parts.size(); ++k) {
+                s.Bind(next + static_cast<int>(k), w.own->parts[k]);
+            }
+        }
+        if (s.Step()) {
+            return &set;
+        }
+    }
+    return nullptr;
+}
+
+std::string RequiredMessage(const RefusedWrite& w) {
+    int f = MissingRequired(w);
+    if (f < 0) {
+        return "Одно из обязательных полей таблицы \"" + w.table + "\" не заполнено.";
+    }
+    return "Поле \"" + w.shape.fields[static_cast<size_t>(f)].name + "\" таблицы \"" + w.table +
+           "\" должно быть заполнено.";
+}
+
+std::string UniqueMessage(sqlite3* db, const std::string& path, const RefusedWrite& w) {
+    const std::vector<int>* set = Duplicated(db, path, w);
+    if (!set) {
+        return "Строка повторяет значение, которое в таблице \"" + w.table + "\" должно быть единственным.";
+    }
+    if (set->size() == 1) {
+        return "Значение поля " + QuotedNames(w.shape, *set) + " уже есть в другой строке таблицы \"" + w.table + "\".";
+    }
+    return "Сочетание значений полей " + QuotedNames(w.shape, *set) + " уже есть в другой строке таблицы \"" + w.table +
+           "\".";
+}
+
+} // namespace
+
+EDatabaseError ExplainRefusal(sqlite3* db, const std::string& path, const EDatabaseError& error,
+                              const RefusedWrite& write) {
+    if (error.GetKind() != EDatabaseError::Kind::Constraint) {
+        return error;
+    }
+    std::string message;
+    switch (error.ExtendedCode()) {
+    case SQLITE_CONSTRAINT_NOTNULL:
+        message = RequiredMessage(write);
+        break;
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        message = UniqueMessage(db, path, write);
+        break;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        message = write.kind == WriteKind::Delete
+                      ? "Строку таблицы \"" + write.table + "\" нельзя удалить: на неё ссылаются строки другой таблицы."
+                      : "Строка таблицы \"" + write.table +
+                            "\" ссылается на запись, которой нет в связанной таблице, или на неё ссылаются другие "
+                            "строки.";
+        break;
+    case SQLITE_CONSTRAINT_CHECK:
+        message = "Строка не прошла проверку, заданную в таблице \"" + write.table + "\".";
+        break;
+    case SQLITE_CONSTRAINT_DATATYPE:
+        message =
+            "Значение одного из полей не подходит к типу, объявленному для него в таблице \"" + write.table + "\".";
+        break;
+    default:
+        // A trigger's RAISE and the like: the engine's message is the table author's own.
+        return error;
+    }
+    return EDatabaseError(message, EDatabaseError::Kind::Constraint, error.Code(), error.ExtendedCode());
+}
+
+} // namespace arsenal::data::sqlite
