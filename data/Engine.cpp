@@ -1,6 +1,8 @@
 #include "data/Engine.h"
 
 #include "data/DatabaseError.h"
+#include "data/pg/ServerConnection.h"
+#include "data/pg/ServerLink.h"
 #include "data/sqlite/SqliteConnection.h"
 
 #include <cerrno>
@@ -77,7 +79,7 @@ ConnectPrompts& Prompts() {
 
 } // namespace
 
-std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts&) {
+std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts& prompts) {
     if (path.empty()) {
         throw EDatabaseError("Не указан файл базы данных.", EDatabaseError::Kind::Missing);
     }
@@ -96,10 +98,13 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
         }
         return sqlite::SqliteConnection::OpenAccessCopy(path);
     }
+    if (pg::LooksLikeServerLink(h.bytes)) {
+        return pg::ServerConnection::Open(path, prompts);
+    }
     if (h.size < 100) {
         TooShort(path, h.size, "это не база данных");
     }
-    throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access).");
+    throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access, ни ссылкой на сервер PostgreSQL).");
 }
 
 void SetConnectPrompts(ConnectPrompts prompts) {

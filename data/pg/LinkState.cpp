@@ -63,6 +63,8 @@ void LinkState::CloseAll() {
     states.clear();
 }
 
+LinkState::LinkState(ServerLink link, PasswordPrompt prompt) : link_(std::move(link)), prompt_(std::move(prompt)) {}
+
 LinkState::~LinkState() = default;
 
 void LinkState::DropIdle() {

@@ -47,7 +47,7 @@ public:
     static constexpr size_t kMaxIdle = 2;
 
 private:
-    LinkState(ServerLink link, PasswordPrompt prompt) : link_(std::move(link)), prompt_(std::move(prompt)) {}
+    LinkState(ServerLink link, PasswordPrompt prompt);
     void GiveBack(Session* session);
 
     ServerLink link_;

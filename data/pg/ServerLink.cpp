@@ -164,7 +164,74 @@ struct OptionsFree {
     }
 };
 
+std::string PercentEncoded(const std::string& s) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitCommas(const std::string& s) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t end = s.find(',', start);
+        parts.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
 } // namespace
+
+std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& params) {
+    auto value = [&](const char* keyword) {
+        for (const auto& [k, v] : params) {
+            if (k == keyword) {
+                return v;
+            }
+        }
+        return std::string();
+    };
+    const std::string hosts = value("host");
+    const std::string ports = value("port");
+    // Socket folders go into the query: a path has no place among host names.
+    const bool inAuthority = !hosts.empty() && hosts.find('/') == std::string::npos;
+    std::string uri = "postgresql://";
+    if (!value("user").empty()) {
+        uri += PercentEncoded(value("user")) + "@";
+    }
+    std::string query;
+    auto add = [&](const std::string& k, const std::string& v) {
+        query += (query.empty() ? "?" : "&") + PercentEncoded(k) + "=" + PercentEncoded(v);
+    };
+    if (inAuthority) {
+        const std::vector<std::string> h = SplitCommas(hosts);
+        const std::vector<std::string> p = ports.empty() ? std::vector<std::string>{} : SplitCommas(ports);
+        for (size_t i = 0; i < h.size(); ++i) {
+            const std::string port = p.size() == 1 ? p[0] : i < p.size() ? p[i] : "";
+            const std::string host = h[i].find(':') != std::string::npos ? "[" + h[i] + "]" : PercentEncoded(h[i]);
+            uri += (i ? "," : "") + host + (port.empty() ? "" : ":" + port);
+        }
+    }
+    uri += "/" + PercentEncoded(value("dbname"));
+    for (const auto& [k, v] : params) {
+        const bool inPlace = k == "user" || k == "dbname" || (inAuthority && (k == "host" || k == "port"));
+        if (!inPlace && k != "password" && k != "sslpassword") {
+            add(k, v);
+        }
+    }
+    return uri + query;
+}
 
 bool LooksLikeServerLink(const std::string& head) {
     std::string line = WithoutBom(head);

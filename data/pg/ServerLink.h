@@ -29,6 +29,10 @@ struct ServerLink {
     std::string DatabaseName() const;
 };
 
+// The first line of a link to a server with these connection parameters (as libpq parses them):
+// a postgresql:// URI that holds no password, whatever the parameters held.
+std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& params);
+
 // Reads and checks the link file. Throws EDatabaseError naming the file when it cannot be read,
 // is damaged (not one line of a connection string, an unknown parameter), names no database, or
 // holds a password (in the URI's user part, a password= or sslpassword= parameter).

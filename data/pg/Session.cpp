@@ -260,26 +260,57 @@ bool Session::Usable() {
     return true;
 }
 
+const std::string& Session::Prepared(const std::string& sql) {
+    auto found = prepared_.find(sql);
+    if (found != prepared_.end()) {
+        return found->second;
+    }
+    if (prepared_.size() >= kMaxPrepared) {
+        Run("DEALLOCATE ALL", {}, {});
+        prepared_.clear();
+    }
+    const std::string name = "arsenal_" + std::to_string(prepared_.size() + 1);
+    if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Refused(r, sql);
+    }
+    PQclear(r);
+    return prepared_.emplace(sql, name).first->second;
+}
+
 Result Session::Exec(const std::string& sql, const std::vector<Param>& params) {
     EnsureConnected();
-    auto found = prepared_.find(sql);
-    if (found == prepared_.end()) {
-        if (prepared_.size() >= kMaxPrepared) {
-            Run("DEALLOCATE ALL", {}, {});
-            prepared_.clear();
-        }
-        const std::string name = "arsenal_" + std::to_string(prepared_.size() + 1);
-        if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)) {
-            Broken();
-        }
-        PGresult* r = Receive(Clock::now() + kAnswerTimeout);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            Refused(r, sql);
-        }
-        PQclear(r);
-        found = prepared_.emplace(sql, name).first;
+    const std::string name = Prepared(sql);
+    return Run(sql, params, name);
+}
+
+void Session::ExecScript(const std::string& sql) {
+    EnsureConnected();
+    if (!PQsendQuery(conn_, sql.c_str())) {
+        Broken();
     }
-    return Run(sql, params, found->second);
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Refused(r, sql);
+    }
+    PQclear(r);
+}
+
+Result Session::Describe(const std::string& sql) {
+    EnsureConnected();
+    const std::string name = Prepared(sql);
+    if (!PQsendDescribePrepared(conn_, name.c_str())) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Refused(r, sql);
+    }
+    return Result(r);
 }
 
 Result Session::ExecOnce(const std::string& sql, const std::vector<Param>& params) {
@@ -337,7 +368,13 @@ PGresult* Session::Receive(Clock::time_point deadline) {
         if (!r) {
             break;
         }
-        if (!first) {
+        // Several results come from a script: the first refusal, else the first result, counts.
+        const ExecStatusType status = PQresultStatus(r);
+        const bool refusal = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        const bool firstRefused =
+            first && PQresultStatus(first) != PGRES_COMMAND_OK && PQresultStatus(first) != PGRES_TUPLES_OK;
+        if (!first || (refusal && !firstRefused)) {
+            PQclear(first);
             first = r;
         } else {
             PQclear(r);

@@ -37,6 +37,8 @@ public:
     explicit Result(PGresult* r) : r_(r) {}
     int RowCount() const { return PQntuples(r_.get()); }
     int ColumnCount() const { return PQnfields(r_.get()); }
+    // The parameters of a described statement.
+    int ParameterCount() const { return PQnparams(r_.get()); }
     bool IsNull(int row, int column) const { return PQgetisnull(r_.get(), row, column) != 0; }
     std::string Text(int row, int column) const { return PQgetvalue(r_.get(), row, column); }
     std::int64_t Integer(int row, int column) const;
@@ -44,6 +46,8 @@ public:
     // The value in the form the datasets keep, by the column's type.
     Value ValueAt(int row, int column) const;
     FieldDef FieldAt(int column) const;
+    // The table a column comes straight from (0 when it is computed).
+    unsigned SourceTable(int column) const { return PQftable(r_.get(), column); }
     // Rows an INSERT, UPDATE or DELETE touched.
     std::int64_t Affected() const;
 
@@ -74,6 +78,10 @@ public:
     Result Exec(const std::string& sql, const std::vector<Param>& params = {});
     // A statement run as it is, not kept prepared: transaction control, one-off look-ups.
     Result ExecOnce(const std::string& sql, const std::vector<Param>& params = {});
+    // Several statements in one text (a schema), through the simple protocol, without parameters.
+    void ExecScript(const std::string& sql);
+    // The columns a statement gives and the number of its parameters, without running it.
+    Result Describe(const std::string& sql);
 
     const ServerLink& Link() const;
     // The role the connection logged in as.
@@ -89,6 +97,8 @@ public:
 private:
     void Connect();
     void EnsureConnected();
+    // The name the statement is prepared under on this connection, preparing it the first time.
+    const std::string& Prepared(const std::string& sql);
     Result Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     void Send(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     PGresult* Receive(std::chrono::steady_clock::time_point deadline);
