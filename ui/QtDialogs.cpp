@@ -141,4 +141,32 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const
     return dialog.exec() == QDialog::Accepted ? edit->text() : defaultText;
 }
 
+std::optional<QString> QtDialogs::PasswordBox(const QString& caption, const QString& prompt) {
+    QDialog dialog(ActiveWindow());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(prompt, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setEchoMode(QLineEdit::Password);
+    // The secret is not offered to input methods or the clipboard.
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    edit->setMinimumWidth(320);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    std::optional<QString> answer;
+    if (dialog.exec() == QDialog::Accepted) {
+        answer = edit->text();
+    }
+    edit->clear();
+    return answer;
+}
+
 } // namespace arsenal::ui

@@ -11,6 +11,7 @@ public:
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 };
 
 } // namespace arsenal::ui

@@ -15,6 +15,8 @@ const char* KindName(ScriptedDialogs::Kind kind) {
         return "file-open dialog";
     case ScriptedDialogs::Kind::Input:
         return "input box";
+    case ScriptedDialogs::Kind::Password:
+        return "password box";
     }
     return "dialog";
 }
@@ -39,6 +41,14 @@ void ScriptedDialogs::AnswerText(const QString& text) {
 
 void ScriptedDialogs::CancelInput() {
     answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0});
+}
+
+void ScriptedDialogs::AnswerPassword(const QString& password) {
+    answers_.push_back({Kind::Password, true, MsgButton::OK, password, 0});
+}
+
+void ScriptedDialogs::CancelPassword() {
+    answers_.push_back({Kind::Password, false, MsgButton::Cancel, {}, 0});
 }
 
 bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
@@ -123,6 +133,20 @@ QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
         return defaultText;
     }
     return answer.text.left(255);
+}
+
+std::optional<QString> ScriptedDialogs::PasswordBox(const QString& caption, const QString& prompt) {
+    Shown shown;
+    shown.kind = Kind::Password;
+    shown.caption = caption;
+    shown.text = prompt;
+    shown_.push_back(shown);
+
+    Answer answer{};
+    if (!Take(Kind::Password, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
+        return std::nullopt;
+    }
+    return answer.text;
 }
 
 } // namespace arsenal::ui

@@ -13,12 +13,12 @@ namespace arsenal::ui {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, FileOpen, Input };
+    enum class Kind { Message, FileOpen, Input, Password };
 
     struct Shown {
         Kind kind = Kind::Message;
         QString caption;
-        QString text; // message text, or the input box's prompt
+        QString text; // message text, or the input or password box's prompt
         MsgIcon icon = MsgIcon::None;
         std::vector<MsgButton> buttons;
         MsgButton defaultButton = MsgButton::None;
@@ -32,6 +32,8 @@ public:
     void CancelFile();
     void AnswerText(const QString& text);
     void CancelInput();
+    void AnswerPassword(const QString& password); // the next password box; never recorded
+    void CancelPassword();
 
     const std::vector<Shown>& Record() const { return shown_; }
     void ClearRecord() { shown_.clear(); }
@@ -45,6 +47,7 @@ public:
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 
 private:
     struct Answer {
