@@ -12,10 +12,11 @@ namespace {
 
 // Dates are stored as "yyyy-mm-dd hh:mm:ss"; date() drops the time so that a use that ends on
 // the first day of the period counts whatever its hour. A log row without Date_put (or with
-// an empty one) is a weapon still out: in use until today.
+// an empty one) is a weapon still out: in use until today. Written so that a file and a server
+// read it alike: Date_put is compared with '' as text, since on a server it is a timestamp.
 const char* const kPeriodQuery = "SELECT * FROM Kontrol"
                                  " WHERE date(Date_take) <= :last"
-                                 " AND date(coalesce(nullif(Date_put, ''), :today)) >= :first"
+                                 " AND date(coalesce(nullif(CAST(Date_put AS TEXT), ''), :today)) >= :first"
                                  " ORDER BY Date_take";
 
 const char* const kDayFormat = "дд.мм.гггг";

@@ -135,4 +135,39 @@ TEST(ServerLinkFile, AMissingOrHugeFileIsNamed) {
     EXPECT_THROW(ReadServerLink(big), EDatabaseError);
 }
 
+struct UriCase {
+    std::vector<std::pair<std::string, std::string>> params;
+    const char* uri;
+};
+
+class LinkUriOf : public ::testing::TestWithParam<UriCase> {};
+
+TEST_P(LinkUriOf, ReadsBackToTheSameParametersWithoutAPassword) {
+    const std::string uri = arsenal::data::pg::LinkUri(GetParam().params);
+    EXPECT_EQ(uri, GetParam().uri);
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    WriteBytes(path, uri + "\n");
+    const ServerLink link = ReadServerLink(path);
+    for (const auto& [key, value] : GetParam().params) {
+        EXPECT_EQ(link.Param(key), key == "password" ? "" : value) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkUriOf,
+    ::testing::Values(
+        UriCase{
+            {{"user", "clerk"}, {"password", "s3cret"}, {"dbname", "chop"}, {"host", "db.example"}, {"port", "5432"}},
+            "postgresql://clerk@db.example:5432/chop"},
+        UriCase{{{"dbname", "чоп"},
+                 {"host", "a.example,b.example"},
+                 {"port", "5432,5433"},
+                 {"target_session_attrs", "read-write"}},
+                "postgresql://a.example:5432,b.example:5433/%D1%87%D0%BE%D0%BF?target_session_attrs=read-write"},
+        UriCase{{{"dbname", "chop"}, {"host", "/run/postgresql"}, {"port", "5444"}},
+                "postgresql:///chop?host=%2Frun%2Fpostgresql&port=5444"},
+        UriCase{{{"dbname", "chop"}, {"host", "::1"}, {"sslmode", "verify-full"}, {"sslrootcert", "/etc/ca root.crt"}},
+                "postgresql://[::1]/chop?sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20root.crt"}));
+
 } // namespace
