@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using arsenal::data::pg::LooksLikeServerLink;
 using arsenal::data::pg::ReadServerLink;
 using arsenal::data::pg::ServerLink;
@@ -23,6 +25,10 @@ struct Good {
     const char* server;   // as messages name it
     const char* database; // as messages name it
 };
+
+void PrintTo(const Good& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class GoodLink : public ::testing::TestWithParam<Good> {};
 
@@ -56,6 +62,10 @@ struct Bad {
     Kind kind;
     const char* says; // a part of the message
 };
+
+void PrintTo(const Bad& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class BadLink : public ::testing::TestWithParam<Bad> {};
 
@@ -139,6 +149,10 @@ struct UriCase {
     std::vector<std::pair<std::string, std::string>> params;
     const char* uri;
 };
+
+void PrintTo(const UriCase& c, std::ostream* os) {
+    *os << c.uri;
+}
 
 class LinkUriOf : public ::testing::TestWithParam<UriCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 using arsenal::data::FoldCase;
 using arsenal::data::pg::PrepareStatement;
@@ -31,6 +32,10 @@ struct Case {
     const char* server;
     std::vector<std::string> parameters;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.sql;
+}
 
 class Prepared : public ::testing::TestWithParam<Case> {};
 

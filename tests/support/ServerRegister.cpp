@@ -18,7 +18,6 @@ std::string MakeServerRegister(PgServer& server, const std::string& prefix) {
         SELECT setval(pg_get_serial_sequence('"Sotrudniki"', 'ID_S'), 3);
         SELECT setval(pg_get_serial_sequence('"Guns"', 'ID_G'), 3);
         GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO clerk, keeper;
-        GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk, keeper;
         GRANT SELECT ON ALL TABLES IN SCHEMA public TO viewer;
     )",
                 db);
