@@ -28,9 +28,7 @@ public:
 
     // The owned component of that name (exact match), or nullptr.
     TComponent* FindComponent(const std::string& name) const;
-    template <class T> T* FindComponent(const std::string& name) const {
-        return dynamic_cast<T*>(FindComponent(name));
-    }
+    template <class T> T* FindComponent(const std::string& name) const { return dynamic_cast<T*>(FindComponent(name)); }
 
 private:
     void InsertComponent(TComponent* component);

@@ -2,9 +2,8 @@
 
 #include "data/ConnectionString.h"
 #include "data/Engine.h"
+#include "data/SqlText.h"
 #include "data/ValueFormat.h"
-
-#include <cctype>
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner) : TDataSet(owner) {}
 
@@ -26,7 +25,7 @@ std::string TCustomADODataSet::DatabasePath() const {
     if (!provider || provider->empty()) {
         throw EDatabaseError("В строке подключения не указан поставщик данных (Provider).");
     }
-    if (!SameName(*provider, kJetProvider)) {
+    if (!arsenal::SameName(*provider, kJetProvider)) {
         throw EDatabaseError("Поставщик данных \"" + *provider + "\" не поддерживается: нужен " + kJetProvider + ".");
     }
     std::optional<std::string> source = ConnectionStringValue(pairs, "Data Source");
@@ -69,7 +68,7 @@ TParameter& TParameters::Items(int index) {
 
 TParameter* TParameters::FindParam(const std::string& name) {
     for (auto& p : params_) {
-        if (arsenal::data::SameName(p->Name(), name)) {
+        if (arsenal::SameName(p->Name(), name)) {
             return p.get();
         }
     }
@@ -86,49 +85,21 @@ TParameter& TParameters::ParamByName(const std::string& name) {
 
 void TParameters::ParseSql(const std::string& sql) {
     std::vector<std::unique_ptr<TParameter>> parsed;
-    auto isNameChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; };
-    size_t i = 0;
-    while (i < sql.size()) {
-        char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            char close = c == '[' ? ']' : c;
-            ++i;
-            while (i < sql.size()) {
-                if (sql[i] == close) {
-                    if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
+    for (const arsenal::data::SqlToken& token : arsenal::data::SqlTokens(sql)) {
+        if (token.kind != arsenal::data::SqlToken::Parameter) {
+            continue;
+        }
+        const std::string& name = token.text;
+        bool seen = false;
+        for (const auto& p : parsed) {
+            seen = seen || arsenal::SameName(p->Name(), name);
+        }
+        if (!seen) {
+            auto param = std::make_unique<TParameter>(name);
+            if (TParameter* old = FindParam(name)) {
+                param->SetValue(old->Value());
             }
-            ++i;
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            size_t nl = sql.find('\n', i);
-            i = nl == std::string::npos ? sql.size() : nl + 1;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? sql.size() : end + 2;
-        } else if (c == ':' && i + 1 < sql.size() && isNameChar(static_cast<unsigned char>(sql[i + 1]))) {
-            size_t start = ++i;
-            while (i < sql.size() && isNameChar(static_cast<unsigned char>(sql[i]))) {
-                ++i;
-            }
-            std::string name = sql.substr(start, i - start);
-            bool seen = false;
-            for (const auto& p : parsed) {
-                seen = seen || arsenal::data::SameName(p->Name(), name);
-            }
-            if (!seen) {
-                auto param = std::make_unique<TParameter>(name);
-                if (TParameter* old = FindParam(name)) {
-                    param->SetValue(old->Value());
-                }
-                parsed.push_back(std::move(param));
-            }
-        } else {
-            ++i;
+            parsed.push_back(std::move(param));
         }
     }
     params_ = std::move(parsed);

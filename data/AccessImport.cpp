@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
 #include "data/sqlite/Sqlite.h"
+#include "data/sqlite/Transaction.h"
 
 #include <charconv>
 #include <mdbtools.h>
@@ -164,7 +165,7 @@ void ImportAccessFile(const std::string& path, sqlite3* target) {
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
         throw EDatabaseError("Файл \"" + path + "\" повреждён: не читается список его таблиц.");
     }
-    Exec(target, "BEGIN", path);
+    Transaction tx(target, path, Transaction::Lock::Deferred);
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) {
@@ -172,7 +173,7 @@ void ImportAccessFile(const std::string& path, sqlite3* target) {
         }
         ImportTable(mdb.get(), entry, target, path);
     }
-    Exec(target, "COMMIT", path);
+    tx.Commit();
 }
 
 } // namespace arsenal::data

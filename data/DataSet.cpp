@@ -569,47 +569,43 @@ void TDataSet::NotifyAll(std::initializer_list<Event> events, std::int64_t dista
 }
 
 void TDataSet::NotifyOne(Event event, std::int64_t distance, TField* field, std::exception_ptr& first) {
+    // The links hear how far the row moved as a hint; a jump past 2^31 rows is told as the largest.
+    const int scrolled = static_cast<int>(
+        std::clamp<std::int64_t>(distance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* s : sources) {
-        if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end()) {
+        // A source may go away while an earlier link is told; its links are skipped then.
+        auto gone = [this, s] { return std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end(); };
+        if (gone()) {
             continue;
         }
-        for (TDataLink* link : s->Links()) {
-            // A link may go away while an earlier one is told; skip it then.
-            if (std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end() || !s->HasLink(link)) {
-                continue;
-            }
-            try {
+        NotifyLinks(
+            s,
+            [&](TDataLink& link) {
                 switch (event) {
                 case Event::Active:
-                    link->ActiveChanged();
+                    link.ActiveChanged();
                     break;
                 case Event::Layout:
-                    link->LayoutChanged();
+                    link.LayoutChanged();
                     break;
                 case Event::DataSet:
-                    link->DataSetChanged();
+                    link.DataSetChanged();
                     break;
                 case Event::Scroll:
-                    // The links hear how far, as a hint; a jump across more than 2^31 rows is told as the largest.
-                    link->DataSetScrolled(static_cast<int>(std::clamp<std::int64_t>(
-                        distance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+                    link.DataSetScrolled(scrolled);
                     break;
                 case Event::Record:
-                    link->RecordChanged(field);
+                    link.RecordChanged(field);
                     break;
                 case Event::Editing:
-                    link->EditingChanged();
+                    link.EditingChanged();
                     break;
                 case Event::UpdateData:
-                    link->UpdateData();
+                    link.UpdateData();
                     break;
                 }
-            } catch (...) {
-                if (!first) {
-                    first = std::current_exception();
-                }
-            }
-        }
+            },
+            first, gone);
     }
 }

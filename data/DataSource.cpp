@@ -28,18 +28,8 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
     if (wasActive || (dataSet_ && dataSet_->Active())) {
         std::exception_ptr first;
-        for (TDataLink* link : Links()) {
-            if (!HasLink(link)) {
-                continue;
-            }
-            try {
-                link->ActiveChanged();
-            } catch (...) {
-                if (!first) {
-                    first = std::current_exception();
-                }
-            }
-        }
+        NotifyLinks(
+            this, [](TDataLink& link) { link.ActiveChanged(); }, first);
         if (first) {
             std::rethrow_exception(first);
         }
@@ -72,16 +62,10 @@ bool TDataSource::HasLink(TDataLink* link) const {
 
 void TDataSource::DataSetGone() {
     dataSet_ = nullptr;
-    for (TDataLink* link : Links()) {
-        if (!HasLink(link)) {
-            continue;
-        }
-        try {
-            link->ActiveChanged();
-        } catch (...) {
-            // The dataset is being destroyed; there is no caller left to report to.
-        }
-    }
+    // The dataset is being destroyed; there is no caller left to report a failure to.
+    std::exception_ptr ignored;
+    NotifyLinks(
+        this, [](TDataLink& link) { link.ActiveChanged(); }, ignored);
 }
 
 TDataLink::~TDataLink() {
@@ -119,4 +103,20 @@ bool TDataLink::Editing() const {
 
 bool TDataLink::Edit() {
     return dataSource_ && dataSource_->Edit();
+}
+
+void NotifyLinks(TDataSource* source, const std::function<void(TDataLink&)>& tell, std::exception_ptr& first,
+                 const std::function<bool()>& sourceGone) {
+    for (TDataLink* link : source->Links()) {
+        if ((sourceGone && sourceGone()) || !source->HasLink(link)) {
+            continue;
+        }
+        try {
+            tell(*link);
+        } catch (...) {
+            if (!first) {
+                first = std::current_exception();
+            }
+        }
+    }
 }

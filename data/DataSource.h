@@ -6,6 +6,8 @@
 #include "core/Component.h"
 #include "data/DataSet.h"
 
+#include <exception>
+#include <functional>
 #include <vector>
 
 class TDataLink;
@@ -67,3 +69,9 @@ private:
     friend class TDataSource;
     TDataSource* dataSource_ = nullptr;
 };
+
+// Tells every link of `source` with `tell`, in turn. A link that goes away while an earlier one is
+// told is skipped, and so is the rest once `sourceGone` (when given) says the source itself went.
+// Every link hears even when one throws; the first exception is kept in `first` for the caller.
+void NotifyLinks(TDataSource* source, const std::function<void(TDataLink&)>& tell, std::exception_ptr& first,
+                 const std::function<bool()>& sourceGone = {});

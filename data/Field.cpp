@@ -43,7 +43,7 @@ TField* TFields::Fields(int index) const {
 
 TField* TFields::FindField(const std::string& name) const {
     for (const auto& f : fields_) {
-        if (arsenal::data::SameName(f->FieldName(), name)) {
+        if (arsenal::SameName(f->FieldName(), name)) {
             return f.get();
         }
     }

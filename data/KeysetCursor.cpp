@@ -8,7 +8,7 @@ KeysetCursor::KeysetCursor(std::unique_ptr<TableStore> store) : store_(std::move
     blank_.assign(store_->Fields().size(), Value());
     store_->Select(std::nullopt, {});
     Reload();
-    fresh_ = true;
+    selection_.fresh = true;
 }
 
 size_t KeysetCursor::CachedKeys() const {
@@ -30,17 +30,10 @@ void KeysetCursor::Reload() {
 }
 
 void KeysetCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
-    // Opening configures the cursor right after it was made: counting a large table again for
-    // the same rows would double the time the table takes to open.
-    const bool counted = fresh_ && !filter && !filter_ && order == order_;
-    fresh_ = false;
-    if (counted) {
-        return;
+    if (selection_.Take(filter, order)) {
+        store_->Select(selection_.filter, selection_.order);
+        Reload();
     }
-    filter_ = filter;
-    order_ = order;
-    store_->Select(filter_, order_);
-    Reload();
 }
 
 const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
@@ -51,8 +44,8 @@ const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
     const std::int64_t end = std::min(begin + kChunkSize, count_);
     // Stepping on from a neighbouring chunk is a seek on the key, not an OFFSET; only in the
     // table's own order, and only from a whole chunk, whose last key sits where it should.
-    const std::vector<RowKey>* before = order_.empty() ? chunks_.Peek(index - 1) : nullptr;
-    const std::vector<RowKey>* after = order_.empty() ? chunks_.Peek(index + 1) : nullptr;
+    const std::vector<RowKey>* before = selection_.order.empty() ? chunks_.Peek(index - 1) : nullptr;
+    const std::vector<RowKey>* after = selection_.order.empty() ? chunks_.Peek(index + 1) : nullptr;
     std::vector<RowKey> keys;
     if (before && static_cast<std::int64_t>(before->size()) == kChunkSize) {
         keys = store_->KeysNear(before->back(), end - begin, false);

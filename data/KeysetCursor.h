@@ -7,6 +7,7 @@
 
 #include "data/PageCache.h"
 #include "data/RecordSource.h"
+#include "data/Selection.h"
 #include "data/Store.h"
 
 #include <cstdint>
@@ -54,10 +55,8 @@ private:
     const RowPage& Page(std::int64_t index);
 
     std::unique_ptr<TableStore> store_;
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    Selection selection_;
     std::int64_t count_ = 0;
-    bool fresh_ = false; // counted by the constructor, nothing asked since
     PageCache<std::vector<RowKey>> chunks_{kMaxChunks};
     PageCache<RowPage> pages_{kMaxPages};
     Row blank_; // what a position without a row shows

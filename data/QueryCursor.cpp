@@ -14,7 +14,7 @@ QueryCursor::QueryCursor(std::unique_ptr<QueryStore> store, std::string readOnly
     blank_.assign(store_->Fields().size(), Value());
     store_->Select(std::nullopt, {});
     Reload();
-    fresh_ = true;
+    selection_.fresh = true;
 }
 
 void QueryCursor::Rewind() {
@@ -29,15 +29,10 @@ void QueryCursor::Reload() {
 }
 
 void QueryCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
-    const bool counted = fresh_ && !filter && !filter_ && order == order_;
-    fresh_ = false;
-    if (counted) {
-        return;
+    if (selection_.Take(filter, order)) {
+        store_->Select(selection_.filter, selection_.order);
+        Reload();
     }
-    filter_ = filter;
-    order_ = order;
-    store_->Select(filter_, order_);
-    Reload();
 }
 
 const QueryCursor::RowPage& QueryCursor::ReadPage(std::int64_t index) {

@@ -7,6 +7,7 @@
 
 #include "data/PageCache.h"
 #include "data/RecordSource.h"
+#include "data/Selection.h"
 #include "data/Store.h"
 
 #include <cstdint>
@@ -46,10 +47,8 @@ private:
 
     std::unique_ptr<QueryStore> store_;
     std::string readOnlyReason_;
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    Selection selection_;
     std::int64_t count_ = 0;
-    bool fresh_ = false;         // counted by the constructor, nothing asked since
     std::int64_t streamPos_ = 0; // position of the next row the stream gives
     PageCache<RowPage> pages_{kMaxPages};
     Row blank_;

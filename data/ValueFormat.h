@@ -3,6 +3,7 @@
 // ISO 8601 text ("yyyy-mm-dd hh:mm:ss") and shown as "dd.mm.yyyy", with " hh:mm:ss" only when
 // the time is not midnight; both forms are accepted on writing.
 
+#include "core/Names.h"
 #include "data/Value.h"
 
 #include <optional>
@@ -31,10 +32,6 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text);
 
 // Number of characters (code points) of UTF-8 text.
 int Utf8Length(const std::string& text);
-
-// Lower case for Latin and Cyrillic letters, the rest unchanged.
-std::string FoldCase(const std::string& text);
-bool SameName(const std::string& a, const std::string& b);
 
 // The field type for a column's declared type: INTEGER, REAL, TEXT(50), DATETIME, BOOLEAN, ...
 FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& declared);

@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        const QString path = out.filePath(folder + QLatin1Char('/') + QLatin1String(kIconName) + QStringLiteral(".png"));
+        const QString path =
+            out.filePath(folder + QLatin1Char('/') + QLatin1String(kIconName) + QStringLiteral(".png"));
         if (!out.mkpath(folder) || !Render(source, size).save(path, "PNG")) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
             return 1;
         }
     }
-    const QString svgPath = out.filePath(QStringLiteral("scalable/apps/") + QLatin1String(kIconName) + QStringLiteral(".svg"));
+    const QString svgPath =
+        out.filePath(QStringLiteral("scalable/apps/") + QLatin1String(kIconName) + QStringLiteral(".svg"));
     if (!out.mkpath(QStringLiteral("scalable/apps")) || !Write(svgPath, Svg(source).toUtf8())) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(svgPath));
         return 1;

@@ -20,8 +20,8 @@ packages=(
     x11-utils desktop-file-utils openbox
     # fonts with Cyrillic: a sans-serif for the main windows, Times New Roman's metric twin
     fonts-dejavu-core fonts-liberation
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests
+    libgtest-dev
     # the fuzz target (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev
 )

@@ -9,7 +9,7 @@ supp=$top/tests/sanitizer-suppressions
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARSENAL_SANITIZE=ON >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARSENAL_SANITIZE=ON ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"

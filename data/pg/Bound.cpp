@@ -1,5 +1,6 @@
 #include "data/pg/Bound.h"
 
+#include "core/Names.h"
 #include "data/ValueFormat.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "data/pg/Catalog.h"
 
-#include "data/ValueFormat.h"
+#include "core/Names.h"
 
 #include <set>
 

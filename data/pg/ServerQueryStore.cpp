@@ -1,6 +1,6 @@
 #include "data/pg/ServerQueryStore.h"
 
-#include "data/ValueFormat.h"
+#include "core/Names.h"
 #include "data/pg/StatementText.h"
 
 #include <cctype>

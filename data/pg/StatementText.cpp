@@ -1,6 +1,6 @@
 #include "data/pg/StatementText.h"
 
-#include "data/ValueFormat.h"
+#include "core/Names.h"
 
 namespace arsenal::data::pg {
 

@@ -1,7 +1,9 @@
 #include "data/sqlite/SqliteQueryStore.h"
 
+#include "data/SqlText.h"
 #include "data/ValueFormat.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace arsenal::data::sqlite {
@@ -44,17 +46,32 @@ SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection,
     count_ = Prepare("SELECT count(*) FROM (" + sql_ + "\n)");
 }
 
-void SqliteQueryStore::PrepareFailed(const std::string&, int rc) const {
-    std::string engine = sqlite3_errmsg(Handle());
-    const std::string noTable = "no such table: ";
-    const std::string noColumn = "no such column: ";
-    if (engine.rfind(noTable, 0) == 0) {
-        throw EDatabaseError("В базе данных \"" + Path() + "\" нет таблицы \"" + engine.substr(noTable.size()) + "\".",
+void SqliteQueryStore::PrepareFailed(const std::string& sql, int rc) const {
+    // SQLite says which kind of name it did not find only in its message; the name itself is
+    // taken from the text, where SQLite points at it or where the text reads from a table.
+    const std::string engine = sqlite3_errmsg(Handle());
+    const int offset = sqlite3_error_offset(Handle());
+    const std::vector<SqlToken> tokens = SqlTokens(sql);
+    if (engine.rfind("no such table", 0) == 0) {
+        std::string missing;
+        const std::vector<std::string> stored = connection_->TableNames();
+        for (const std::string& table : TablesNamed(tokens)) {
+            bool known = std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
+                return sqlite3_stricmp(s.c_str(), table.c_str()) == 0;
+            });
+            if (!known && missing.empty()) {
+                missing = table;
+            }
+        }
+        throw EDatabaseError(missing.empty() ? "В базе данных \"" + Path() + "\" нет таблицы, названной в запросе."
+                                             : "В базе данных \"" + Path() + "\" нет таблицы \"" + missing + "\".",
                              EDatabaseError::Kind::Missing, rc & 0xFF, rc);
     }
-    if (engine.rfind(noColumn, 0) == 0) {
-        throw EDatabaseError("В базе данных \"" + Path() + "\" нет поля \"" + engine.substr(noColumn.size()) +
-                                 "\", названного в запросе.",
+    if (engine.rfind("no such column", 0) == 0) {
+        const std::string column = offset >= 0 ? NameAt(tokens, static_cast<size_t>(offset)) : "";
+        throw EDatabaseError(column.empty() ? "В базе данных \"" + Path() + "\" нет поля, названного в запросе."
+                                            : "В базе данных \"" + Path() + "\" нет поля \"" + column +
+                                                  "\", названного в запросе.",
                              EDatabaseError::Kind::Missing, rc & 0xFF, rc);
     }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED || (rc & 0xFF) == SQLITE_CORRUPT) {

@@ -5,6 +5,7 @@
 #include "data/sqlite/WriteRefusal.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace arsenal::data::sqlite {
 
@@ -94,6 +95,12 @@ void SqliteTableStore::BindFilter(Statement& s) const {
 void SqliteTableStore::BindKey(Statement& s, int first, const RowKey& key) const {
     for (size_t i = 0; i < shape_.key.size(); ++i) {
         s.Bind(first + static_cast<int>(i), i < key.parts.size() ? key.parts[i] : Value());
+    }
+}
+
+void SqliteTableStore::BindRow(Statement& s, int first, const Row& row) const {
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        s.Bind(first + static_cast<int>(i), i < row.size() ? row[i] : Value());
     }
 }
 
@@ -248,6 +255,28 @@ void SqliteTableStore::CheckOneRow(const std::vector<RowKey>& touched, const Row
     }
 }
 
+std::string SqliteTableStore::AsRead(int first) const {
+    std::string where;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        where += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), first + static_cast<int>(i));
+    }
+    return where;
+}
+
+std::vector<RowKey> SqliteTableStore::Write(const std::string& sql, const std::function<void(Statement&)>& bind,
+                                            const std::function<void(const std::vector<RowKey>&)>& check) {
+    Transaction tx(Handle(), Path());
+    std::vector<RowKey> touched;
+    {
+        auto s = statements_.Get(sql);
+        bind(*s);
+        touched = ReadKeys(*s);
+    }
+    check(touched);
+    tx.Commit();
+    return touched;
+}
+
 RowKey SqliteTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
     CheckWritable();
     std::vector<std::string> columns;
@@ -265,16 +294,14 @@ RowKey SqliteTableStore::Insert(const Row& values, const std::vector<bool>& assi
         (bound.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
         " RETURNING " + keyList_;
     try {
-        Transaction tx(Handle(), Path());
-        std::vector<RowKey> keys;
-        {
-            auto s = statements_.Get(sql);
-            for (size_t b = 0; b < bound.size(); ++b) {
-                s->Bind(static_cast<int>(b + 1), values[bound[b]]);
-            }
-            keys = ReadKeys(*s);
-        }
-        tx.Commit();
+        std::vector<RowKey> keys = Write(
+            sql,
+            [&](Statement& s) {
+                for (size_t b = 0; b < bound.size(); ++b) {
+                    s.Bind(static_cast<int>(b + 1), values[bound[b]]);
+                }
+            },
+            [](const std::vector<RowKey>&) {});
         return keys.empty() ? RowKey{} : keys.front();
     } catch (const EDatabaseError& e) {
         throw ExplainRefusal(Handle(), Path(), e, {table_, shape_, values, assigned, WriteKind::Insert, nullptr});
@@ -301,33 +328,25 @@ RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Ro
     }
     const int keyParameter = static_cast<int>(bound.size()) + 1;
     const int firstOriginal = keyParameter + static_cast<int>(shape_.key.size());
-    std::string sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + KeyCompare("=", keyParameter);
-    for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        sql += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), firstOriginal + static_cast<int>(i));
-    }
-    sql += " RETURNING " + keyList_;
+    const std::string sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + KeyCompare("=", keyParameter) +
+                            AsRead(firstOriginal) + " RETURNING " + keyList_;
     // The row as it would be stored, for explaining a refusal.
     Row stored = original;
     for (size_t i : bound) {
         stored[i] = values[i];
     }
     try {
-        Transaction tx(Handle(), Path());
-        std::vector<RowKey> touched;
-        {
-            auto s = statements_.Get(sql);
-            for (size_t b = 0; b < bound.size(); ++b) {
-                s->Bind(static_cast<int>(b + 1), values[bound[b]]);
-            }
-            BindKey(*s, keyParameter, key);
-            for (size_t i = 0; i < shape_.fields.size(); ++i) {
-                s->Bind(firstOriginal + static_cast<int>(i), original[i]);
-            }
-            touched = ReadKeys(*s);
-        }
-        CheckOneRow(touched, key, false);
-        tx.Commit();
-        return touched.front();
+        return Write(
+                   sql,
+                   [&](Statement& s) {
+                       for (size_t b = 0; b < bound.size(); ++b) {
+                           s.Bind(static_cast<int>(b + 1), values[bound[b]]);
+                       }
+                       BindKey(s, keyParameter, key);
+                       BindRow(s, firstOriginal, original);
+                   },
+                   [&](const std::vector<RowKey>& touched) { CheckOneRow(touched, key, false); })
+            .front();
     } catch (const EDatabaseError& e) {
         throw ExplainRefusal(Handle(), Path(), e, {table_, shape_, stored, assigned, WriteKind::Update, &key});
     }
@@ -339,24 +358,16 @@ void SqliteTableStore::Delete(const RowKey& key, const Row& original) {
         throw RowConflictError(table_, "в файле \"" + Path() + "\"", RowWrite::Delete, true);
     }
     const int firstOriginal = kFirstKeyParameter + static_cast<int>(shape_.key.size());
-    std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter);
-    for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        sql += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), firstOriginal + static_cast<int>(i));
-    }
-    sql += " RETURNING " + keyList_;
+    const std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter) +
+                            AsRead(firstOriginal) + " RETURNING " + keyList_;
     try {
-        Transaction tx(Handle(), Path());
-        std::vector<RowKey> touched;
-        {
-            auto s = statements_.Get(sql);
-            BindKey(*s, kFirstKeyParameter, key);
-            for (size_t i = 0; i < shape_.fields.size(); ++i) {
-                s->Bind(firstOriginal + static_cast<int>(i), original[i]);
-            }
-            touched = ReadKeys(*s);
-        }
-        CheckOneRow(touched, key, true);
-        tx.Commit();
+        Write(
+            sql,
+            [&](Statement& s) {
+                BindKey(s, kFirstKeyParameter, key);
+                BindRow(s, firstOriginal, original);
+            },
+            [&](const std::vector<RowKey>& touched) { CheckOneRow(touched, key, true); });
     } catch (const EDatabaseError& e) {
         throw ExplainRefusal(Handle(), Path(), e,
                              {table_, shape_, original, std::vector<bool>(original.size()), WriteKind::Delete, &key});

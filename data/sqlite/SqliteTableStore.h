@@ -9,6 +9,7 @@
 #include "data/sqlite/StatementCache.h"
 #include "data/sqlite/TableShape.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,11 +45,19 @@ private:
     std::string KeyCompare(const char* op, int first) const;
     void BindFilter(Statement& s) const;
     void BindKey(Statement& s, int first, const RowKey& key) const;
+    // Every field of the row, from parameter `first` on.
+    void BindRow(Statement& s, int first, const Row& row) const;
+    // " AND <each field holds the value it was read with>", parameters from `first` on.
+    std::string AsRead(int first) const;
     RowKey ReadKey(const Statement& s, int first) const;
     std::vector<RowKey> ReadKeys(Statement& s);
     // The row with that key is in the table, whatever the filter.
     bool Exists(const RowKey& key);
     void CheckWritable() const;
+    // Runs one write in a transaction of its own: binds, reads the keys it touched, lets `check`
+    // refuse them, commits.
+    std::vector<RowKey> Write(const std::string& sql, const std::function<void(Statement&)>& bind,
+                              const std::function<void(const std::vector<RowKey>&)>& check);
     // Refuses an update or delete that touched no row (changed or deleted) or more than one.
     void CheckOneRow(const std::vector<RowKey>& touched, const RowKey& key, bool deleting);
 

@@ -4,6 +4,7 @@
 #include "data/sqlite/Sqlite.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace arsenal::data::sqlite {

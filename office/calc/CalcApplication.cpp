@@ -1,5 +1,6 @@
 #include "office/calc/CalcApplication.h"
 
+#include "core/Names.h"
 #include "office/ExcelMembers.h"
 #include "office/calc/CellWriteQueue.h"
 #include "office/calc/FileUrl.h"
@@ -391,23 +392,13 @@ private:
 
 using ConnectionPtr = std::shared_ptr<CalcConnection>;
 
-bool SameName(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && !b[i];
-}
-
 class CalcObject : public DispatchInterface {
 public:
     CalcObject(ConnectionPtr connection, std::vector<std::pair<const char*, DispId>> names)
         : connection_(std::move(connection)), names_(std::move(names)) {}
     DispId GetIDOfName(const std::string& name) override {
         for (const auto& [known, id] : names_) {
-            if (SameName(name, known)) {
+            if (arsenal::SameName(name, known)) {
                 return id;
             }
         }

@@ -10,7 +10,8 @@ namespace {
 // Records the order in which components are destroyed.
 class Probe : public TComponent {
 public:
-    Probe(TComponent* owner, std::string tag, std::vector<std::string>& log) : TComponent(owner), tag_(std::move(tag)), log_(log) {}
+    Probe(TComponent* owner, std::string tag, std::vector<std::string>& log)
+        : TComponent(owner), tag_(std::move(tag)), log_(log) {}
     ~Probe() override { log_.push_back(tag_); }
 
 private:

@@ -139,6 +139,9 @@ TEST_F(QueryTest, OnlyASingleReadingStatementRuns) {
         {"", "пуст"},
         {"SELECT * FROM Oruzhie", "нет таблицы \"Oruzhie\""},
         {"SELECT Model FROM Guns", "нет поля \"Model\""},
+        {"SELECT g.Model FROM Guns g", "нет поля \"g.Model\""},
+        {"SELECT * FROM Guns g JOIN \"Нет такой\" n ON 1", "нет таблицы \"Нет такой\""},
+        {"SELECT * FROM main.Oruzhie", "нет таблицы \"Oruzhie\""},
         {"SELEKT 1", "не выполнен"},
     };
     for (const Case& c : cases) {
@@ -179,4 +182,24 @@ TEST_F(QueryTest, FilterAppliesToAQueryResult) {
     EXPECT_EQ(q.Fields(0)->AsString(), "3");
     q.SetFiltered(false);
     EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, AResultOnScreenLeavesTheFileFreeForPosts) {
+    // The search window shows a query's rows while the clerk goes on editing the table through
+    // its own connection: the query must hold no lock that would make the post wait and fail.
+    q.SetCommandText("SELECT * FROM Guns");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        q.Fields(1)->AsString();
+    }
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(file));
+    t.SetTableName("Guns");
+    t.Open();
+    t.Edit();
+    t.FieldByName("Model_guns")->SetAsString("ТОЗ-34");
+    t.Post();
+    EXPECT_EQ(QueryOne(file, "SELECT Model_guns FROM Guns WHERE ID_G = 1"), "ТОЗ-34");
+    q.First(); // the result reads again afterwards
+    EXPECT_EQ(q.Fields(0)->AsString(), "1");
 }

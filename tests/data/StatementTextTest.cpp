@@ -2,14 +2,14 @@
 // everything quoted or commented left exactly as written.
 
 #include "data/pg/StatementText.h"
-#include "data/ValueFormat.h"
+#include "core/Names.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
 
-using arsenal::data::FoldCase;
+using arsenal::FoldCase;
 using arsenal::data::pg::PrepareStatement;
 using arsenal::data::pg::QuoteName;
 

@@ -105,14 +105,6 @@ TEST(ValueFormat, TextSizeCountsCharactersNotBytes) {
     EXPECT_TRUE(ParseDisplayText(f, "").IsNull());
 }
 
-TEST(ValueFormat, CaseFoldingCoversLatinAndCyrillic) {
-    EXPECT_EQ(FoldCase("ABC Иванов ЁЛКА Ђ"), "abc иванов ёлка ђ");
-    EXPECT_TRUE(SameName("Sotrudniki", "SOTRUDNIKI"));
-    EXPECT_TRUE(SameName("№_Identifick", "№_IDENTIFICK"));
-    EXPECT_TRUE(SameName("Сотрудники", "сОТРУДНИКИ"));
-    EXPECT_FALSE(SameName("Ёлка", "Елка"));
-}
-
 TEST(ValueFormat, DeclaredTypesGiveFieldTypesAndSizes) {
     struct Case {
         const char* declared;

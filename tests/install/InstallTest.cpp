@@ -23,7 +23,9 @@
 #include <ostream>
 
 // Readable failures: texts as UTF-8, not as arrays of code units.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -96,7 +98,7 @@ QString UnescapeString(const QString& value) {
     for (int i = 0; i < value.size(); ++i) {
         if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar c = value[++i];
-            text += c == QLatin1Char('s') ? QStringLiteral(" ")
+            text += c == QLatin1Char('s')   ? QStringLiteral(" ")
                     : c == QLatin1Char('n') ? QStringLiteral("\n")
                     : c == QLatin1Char('t') ? QStringLiteral("\t")
                     : c == QLatin1Char('r') ? QStringLiteral("\r")
@@ -164,7 +166,9 @@ bool IsCyrillicText(const QString& text) {
     return text.contains(cyrillic) && !text.contains(QChar::ReplacementCharacter) && !text.contains(QLatin1Char('?'));
 }
 
-QImage MainIcon() { return QImage(QStringLiteral(ARSENAL_MAINICON)).convertToFormat(QImage::Format_ARGB32); }
+QImage MainIcon() {
+    return QImage(QStringLiteral(ARSENAL_MAINICON)).convertToFormat(QImage::Format_ARGB32);
+}
 
 // Where the picture of an icon of `size` pixels has a source pixel whose 3 x 3 neighbourhood is of
 // one colour, the icon's pixel at the centre of that source pixel must be of that colour; the
@@ -245,10 +249,10 @@ QImage RasteriseRects(const QString& path, QString* problem) {
 class XServer {
 public:
     XServer() {
-        process_.start(QStringLiteral(ARSENAL_XVFB), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                      QStringLiteral("-screen"), QStringLiteral("0"),
-                                                      QStringLiteral("1024x768x24")});
+        process_.start(QStringLiteral(ARSENAL_XVFB),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24")});
         if (!process_.waitForStarted(10000)) {
             return;
         }
@@ -283,7 +287,9 @@ struct PrefixCase {
     const char* folder; // inside a temporary folder
 };
 
-std::ostream& operator<<(std::ostream& os, const PrefixCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const PrefixCase& c) {
+    return os << c.label;
+}
 
 // A plain prefix, and one whose path needs quoting and escaping in the desktop entry.
 const PrefixCase kPrefixes[] = {
@@ -296,9 +302,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
         prefix_ = temp_.filePath(QString::fromUtf8(GetParam().folder));
-        const Result install = RunTool(QStringLiteral(ARSENAL_CMAKE),
-                                   {QStringLiteral("--install"), QStringLiteral(ARSENAL_BUILD_DIR),
-                                    QStringLiteral("--prefix"), prefix_});
+        const Result install =
+            RunTool(QStringLiteral(ARSENAL_CMAKE), {QStringLiteral("--install"), QStringLiteral(ARSENAL_BUILD_DIR),
+                                                    QStringLiteral("--prefix"), prefix_});
         ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
     }
 
@@ -328,7 +334,8 @@ TEST_P(InstallTest, PutsOnlyTheProgramItsReaderItsEntryAndItsIcons) {
 
     // The installed program must not lean on the build tree for its libraries, nor search the
     // folder it is started in (an empty or relative search path entry).
-    const Result dynamic = RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), Installed(QStringLiteral("bin/arsenal"))});
+    const Result dynamic =
+        RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), Installed(QStringLiteral("bin/arsenal"))});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
     EXPECT_FALSE(dynamic.out.contains(QStringLiteral(ARSENAL_BUILD_DIR))) << dynamic.out.toStdString();
     static const QRegularExpression searchPath(QStringLiteral("\\((?:RPATH|RUNPATH)\\).*\\[(.*)\\]"));
@@ -358,7 +365,8 @@ TEST_P(InstallTest, DesktopEntryNamesTheInstalledProgramAndItsIcon) {
     const QString icon = entry.value(QStringLiteral("Icon"));
     ASSERT_FALSE(icon.isEmpty());
     for (int size : kIconSizes) {
-        EXPECT_TRUE(QFileInfo::exists(Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon))))
+        EXPECT_TRUE(
+            QFileInfo::exists(Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon))))
             << "Icon=" << icon.toStdString() << " has no " << size << " px picture";
     }
 
@@ -422,15 +430,17 @@ TEST_P(InstallTest, ProgramStartedFromItsEntryShowsTheMainWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, InstallTest, testing::ValuesIn(kPrefixes),
-                         [](const testing::TestParamInfo<PrefixCase>& param) { return std::string(param.param.label); });
+                         [](const testing::TestParamInfo<PrefixCase>& param) {
+                             return std::string(param.param.label);
+                         });
 
 // The pictures are the same whatever the prefix: one install into a plain one.
 TEST(InstalledIcons, DrawMainIconAtEverySize) {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const Result install = RunTool(QStringLiteral(ARSENAL_CMAKE), {QStringLiteral("--install"),
-                                                               QStringLiteral(ARSENAL_BUILD_DIR),
-                                                               QStringLiteral("--prefix"), temp.path()});
+    const Result install =
+        RunTool(QStringLiteral(ARSENAL_CMAKE), {QStringLiteral("--install"), QStringLiteral(ARSENAL_BUILD_DIR),
+                                                QStringLiteral("--prefix"), temp.path()});
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
     const QImage source = MainIcon();
     ASSERT_EQ(source.size(), QSize(32, 32));

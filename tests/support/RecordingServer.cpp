@@ -1,5 +1,6 @@
 #include "tests/support/RecordingServer.h"
 
+#include "core/Names.h"
 #include "office/ExcelMembers.h"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ private:
     std::weak_ptr<RecordingServer> server_;
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 [[noreturn]] void NoMember(const std::string& object, DispId member) {
     throw EOleException(object + ": нет члена с номером " + std::to_string(member), DISP_E_MEMBERNOTFOUND);
 }
@@ -46,7 +41,7 @@ public:
     DispId GetIDOfName(const std::string& name) override {
         server_->Record(object_, "GetIDsOfNames", InvokeKind::Method, {Variant(name)}, 0);
         for (const auto& [known, id] : Names()) {
-            if (SameName(known, name)) {
+            if (arsenal::SameName(known, name)) {
                 return id;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "data/ValueFormat.h"
 #include "data/sqlite/Sqlite.h"
+#include "data/sqlite/Transaction.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +14,9 @@ namespace arsenal::tools {
 
 namespace {
 
+using arsenal::data::Execute;
 using arsenal::data::Statement;
+using arsenal::data::Transaction;
 
 const char* const kSchema = R"(
 CREATE TABLE Sotrudniki (
@@ -116,15 +119,6 @@ std::int64_t MinutesOf(int y, int m, int d) {
     unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return (era * 146097 + doe - 719468) * 1440;
-}
-
-void Exec(sqlite3* db, const std::string& sql, const std::string& path) {
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    sqlite3_free(err);
-    if (rc != SQLITE_OK) {
-        throw std::runtime_error(arsenal::data::EngineMessage(db, rc, path));
-    }
 }
 
 struct Period {
@@ -260,12 +254,12 @@ void WriteDemoDatabase(const std::string& path, const DemoOptions& options) {
             throw std::runtime_error("не удаётся создать файл \"" + temp + "\": " + sqlite3_errmsg(raw));
         }
         try {
-            Exec(db.get(), "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", temp);
-            Exec(db.get(), "BEGIN", temp);
-            Exec(db.get(), kSchema, temp);
+            Execute(db.get(), "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", temp);
+            Transaction tx(db.get(), temp, Transaction::Lock::Deferred);
+            Execute(db.get(), kSchema, temp);
             SqliteSink sink(db.get(), temp);
             GenerateDemo(options, sink);
-            Exec(db.get(), "COMMIT", temp);
+            tx.Commit();
         } catch (...) {
             db.reset();
             std::remove(temp.c_str());

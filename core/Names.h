@@ -1,0 +1,14 @@
+#pragma once
+// Names as the program's users and files spell them, compared without regard to case for Latin
+// and Cyrillic letters (Ё and ё are one letter, Ё and Е are not): tables, fields, parameters,
+// connection-string keys and the names of automation members.
+
+#include <string>
+
+namespace arsenal {
+
+// Lower case for Latin and Cyrillic letters, the rest unchanged.
+std::string FoldCase(const std::string& text);
+bool SameName(const std::string& a, const std::string& b);
+
+} // namespace arsenal
