@@ -104,7 +104,8 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
     if (h.size < 100) {
         TooShort(path, h.size, "это не база данных");
     }
-    throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access, ни ссылкой на сервер PostgreSQL).");
+    throw EDatabaseError("Файл \"" + path +
+                         "\" не является базой данных (ни SQLite, ни Access, ни ссылкой на сервер PostgreSQL).");
 }
 
 void SetConnectPrompts(ConnectPrompts prompts) {
