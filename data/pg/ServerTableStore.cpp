@@ -244,8 +244,33 @@ std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
     return r.RowCount() ? r.Integer(0, 0) - 1 : -1;
 }
 
+bool ServerTableStore::Holds(const RowKey& key, const Row& values) {
+    Bound b;
+    const std::string where = KeyCompare("=", key, b) + SameAsRead(values, b);
+    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + where;
+    return Db().Exec(b.sql, b.params).RowCount() > 0;
+}
+
+void ServerTableStore::RollBack() {
+    try {
+        if (Db().InTransaction()) {
+            Db().ExecOnce("ROLLBACK");
+        }
+    } catch (const EDatabaseError&) {
+        // A broken connection has ended the transaction with itself.
+    }
+}
+
 RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
     CheckWritable();
+    if (insertInDoubt_) {
+        const InDoubt doubt = std::move(*insertInDoubt_);
+        insertInDoubt_.reset();
+        // The same row posted again: stored already if its key is there.
+        if (doubt.values == values && doubt.assigned == assigned && Exists(doubt.key)) {
+            return doubt.key;
+        }
+    }
     Bound b;
     std::vector<std::string> columns;
     std::string marks;
@@ -258,12 +283,35 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
     b.sql = "INSERT INTO " + quoted_ +
             (columns.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
             " RETURNING " + keyList_;
+    RowKey key;
+    Db().ExecOnce("BEGIN");
     try {
         Result r = Db().Exec(b.sql, b.params);
-        return r.RowCount() ? KeyOf(r, 0) : RowKey{};
+        key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
+    } catch (const StatementError& e) {
+        RollBack();
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+    } catch (...) {
+        // Broken before the commit was sent: nothing was stored.
+        RollBack();
+        throw;
+    }
+    try {
+        Db().ExecOnce("COMMIT");
     } catch (const StatementError& e) {
         throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() != EDatabaseError::Kind::Connection) {
+            throw;
+        }
+        insertInDoubt_ = InDoubt{key, values, assigned};
+        throw EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() +
+                                 "\" прервалась, когда строка таблицы \"" + table_.name +
+                                 "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё "
+                                 "раз: программа проверит, есть ли она на сервере, и не запишет её дважды.",
+                             EDatabaseError::Kind::Connection);
     }
+    return key;
 }
 
 RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Row& values,
@@ -274,24 +322,38 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
     }
     Bound b;
     std::string sets;
+    Row target = original;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
             sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + b.Bind(values[i]);
+            target[i] = values[i];
         }
     }
     if (sets.empty()) {
         return key;
     }
+    const bool retried = updateInDoubt_ && updateInDoubt_->key == key && updateInDoubt_->values == target;
+    updateInDoubt_.reset();
     const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
     b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_;
     try {
         Result r = Db().Exec(b.sql, b.params);
         if (r.RowCount() == 0) {
+            // The same update posted again after its answer was lost: done if the row is as it
+            // would have made it.
+            if (retried && Holds(key, target)) {
+                return key;
+            }
             throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, !Exists(key));
         }
         return KeyOf(r, 0);
     } catch (const StatementError& e) {
         throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() == EDatabaseError::Kind::Connection) {
+            updateInDoubt_ = InDoubt{key, target, assigned};
+        }
+        throw;
     }
 }
 
@@ -300,16 +362,28 @@ void ServerTableStore::Delete(const RowKey& key, const Row& original) {
     if (key.parts.size() != shape_.key.size()) {
         throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, true);
     }
+    const bool retried = deleteInDoubt_ && *deleteInDoubt_ == key;
+    deleteInDoubt_.reset();
     Bound b;
     const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
     b.sql = "DELETE FROM " + quoted_ + " WHERE " + where + " RETURNING " + keyList_;
     try {
         Result r = Db().Exec(b.sql, b.params);
         if (r.RowCount() == 0) {
-            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, !Exists(key));
+            const bool gone = !Exists(key);
+            // The delete whose answer was lost did its work.
+            if (retried && gone) {
+                return;
+            }
+            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, gone);
         }
     } catch (const StatementError& e) {
         throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Delete);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() == EDatabaseError::Kind::Connection) {
+            deleteInDoubt_ = key;
+        }
+        throw;
     }
 }
 

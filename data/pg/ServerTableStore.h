@@ -1,9 +1,15 @@
 #pragma once
 // One table of the server register served to the keyset cursor: counts, keys by position, rows by
-// key and the writes of one row, each one statement (one transaction). The key is the one the
-// catalogue chose (the hidden key of Arsenal's schema included); an update or delete names it and
-// every value the row was read with, so that a row another clerk changed in the meantime is
-// refused, never overwritten. The server prepares each statement once per connection.
+// key and the writes of one row, each in one transaction. The key is the one the catalogue chose
+// (the hidden key of Arsenal's schema included); an update or delete names it and every value the
+// row was read with, so that a row another clerk changed in the meantime is refused, never
+// overwritten. The server prepares each statement once per connection.
+//
+// A write whose answer was lost with the connection (a server stopped, a failover) may or may
+// not have been stored. Posting the same row again never stores it twice: an insert is committed
+// apart from the statement, so its key is known before the commit that may be lost, and the
+// next post of the same values first looks for that key; an update posted again that finds the
+// row already as it would make it, and a delete posted again that finds the row gone, are done.
 
 #include "data/Store.h"
 #include "data/pg/Bound.h"
@@ -47,7 +53,11 @@ private:
     RowKey KeyOf(const Result& r, int row) const;
     std::vector<RowKey> KeysOf(const Result& r) const;
     bool Exists(const RowKey& key);
+    // The row with that key holds exactly these values.
+    bool Holds(const RowKey& key, const Row& values);
     void CheckWritable() const;
+    // Ends the transaction an insert began, after a failure; the failure is what counts.
+    void RollBack();
 
     std::shared_ptr<ServerConnection> connection_;
     ServerTable table_;
@@ -57,6 +67,15 @@ private:
     std::string fieldList_; // every field, quoted, separated by commas
     std::optional<RowFilter> filter_;
     std::vector<int> order_;
+    // A write whose answer went missing: the row's key and what it stored, if it did.
+    struct InDoubt {
+        RowKey key;
+        Row values;
+        std::vector<bool> assigned;
+    };
+    std::optional<InDoubt> insertInDoubt_;
+    std::optional<InDoubt> updateInDoubt_; // values: the whole row as the update would leave it
+    std::optional<RowKey> deleteInDoubt_;
     bool dense_ = false;
     std::int64_t minKey_ = 0;
     std::int64_t count_ = 0;

@@ -103,15 +103,27 @@ EDatabaseError ConnectFailure(const ServerLink& link, Params& params, const std:
     const std::string server = Quoted(link.ServerName());
     switch (Ping(params)) {
     case PQPING_OK: {
-        std::string message = "Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
-                              Quoted(link.DatabaseName()) +
-                              ": такой базы нет, у пользователя нет права входа или подключение запрещено "
-                              "настройками сервера.";
         const std::string attrs = link.Param("target_session_attrs");
         if (attrs == "read-write" || attrs == "primary") {
-            message += " Возможно также, что сейчас ни один из серверов ссылки не главный и изменять данные негде.";
+            // Reachable, but perhaps only standbys: a failover that has not happened yet.
+            Params any = params;
+            any.Set("target_session_attrs", "any");
+            const char* const* keys = any.Keys();
+            PGconn* probe = PQconnectdbParams(keys, any.Values(), 0);
+            const bool reached = PQstatus(probe) == CONNECTION_OK;
+            PQfinish(probe);
+            if (reached) {
+                return EDatabaseError("Серверы " + server +
+                                          " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
+                                          "Когда резервный сервер станет главным, повторите действие.",
+                                      Kind::Connection);
+            }
         }
-        return EDatabaseError(message, Kind::Connection);
+        return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
+                                  Quoted(link.DatabaseName()) +
+                                  ": такой базы нет, у пользователя нет права входа или подключение запрещено "
+                                  "настройками сервера.",
+                              Kind::Connection);
     }
     case PQPING_NO_ATTEMPT:
         return EDatabaseError("Ссылка на сервер " + Quoted(link.path) +

@@ -3,6 +3,7 @@
 // stops answering: a clear message within a bounded time, and working again once it is back.
 
 #include "PgServer.h"
+#include "ServerRegister.h"
 #include "TestSupport.h"
 
 #include "data/pg/LinkState.h"
@@ -28,7 +29,7 @@ protected:
     static void SetUpTestSuite() {
         PgServer& server = PgServer::Shared();
         db_ = server.CreateDatabase("session");
-        server.CreateRole("keeper", "верный-пароль");
+        server.CreateRole("keeper", arsenal::test::kKeeperPassword);
         server.CreateRole("clerk");
     }
     void TearDown() override { LinkState::CloseAll(); }
@@ -111,7 +112,7 @@ TEST_F(ServerSession, TheRefusalNamesWhatIsMissing) {
 
 TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
-    auto first = Open(path, Answers({"верный-пароль"}));
+    auto first = Open(path, Answers({arsenal::test::kKeeperPassword}));
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_TRUE(Contains(asked_[0], "\"keeper\"")) << asked_[0];
     EXPECT_FALSE(Contains(asked_[0], "не подошёл"));
@@ -122,13 +123,13 @@ TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
     second.reset();
     // Idle connections of the link are kept; opening another link lets them and the password go.
     Open(Link(Server().SocketUri(db_, "clerk"), "other.mdb"));
-    auto again = Open(path, Answers({"верный-пароль"}));
+    auto again = Open(path, Answers({arsenal::test::kKeeperPassword}));
     EXPECT_EQ(asked_.size(), 1u);
 }
 
 TEST_F(ServerSession, AWrongPasswordIsAskedAgainThenRefused) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
-    auto session = Open(path, Answers({"неверный", "верный-пароль"}));
+    auto session = Open(path, Answers({"неверный", arsenal::test::kKeeperPassword}));
     ASSERT_EQ(asked_.size(), 2u);
     EXPECT_TRUE(Contains(asked_[1], "Пароль не подошёл")) << asked_[1];
     session.reset();
@@ -150,7 +151,7 @@ TEST_F(ServerSession, ACancelledOrUnaskablePasswordIsAClearMessage) {
 
 TEST_F(ServerSession, ThePasswordFileIsLibpqsOwn) {
     const std::string passfile = dir_.Path("pgpass");
-    WriteBytes(passfile, "*:*:*:keeper:верный-пароль\n");
+    WriteBytes(passfile, "*:*:*:keeper:" + std::string(arsenal::test::kKeeperPassword) + "\n");
     ::chmod(passfile.c_str(), 0600);
     auto session = Open(Link(Server().SocketUri(db_, "keeper") + "&passfile=" + passfile), Answers({}));
     EXPECT_TRUE(asked_.empty());
