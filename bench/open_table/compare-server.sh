@@ -8,18 +8,7 @@ link=$1
 build=${2:-build}
 uri=$(head -n1 "$link")
 
-best_us() {
-    local best=
-    for _ in $(seq 1 15); do
-        local s e t
-        s=$(date +%s%N)
-        "$@" >/dev/null
-        e=$(date +%s%N)
-        t=$(((e - s) / 1000))
-        if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    done
-    echo "$best"
-}
+. "$(dirname "$0")/best-of.sh"
 
 ours=$(best_us "$build/bench/open_table" "$link" Kontrol)
 theirs=$(best_us psql "$uri" -X -q -c 'SELECT count(*) FROM "Kontrol"' -c 'SELECT * FROM "Kontrol" LIMIT 40')

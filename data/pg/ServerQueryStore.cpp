@@ -1,6 +1,7 @@
 #include "data/pg/ServerQueryStore.h"
 
 #include "core/Names.h"
+#include "data/SqlText.h"
 #include "data/pg/StatementText.h"
 
 #include <cctype>
@@ -11,21 +12,12 @@ namespace {
 
 constexpr const char* kCursor = "arsenal_rows";
 
-// The text without trailing blanks and semicolons, so that it can stand inside a subquery.
-std::string StripTail(const std::string& sql) {
-    size_t end = sql.size();
-    while (end > 0 && (std::isspace(static_cast<unsigned char>(sql[end - 1])) || sql[end - 1] == ';')) {
-        --end;
-    }
-    return sql.substr(0, end);
-}
-
 } // namespace
 
 ServerQueryStore::ServerQueryStore(std::shared_ptr<ServerConnection> connection, const std::string& sql,
                                    const QueryParameters& params)
     : connection_(std::move(connection)) {
-    const std::string text = StripTail(sql);
+    const std::string text = WithoutTrailingSemicolons(sql);
     if (text.empty()) {
         throw EDatabaseError("Текст команды пуст: выполнять нечего.");
     }

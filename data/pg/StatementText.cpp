@@ -76,17 +76,6 @@ bool NextIsOpenParen(const std::string& s, size_t i) {
 
 } // namespace
 
-std::string QuoteName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    return out + "\"";
-}
-
 ServerStatement PrepareStatement(const std::string& sql,
                                  const std::function<std::string(const std::string&)>& storedName) {
     ServerStatement out;

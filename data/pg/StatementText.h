@@ -7,6 +7,8 @@
 // "Guns" on both. Quoted text and names, comments, casts (::type) and function names stay as
 // written.
 
+#include "data/SqlText.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ struct ServerStatement {
 ServerStatement PrepareStatement(const std::string& sql,
                                  const std::function<std::string(const std::string&)>& storedName);
 
-// A name quoted for the server's SQL: "name", inner quotes doubled.
-std::string QuoteName(const std::string& name);
+// Names are quoted as every engine quotes them.
+using data::QuoteName;
 
 } // namespace arsenal::data::pg

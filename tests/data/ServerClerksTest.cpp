@@ -4,6 +4,7 @@
 // the others posted, and a post whose answer was lost is never stored twice.
 
 #include "ChildProcess.h"
+#include "ErrorOf.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 
@@ -20,6 +21,7 @@
 
 using arsenal::data::BuildConnectionString;
 using arsenal::test::ChildProcess;
+using arsenal::test::ErrorOf;
 using arsenal::test::PgClient;
 using arsenal::test::PgServer;
 using arsenal::test::TempDir;
@@ -53,15 +55,6 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return ChildProcess(argv);
     }
-    static std::optional<EDatabaseError> ErrorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const EDatabaseError& e) {
-            return e;
-        }
-        return std::nullopt;
-    }
-
     TempDir dir_;
     std::string db_;
     std::string link_;

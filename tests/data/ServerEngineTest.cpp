@@ -3,6 +3,7 @@
 // connection, rows another clerk changed refused, the server's refusals and the roles' rights in
 // clear messages, and the searches' and the report's queries.
 
+#include "ErrorOf.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 
@@ -66,13 +67,9 @@ protected:
     }
     // The error `f` raises; fails the test when it raises none.
     static EDatabaseError ErrorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const EDatabaseError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error";
-        return EDatabaseError("");
+        std::optional<EDatabaseError> e = arsenal::test::ErrorOf(f);
+        EXPECT_TRUE(e) << "no error";
+        return e.value_or(EDatabaseError(""));
     }
 
     TempDir dir_;

@@ -2,6 +2,7 @@
 // only): the primary goes away while the program runs, the post that meets it says so and keeps
 // the row, and once the standby is promoted the next post reaches it, stored once.
 
+#include "ErrorOf.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 
@@ -14,21 +15,13 @@
 #include <functional>
 #include <optional>
 
+using arsenal::test::ErrorOf;
 using arsenal::test::PgClient;
 using arsenal::test::PgServer;
 using arsenal::test::TempDir;
 using Kind = EDatabaseError::Kind;
 
 namespace {
-
-std::optional<EDatabaseError> ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EDatabaseError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 TEST(Failover, TheNextPostAfterAFailoverReachesTheNewPrimaryOnce) {
     PgServer primary(PgServer::Options{true});

@@ -2,6 +2,7 @@
 // asked once (right, wrong, cancelled), TLS checked by libpq, and a server that is down, stops or
 // stops answering: a clear message within a bounded time, and working again once it is back.
 
+#include "ErrorOf.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 #include "TestSupport.h"
@@ -190,19 +191,11 @@ TEST_F(ServerFaults, AStoppedServerIsAMessageAndTheNextStatementConnectsAgain) {
     auto session = Open(Link(Server().SocketUri(db_, "clerk")));
     const int generation = session->Generation();
     Server().Stop();
-    try {
-        session->Exec("SELECT 1");
-        FAIL();
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.GetKind(), Kind::Connection);
-        EXPECT_TRUE(Contains(e.what(), "прервалась")) << e.what();
-    }
-    try {
-        session->Exec("SELECT 1");
-        FAIL();
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.GetKind(), Kind::Connection);
-        EXPECT_TRUE(Contains(e.what(), "не отвечает")) << e.what();
+    for (const char* says : {"прервалась", "не отвечает"}) {
+        const auto e = arsenal::test::ErrorOf([&] { session->Exec("SELECT 1"); });
+        ASSERT_TRUE(e) << says;
+        EXPECT_EQ(e->GetKind(), Kind::Connection);
+        EXPECT_TRUE(Contains(e->what(), says)) << e->what();
     }
     Server().Start();
     EXPECT_EQ(session->Exec("SELECT 2").Integer(0, 0), 2);

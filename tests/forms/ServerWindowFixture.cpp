@@ -3,7 +3,6 @@
 #include "data/pg/LinkState.h"
 #include "forms/Unit1.h"
 #include "ui/db/DBGrid.h"
-#include "ui/db/DBGridModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -56,24 +55,6 @@ void ServerWindowTest::Type(const QString& text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(QApplication::focusWidget(), &press);
     }
-}
-
-QStringList ServerWindowTest::Column(TDBGrid* grid, int column) {
-    QStringList texts;
-    for (int row = 0; row < grid->Model()->rowCount(); ++row) {
-        texts << grid->Model()->index(row, column).data().toString();
-    }
-    return texts;
-}
-
-QStringList ServerWindowTest::Messages() {
-    QStringList texts;
-    for (const auto& shown : Dialogs().Record()) {
-        if (shown.kind == ui::ScriptedDialogs::Kind::Message) {
-            texts << shown.text;
-        }
-    }
-    return texts;
 }
 
 } // namespace arsenal::test

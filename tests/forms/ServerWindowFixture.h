@@ -1,9 +1,11 @@
 #pragma once
 // The real windows over the register on the test's own PostgreSQL server, connected through a
 // link file picked in the scripted file dialog, as a clerk does it; what the windows store is read
-// back through a connection of the test's own (the other clerk).
+// back through a connection of the test's own (the other clerk). The grid's columns and the
+// messages shown are read with the inspector suite's Column and Messages.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/forms/SearchWindowFixture.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/ServerRegister.h"
 
@@ -13,7 +15,6 @@
 #include <string>
 
 class TControl;
-class TDBGrid;
 
 namespace arsenal::test {
 
@@ -35,10 +36,6 @@ protected:
     static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Text typed into the focused widget, one key at a time.
     static void Type(const QString& text);
-    // The texts of one column of the grid, top to bottom.
-    static QStringList Column(TDBGrid* grid, int column);
-    // The texts of the message boxes shown since the last ClearRecord.
-    static QStringList Messages();
 
     TempDir dir_;
     std::string db_;

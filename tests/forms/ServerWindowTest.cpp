@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Column;
 using arsenal::test::Dialogs;
+using arsenal::test::Messages;
 using arsenal::test::ServerWindowTest;
 using arsenal::ui::MsgButton;
 using arsenal::ui::ScriptedDialogs;

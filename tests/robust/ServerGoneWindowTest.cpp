@@ -12,7 +12,9 @@
 
 #include <chrono>
 
+using arsenal::test::Column;
 using arsenal::test::Dialogs;
+using arsenal::test::Messages;
 using arsenal::test::ServerWindowTest;
 using arsenal::ui::MsgButton;
 using Clock = std::chrono::steady_clock;

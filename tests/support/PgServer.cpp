@@ -153,28 +153,14 @@ const char* const kHba = "local all +needs_password scram-sha-256\n"
 
 PgServer::PgServer(Options options) : options_(options) {
     ServerUser(uid_, gid_);
-    std::string pattern = (fs::temp_directory_path() / "arsenal-pg-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
     try {
-        data_ = root_ + "/data";
-        socketDir_ = root_;
-        log_ = root_ + "/server.log";
-        Chown(root_, uid_, gid_);
-        port_ = FreePort();
+        MakeFolder("arsenal-pg");
         MakeCertificates();
         InitCluster();
         Start();
         Exec("CREATE ROLE needs_password NOLOGIN");
     } catch (...) {
-        if (postmaster_ > 0) {
-            Stop();
-        }
-        StopWatchdog();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        Abandon();
         throw;
     }
 }
@@ -182,17 +168,8 @@ PgServer::PgServer(Options options) : options_(options) {
 PgServer::PgServer(StandbyTag, const PgServer& primary) : options_(primary.options_), standby_(true) {
     uid_ = primary.uid_;
     gid_ = primary.gid_;
-    std::string pattern = (fs::temp_directory_path() / "arsenal-pg-standby-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
     try {
-        data_ = root_ + "/data";
-        socketDir_ = root_;
-        log_ = root_ + "/server.log";
-        Chown(root_, uid_, gid_);
-        port_ = FreePort();
+        MakeFolder("arsenal-pg-standby");
         // The same certificates as the primary's, so a client trusts whichever serves it.
         for (const char* name : {"root.crt", "other-root.crt", "server.crt", "server.key"}) {
             fs::copy_file(primary.root_ + "/" + name, root_ + "/" + name);
@@ -205,17 +182,29 @@ PgServer::PgServer(StandbyTag, const PgServer& primary) : options_(primary.optio
             uid_, gid_, log_);
         Start();
     } catch (...) {
-        if (postmaster_ > 0) {
-            Stop();
-        }
-        StopWatchdog();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        Abandon();
         throw;
     }
 }
 
 PgServer::~PgServer() {
+    Abandon();
+}
+
+void PgServer::MakeFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    root_ = pattern;
+    data_ = root_ + "/data";
+    socketDir_ = root_;
+    log_ = root_ + "/server.log";
+    Chown(root_, uid_, gid_);
+    port_ = FreePort();
+}
+
+void PgServer::Abandon() noexcept {
     StopWatchdog();
     if (postmaster_ > 0) {
         try {
@@ -223,8 +212,10 @@ PgServer::~PgServer() {
         } catch (...) {
         }
     }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    if (!root_.empty()) {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
 }
 
 PgServer& PgServer::Shared() {

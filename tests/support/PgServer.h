@@ -74,6 +74,10 @@ private:
     struct StandbyTag {};
     PgServer(StandbyTag, const PgServer& primary);
 
+    // The temporary folder, the paths in it and a free port.
+    void MakeFolder(const std::string& prefix);
+    // Stops the server and removes its folder, whatever state building it reached.
+    void Abandon() noexcept;
     void InitCluster();
     void MakeCertificates();
     void StartWatchdog();
