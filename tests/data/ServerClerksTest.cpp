@@ -38,11 +38,7 @@ protected:
     void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
 
     static PgServer& Server() { return PgServer::Shared(); }
-    std::string Stored(const std::string& sql) {
-        return PgClient("host=" + Server().SocketDir() + " port=" + std::to_string(Server().Port()) + " dbname=" + db_ +
-                        " user=postgres")
-            .One(sql);
-    }
+    std::string Stored(const std::string& sql) { return PgClient(Server().AdminConnInfo(db_)).One(sql); }
     std::unique_ptr<TADOTable> Table(const std::string& name, const std::string& link = {}) {
         auto t = std::make_unique<TADOTable>();
         t->SetConnectionString(BuildConnectionString(link.empty() ? link_ : link));
@@ -105,8 +101,7 @@ TEST_F(Clerks, TheSecondWriteOfARowTheFirstChangedOrDeletedIsRefused) {
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->GetKind(), Kind::RowChanged);
         EXPECT_NE(std::string(refused->what()).find(c.says), std::string::npos) << refused->what();
-        const auto rows = PgClient("host=" + Server().SocketDir() + " port=" + std::to_string(Server().Port()) +
-                                   " dbname=" + db_ + " user=postgres")
+        const auto rows = PgClient(Server().AdminConnInfo(db_))
                               .Rows("SELECT \"Model_guns\" FROM \"Guns\" WHERE \"ID_G\" = " + std::to_string(100 + id));
         EXPECT_EQ(rows.empty() ? "<none>" : rows[0][0], c.stored);
         if (c.second == Update) {

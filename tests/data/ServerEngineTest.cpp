@@ -37,10 +37,7 @@ protected:
         return arsenal::test::WriteLink(dir_, Server().SocketUri(db_, role), name);
     }
     // The test's own connection: the other clerk.
-    PgClient Other() {
-        return PgClient("host=" + Server().SocketDir() + " port=" + std::to_string(Server().Port()) + " dbname=" + db_ +
-                        " user=postgres");
-    }
+    PgClient Other() { return PgClient(Server().AdminConnInfo(db_)); }
     std::string Stored(const std::string& sql) { return Other().One(sql); }
 
     static std::unique_ptr<TADOTable> Table(const std::string& link, const std::string& name) {

@@ -27,8 +27,7 @@ std::string ServerWindowTest::Link(const std::string& role, const std::string& n
 }
 
 PgClient ServerWindowTest::Other() {
-    return PgClient("host=" + Server().SocketDir() + " port=" + std::to_string(Server().Port()) + " dbname=" + db_ +
-                    " user=postgres");
+    return PgClient(Server().AdminConnInfo(db_));
 }
 
 void ServerWindowTest::Connect(const std::string& link) {

@@ -46,6 +46,8 @@ public:
     std::string TcpUri(const std::string& db, const std::string& user, const std::string& extra = {},
                        const std::string& host = "localhost") const;
 
+    // The superuser's connection to a database: the other clerk who sets data up and checks it.
+    std::string AdminConnInfo(const std::string& db) const { return ConnInfo(db); }
     // SQL as the superuser `postgres`; throws std::runtime_error with the server's message.
     void Exec(const std::string& sql, const std::string& db = "postgres") const;
     std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::string& db = "postgres") const;
