@@ -216,6 +216,10 @@ void Session::Connect() {
         if (conn && PQstatus(conn) == CONNECTION_OK) {
             conn_ = conn;
             PQsetnonblocking(conn_, 1);
+            // The server's notices (a trigger's, a schema's) are not the user's business; libpq
+            // would print them on the console.
+            PQsetNoticeProcessor(
+                conn_, [](void*, const char*) {}, nullptr);
             prepared_.clear();
             ++generation_;
             return;
