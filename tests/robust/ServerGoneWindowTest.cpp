@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTableView>
+
 #include <chrono>
 
 using arsenal::test::Column;
@@ -82,6 +85,28 @@ TEST_F(ServerGoneWindowTest, AServerThatStopsAnsweringIsGivenUpWithinTheBound) {
     EXPECT_LT(took, std::chrono::seconds(12));
     ExpectTheRowAsTyped();
     ExpectStoredOnce();
+}
+
+TEST_F(ServerGoneWindowTest, ARefreshThatMeetsAStoppedServerKeepsTheRowsShown) {
+    Connect(Link("clerk"));
+    const QStringList shown = Column(Form1->DBGrid1, 1);
+    ASSERT_EQ(shown.size(), 3);
+    Server().Stop();
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    Form1->DBNavigator1->BtnClick(nbRefresh);
+    // Painting the grid again asks nothing of the server: one message, the rows as they were.
+    Form1->DBGrid1->View()->viewport()->repaint();
+    QApplication::processEvents();
+    ASSERT_EQ(Messages().size(), 1) << Messages().join(" | ").toStdString();
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("прервалась"))) << Messages()[0].toStdString();
+    EXPECT_EQ(Column(Form1->DBGrid1, 1), shown);
+    Server().Start();
+    Other().Exec("UPDATE \"Sotrudniki\" SET \"FIO\" = 'Иванов (новый)' WHERE \"ID_S\" = 1");
+    Dialogs().ClearRecord();
+    Form1->DBNavigator1->BtnClick(nbRefresh);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
+    EXPECT_EQ(Column(Form1->DBGrid1, 1).value(0), QStringLiteral("Иванов (новый)"));
 }
 
 } // namespace
