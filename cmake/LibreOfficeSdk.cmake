@@ -17,20 +17,30 @@ foreach(lib uno_cppuhelpergcc3 uno_cppu uno_sal)
 endforeach()
 
 set(ARSENAL_UNO_TYPES
+    com.sun.star.awt.XTopWindow
     com.sun.star.awt.XWindow
+    com.sun.star.awt.XWindow2
     com.sun.star.beans.PropertyValue
+    com.sun.star.beans.XPropertySet
     com.sun.star.bridge.UnoUrlResolver
     com.sun.star.bridge.XUnoUrlResolver
     com.sun.star.connection.NoConnectException
     com.sun.star.container.XEnumeration
     com.sun.star.container.XEnumerationAccess
     com.sun.star.container.XIndexAccess
+    com.sun.star.container.XNamed
+    com.sun.star.document.LockFileCorruptRequest
+    com.sun.star.document.LockFileIgnoreRequest
+    com.sun.star.document.LockedDocumentRequest
+    com.sun.star.document.MacroExecMode
+    com.sun.star.document.UpdateDocMode
     com.sun.star.document.XActionLockable
     com.sun.star.frame.Desktop
     com.sun.star.frame.XComponentLoader
     com.sun.star.frame.XController
     com.sun.star.frame.XDesktop
     com.sun.star.frame.XFrame
+    com.sun.star.frame.XFramesSupplier
     com.sun.star.frame.XModel
     com.sun.star.frame.XStorable
     com.sun.star.io.IOException
@@ -39,6 +49,9 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.lang.IndexOutOfBoundsException
     com.sun.star.lang.XComponent
     com.sun.star.lang.XMultiComponentFactory
+    com.sun.star.lang.XMultiServiceFactory
+    com.sun.star.lang.XTypeProvider
+    com.sun.star.sheet.XArrayFormulaRange
     com.sun.star.sheet.XCellRangeAddressable
     com.sun.star.sheet.XCellRangeData
     com.sun.star.sheet.XSpreadsheet
@@ -48,9 +61,18 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.table.CellContentType
     com.sun.star.table.XCell
     com.sun.star.table.XCellRange
+    com.sun.star.task.ErrorCodeRequest
+    com.sun.star.task.PasswordRequest
+    com.sun.star.task.XInteractionAbort
+    com.sun.star.task.XInteractionApprove
+    com.sun.star.task.XInteractionDisapprove
+    com.sun.star.task.XInteractionHandler
+    com.sun.star.task.XInteractionRequest
     com.sun.star.text.XTextRange
     com.sun.star.uno.DeploymentException
+    com.sun.star.uno.XAggregation
     com.sun.star.uno.XComponentContext
+    com.sun.star.uno.XWeak
     com.sun.star.util.XCloseable
     com.sun.star.util.XModifiable
     com.sun.star.util.XProtectable

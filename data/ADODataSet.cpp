@@ -55,6 +55,7 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
         throw EDatabaseError("Не задано имя таблицы набора данных \"" + Name() + "\".");
     }
     auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
+    NoteAccessFile(connection->Kind() == arsenal::data::EngineKind::Access);
     return connection->OpenTable(connection->ResolveTable(tableName_));
 }
 

@@ -16,13 +16,18 @@ public:
     const std::string& ConnectionString() const { return connectionString_; }
     // Refused while the dataset is open.
     void SetConnectionString(const std::string& connectionString);
+    // Whether the open dataset reads an Access file, whose rows can only be read.
+    bool ReadsAccessFile() const { return Active() && accessFile_; }
 
 protected:
     // The file named by the connection string; fails when it is missing or names another provider.
     std::string DatabasePath() const;
 
+    void NoteAccessFile(bool access) { accessFile_ = access; }
+
 private:
     std::string connectionString_;
+    bool accessFile_ = false;
 };
 
 class TADOTable : public TCustomADODataSet {

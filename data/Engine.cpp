@@ -1,6 +1,7 @@
 #include "data/Engine.h"
 
 #include "data/DatabaseError.h"
+#include "data/access/AccessSource.h"
 #include "data/pg/ServerConnection.h"
 #include "data/pg/ServerLink.h"
 #include "data/sqlite/SqliteConnection.h"
@@ -60,11 +61,7 @@ bool IsSqlite(const Header& h) {
 }
 
 bool IsAccess(const Header& h) {
-    if (h.bytes.size() < 20 || h.bytes[0] != 0 || h.bytes[1] != 1 || h.bytes[2] != 0 || h.bytes[3] != 0) {
-        return false;
-    }
-    std::string id = h.bytes.substr(4, 16);
-    return id == std::string("Standard Jet DB\0", 16) || id == std::string("Standard ACE DB\0", 16);
+    return IsAccessHeader(h.bytes);
 }
 
 [[noreturn]] void TooShort(const std::string& path, off_t size, const std::string& what) {

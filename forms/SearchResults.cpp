@@ -56,7 +56,7 @@ SearchResults::~SearchResults() = default;
 
 void SearchResults::ShowResults(const QString& what, const TForm* beside) {
     TDataSet* rows = source_->DataSet();
-    const int found = rows && rows->Active() ? rows->RecordCount() : 0;
+    const qint64 found = rows && rows->Active() ? rows->RecordCount() : 0;
     SetCaption(QStringLiteral("%1 — Найдено: %2").arg(what).arg(found));
     if (!placed_ && beside) {
         placed_ = true;
@@ -67,8 +67,6 @@ void SearchResults::ShowResults(const QString& what, const TForm* beside) {
         }
         SetBounds(beside->Left(), top, Width(), Height());
     }
-    // A minimised window would stay an icon: the user asked to see the rows.
-    Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
     Show();
 }
 

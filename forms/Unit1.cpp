@@ -1,14 +1,18 @@
 #include "forms/Unit1.h"
 
+#include "forms/AccessCopyOffer.h"
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     RegisterMembers();
     RegisterHandlers();
     LoadLayout(QStringLiteral(":/forms/Unit1.fm"), "TForm1");
+    arsenal::forms::InstallAccessCopyOffer();
 }
 
 TForm1::~TForm1() {
+    arsenal::forms::RemoveAccessCopyOffer();
     if (Form1 == this) {
         Form1 = nullptr;
     }

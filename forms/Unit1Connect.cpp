@@ -1,5 +1,7 @@
 // Connecting to a database file and choosing the table the main window shows.
 
+#include "forms/Unit1Connect.h"
+
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
 
@@ -38,7 +40,12 @@ void TForm1::Button1Click(TObject*) {
     if (!Form1->OpenDialog1->Execute() || Form1->OpenDialog1->FileName().isEmpty()) {
         return;
     }
-    const std::string connection = arsenal::data::BuildConnectionString(Form1->OpenDialog1->FileName().toStdString());
+    arsenal::forms::ConnectToFile(Form1->OpenDialog1->FileName().toStdString());
+}
+
+void arsenal::forms::ConnectToFile(const std::string& path) {
+    const std::string connection = arsenal::data::BuildConnectionString(path);
+    Form1->ADOTable1->Close();
     Form1->ADOTable1->SetConnectionString(connection);
     Form1->ADODataSet1->Close();
     Form1->ADODataSet1->SetConnectionString(connection);

@@ -16,6 +16,22 @@ namespace {
 int32_t ColumnCounter = 0;
 int32_t RowCounter = 0;
 
+// The spreadsheet program may hold written cells back to send them together. However the report
+// ends, a read of the table that fails included, the cells written so far are in the sheet before
+// any message about it is shown.
+struct WrittenCellsSent {
+    WrittenCellsSent() = default;
+    WrittenCellsSent(const WrittenCellsSent&) = delete;
+    WrittenCellsSent& operator=(const WrittenCellsSent&) = delete;
+    ~WrittenCellsSent() {
+        try {
+            Form1->EXX->CompletePendingCalls();
+        } catch (...) {
+            // The error that ended the report is the one shown.
+        }
+    }
+};
+
 // One cell: the application's Cells fetched anew, its Item at (row, column), Value put by name.
 void WriteCell(int32_t row, int32_t column, const std::string& text) {
     Variant cell = Form1->EXX->Cells().Item(Variant(row), Variant(column));
@@ -41,6 +57,7 @@ void TForm1::Button2Click(TObject* Sender) {
     const std::string fileName = Form1->OpenDialog1->FileName().toStdString();
 
     Form1->EXX->Connect();
+    const WrittenCellsSent sent;
     Form1->EXX->Workbooks().Open(Variant(fileName), OmittedOpenArguments(), 0);
     Form1->EXX->SetScreenUpdating(0, true);
     Form1->ADODataSet1->First();

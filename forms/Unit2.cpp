@@ -4,6 +4,7 @@
 #include "forms/Unit1.h"
 #include "ui/db/DBEdit.h"
 #include "ui/db/DBNavigator.h"
+#include "ui/db/DataControlActions.h"
 
 TForm2* Form2 = nullptr;
 
@@ -58,13 +59,19 @@ void TForm2::Button2Click(TObject* /*Sender*/) {
     Form2->Close();
 }
 
-// "Добавить": a new empty row; the dataset ends the editing of the current one first.
+// "Добавить": a new empty row; the dataset ends the editing of the current one first. Rows that
+// can only be read are first offered an editable place, as every change is.
 void TForm2::Button3Click(TObject* /*Sender*/) {
-    Form1->ADOTable1->Insert();
+    if (arsenal::ui::ReadyToChange(*Form1->ADOTable1)) {
+        Form1->ADOTable1->Insert();
+    }
 }
 
 // "Сохранить": posts only a row that has changes written into its fields.
 void TForm2::Button1Click(TObject* /*Sender*/) {
+    if (!arsenal::ui::ReadyToChange(*Form1->ADOTable1)) {
+        return;
+    }
     if (Form1->ADOTable1->Modified()) {
         Form1->ADOTable1->Post();
     }

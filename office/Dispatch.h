@@ -44,6 +44,11 @@ public:
     // True once a call has found the server behind this object gone (RPC_E_DISCONNECTED): every
     // later call would fail alike. Asking makes no call into the server.
     virtual bool Disconnected() const { return false; }
+
+    // Makes every call accepted so far take effect: a server may hold calls back to send them
+    // together (cell writes as one range write). Raises the failure of one of them. It is no member
+    // of the object, so a client's calls, as the server records them, stay the same.
+    virtual void CompletePendingCalls() {}
 };
 
 const char* InvokeKindName(InvokeKind kind);

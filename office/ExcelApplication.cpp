@@ -87,6 +87,12 @@ void TExcelApplication::Disconnect() {
     eventsCookie_ = 0;
 }
 
+void TExcelApplication::CompletePendingCalls() {
+    if (application_) {
+        application_->CompletePendingCalls();
+    }
+}
+
 const DispatchPtr& TExcelApplication::DefaultInterface() const {
     if (!application_) {
         throw EOleException("Компонент " + (Name().empty() ? std::string("TExcelApplication") : Name()) +

@@ -63,6 +63,10 @@ public:
     void Disconnect();
     bool Connected() const { return static_cast<bool>(application_); }
 
+    // Makes the calls made so far take effect in the spreadsheet program (the cells written are in
+    // the sheet); nothing when not connected.
+    void CompletePendingCalls();
+
     // The connected application's interface; raises when not connected.
     const arsenal::office::DispatchPtr& DefaultInterface() const;
 

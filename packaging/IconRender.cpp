@@ -3,8 +3,9 @@
 //
 //   arsenal_icon_render MAINICON.xpm OUT 16 24 32 48 ...
 //
-// The picture is pixel art, so whole multiples are drawn pixel for pixel (no blur); other sizes
-// are drawn at a whole multiple at least twice as large and then averaged down.
+// The picture is pixel art, scaled as the program scales it for its windows (ScalePixelArt).
+
+#include "ui/PaintedIcon.h"
 
 #include <QColor>
 #include <QDir>
@@ -18,19 +19,6 @@
 namespace {
 
 constexpr const char* kIconName = "arsenal";
-
-QImage Render(const QImage& source, int size) {
-    const int base = source.width();
-    if (size % base == 0) {
-        return source.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    int factor = 1;
-    while (base * factor < 2 * size) {
-        ++factor;
-    }
-    const QImage large = source.scaled(base * factor, base * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 // One rectangle per run of equal pixels in a row; transparent pixels are left out.
 QString Svg(const QImage& source) {
@@ -88,7 +76,7 @@ int main(int argc, char** argv) {
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
         const QString path =
             out.filePath(folder + QLatin1Char('/') + QLatin1String(kIconName) + QStringLiteral(".png"));
-        if (!out.mkpath(folder) || !Render(source, size).save(path, "PNG")) {
+        if (!out.mkpath(folder) || !arsenal::ui::ScalePixelArt(source, size).save(path, "PNG")) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
             return 1;
         }

@@ -10,7 +10,7 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 "$top/scripts/deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DARSENAL_FUZZ=ON -DARSENAL_SANITIZE=ON >/dev/null
+    -DARSENAL_FUZZ=ON -DARSENAL_SANITIZE=ON ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --target open_file_fuzzer mkdemo -j"$jobs"
 
 seeds=$build/seeds

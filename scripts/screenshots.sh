@@ -58,6 +58,10 @@ mkdir -p "$HOME"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
+# The window system shows each caption followed by the program's title ("База данных — arsenal");
+# a caption pattern ending in $own matches it with or without.
+own='( — arsenal)?$'
+
 # A window by its caption (a regular expression), once it is shown; fails after 30 s.
 window() {
     local id
@@ -142,12 +146,12 @@ cd "$demo"
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$build/arsenal" >"$work/arsenal.log" 2>&1 &
 pids+=($!)
 
-main=$(window '^База данных$')
+main=$(window "^База данных$own")
 shot 01-main-start "$main"
 
 # Connect: the file dialog, the path typed into its file name box.
 click "$main" 304 396
-dialog=$(window '^(Открыть|Open)$')
+dialog=$(window "^(Открыть|Open)$own")
 shot 02-connect-dialog "$dialog"
 key ctrl+a
 type_text "$demo/chop.mdb"
@@ -165,7 +169,7 @@ click "$main" 56 344
 # The record editor on the third employee: change the telephone and save.
 click "$main" 200 120
 click "$main" 504 396
-editor=$(window '^Добавить/Редактировать$')
+editor=$(window "^Добавить/Редактировать$own")
 click "$editor" 244 82
 key ctrl+a
 type_text "+7 (495) 123-45-67"
@@ -191,30 +195,30 @@ click "$editor" 256 220
 expect "$(sqlite3 "$demo/chop.mdb" "SELECT FIO || '|' || Telefon || '|' || Adress || '|' || License FROM Sotrudniki WHERE ID_S = 31")" \
     "Орлов Пётр Ильич|+7 (916) 555-01-02|г. Москва, ул. Лесная, д. 5, кв. 12|УЧО 12 № 3456789"
 click "$editor" 401 220
-gone '^Добавить/Редактировать$'
+gone "^Добавить/Редактировать$own"
 
 # Delete the new row with the navigator: the question first.
 click "$main" 332 292
-confirm=$(window '^Confirm$')
+confirm=$(window "^Confirm$own")
 shot 09-delete-confirm "$confirm"
 key Return
-gone '^Confirm$'
+gone "^Confirm$own"
 
 # The query inspector and its three searches.
 click "$main" 504 332
-inspector=$(window '^Инспектор запросов$')
+inspector=$(window "^Инспектор запросов$own")
 shot 10-inspector "$inspector"
 
 click "$inspector" 472 228
-input=$(window '^Запрос$')
+input=$(window "^Запрос$own")
 type_text "Иван"
 shot 11-search-fio-input "$input"
 key Return
-gone '^Запрос$'
+gone "^Запрос$own"
 shot 12-search-fio "$inspector"
 
 click "$inspector" 472 292
-input=$(window '^Запрос$')
+input=$(window "^Запрос$own")
 type_text "ИЖ-71"
 key Return
 results=$(window 'Поиск по модели оружия')
@@ -222,7 +226,7 @@ expect "$(xdotool getwindowname "$results" | sed 's/.*«\(.*\)».*/\1/')" "ИЖ-
 shot 13-search-model "$results"
 
 click "$inspector" 149 236
-input=$(window '^Запрос$')
+input=$(window "^Запрос$own")
 type_text "17.11.2026"
 shot 14-search-period-input "$input"
 key Return
@@ -233,9 +237,17 @@ results=$(window 'Оружие в эксплуатации')
 expect "$(xdotool getwindowname "$results" | sed 's/ — .*//')" "Оружие в эксплуатации с 17.11.2026 по 18.11.2026"
 shot 15-search-period "$results"
 
+# The search windows belong to the main window and stay in front of it: closed (only hidden) first.
+for owned in "$results" "$inspector"; do
+    xdotool windowactivate --sync "$owned" 2>/dev/null || true
+    key alt+F4
+done
+gone 'Оружие в эксплуатации'
+gone "^Инспектор запросов$own"
+
 # A message: a database file that does not exist. Then connect again to the demo database.
 click "$main" 304 396
-dialog=$(window '^(Открыть|Open)$')
+dialog=$(window "^(Открыть|Open)$own")
 key ctrl+a
 type_text "$demo/netu.mdb"
 key Return
@@ -244,15 +256,15 @@ shot 16-error-missing-file "$error"
 key Return
 gone '^arsenal$'
 click "$main" 304 396
-dialog=$(window '^(Открыть|Open)$')
+dialog=$(window "^(Открыть|Open)$own")
 key ctrl+a
 type_text "$demo/chop.mdb"
 key Return
-gone '^(Открыть|Open)$'
+gone "^(Открыть|Open)$own"
 
 # The report of the chosen table (Sotrudniki) into the workbook, shown in LibreOffice Calc.
 click "$main" 504 364
-dialog=$(window '^(Открыть|Open)$')
+dialog=$(window "^(Открыть|Open)$own")
 key ctrl+a
 type_text "$demo/otchet.ods"
 key Return

@@ -2,6 +2,8 @@
 
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
+#include "ui/PaintedIcon.h"
+#include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -38,7 +40,16 @@ QString WithFullStop(const QString& message) {
 
 QIcon MainIcon() {
     // Built from the compiled-in image: no image reader, so no look-up of image plugins at start.
-    static const QIcon icon{QPixmap(MAINICON)};
+    // The sizes a title bar or a taskbar asks for, up to a pixel ratio of 2 and more, each scaled
+    // from the picture by whole pixels where it can be, so that none is blurred up from 32.
+    static const QIcon icon = [] {
+        const QImage art = QImage(MAINICON).convertToFormat(QImage::Format_ARGB32);
+        QIcon sized;
+        for (int size : {16, 24, 32, 48, 64, 96, 128}) {
+            sized.addPixmap(QPixmap::fromImage(ScalePixelArt(art, size)));
+        }
+        return sized;
+    }();
     return icon;
 }
 
@@ -58,8 +69,17 @@ TApplication::~TApplication() {
     }
 }
 
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    if (qApp) {
+        QGuiApplication::setApplicationDisplayName(title_);
+    }
+}
+
 void TApplication::Initialize() {
     if (qApp) {
+        QGuiApplication::setApplicationDisplayName(title_);
+        arsenal::ui::InstallProgramStyle();
         QApplication::setWindowIcon(arsenal::ui::MainIcon());
         // Only the main form ends the program, whatever windows remain.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -100,16 +120,41 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const QString& message) {
+    ++errorsShown_;
     arsenal::ui::CurrentDialogs().MessageBox(title_, arsenal::ui::WithFullStop(message), arsenal::ui::MsgIcon::Error,
                                              {arsenal::ui::MsgButton::OK}, arsenal::ui::MsgButton::OK);
 }
 
-void TApplication::Guard(const std::function<void()>& action) {
+namespace arsenal::ui {
+
+void RunGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        HandleException(error);
+        ReportError(error);
     } catch (...) {
-        ShowException(QStringLiteral("Неизвестная ошибка"));
+        ReportUnknownError();
     }
 }
+
+void ReportError(const std::exception& error) {
+    if (Application) {
+        Application->HandleException(error);
+    } else {
+        qWarning("%s", error.what());
+    }
+}
+
+void ReportUnknownError() {
+    ShowError(QStringLiteral("Неизвестная ошибка"));
+}
+
+void ShowError(const QString& message) {
+    if (Application) {
+        Application->ShowException(message);
+    } else {
+        qWarning("%s", qUtf8Printable(message));
+    }
+}
+
+} // namespace arsenal::ui

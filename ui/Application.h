@@ -37,18 +37,18 @@ public:
     void DestroyForms();
     bool Terminated() const { return terminated_; }
 
+    // The title captions the error boxes and, after each window's own caption, the windows on
+    // the taskbar ("База данных — arsenal").
     QString Title() const { return title_; }
-    void SetTitle(const QString& title) { title_ = title; }
+    void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
 
     // The default error display: error icon, OK, the title as caption, the message with a full
     // stop added when its last character sorts after ".". The caller's loop goes on.
     void HandleException(const std::exception& error);
     void ShowException(const QString& message);
-
-    // Runs `action` so that an error escaping it is shown by HandleException; every handler of
-    // every control runs through here.
-    void Guard(const std::function<void()>& action);
+    // How many errors the default display has shown so far.
+    int ErrorsShown() const { return errorsShown_; }
 
 private:
     void FormCreated(TForm* form);
@@ -57,6 +57,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    int errorsShown_ = 0;
 };
 
 extern TApplication* Application;
@@ -70,7 +71,17 @@ QString TitleFromFileName(const QString& path);
 // The message as the default error display shows it.
 QString WithFullStop(const QString& message);
 
-// The application icon MAINICON (32 x 32, 16 colours).
+// Runs `action`; an error escaping it goes to ReportError and no further. Every handler of every
+// control and every user action of the data-aware controls runs through here.
+void RunGuarded(const std::function<void()>& action);
+// An error that escaped a handler or an event: shown by the application's default error display,
+// or, where no application object exists (a control used on its own), written to the error output.
+void ReportError(const std::exception& error);
+void ReportUnknownError();
+// A message shown the same way: the default error display, else the error output.
+void ShowError(const QString& message);
+
+// The application icon MAINICON (32 x 32, 16 colours), with sizes from 16 to 128 scaled from it.
 QIcon MainIcon();
 
 } // namespace arsenal::ui

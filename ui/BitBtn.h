@@ -21,7 +21,9 @@ private:
 
 namespace arsenal::ui {
 
-// The OK glyph: a green check mark with its greyed copy for the disabled state.
+// The OK glyph: a green check mark, grey for the disabled state, drawn for the screen's pixel ratio.
 QIcon OkGlyph();
+// The cancel glyph, drawn alike: a red cross.
+QIcon CancelGlyph();
 
 } // namespace arsenal::ui

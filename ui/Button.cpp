@@ -20,7 +20,13 @@ void TButton::SetCaption(const QString& caption) {
 
 void TButton::SetDefault(bool isDefault) {
     default_ = isDefault;
+    // Off a window, the button shows its own setting; on one, the window decides.
     button_->setDefault(isDefault);
+    EnterTargetMayHaveChanged();
+}
+
+void TButton::ShowDefaultFrame(bool shown) {
+    button_->setDefault(shown);
 }
 
 void TButton::Click() {

@@ -1,7 +1,8 @@
 #pragma once
 // A push button. A Default button is pressed by Enter from any control of its window that does
 // not keep Enter for itself (see TForm::HandleEnter); the focused button is pressed by Enter
-// whether it is a default button or not.
+// whether it is a default button or not. The default button's frame is drawn only on the one
+// button Enter would press now.
 
 #include "ui/Control.h"
 
@@ -23,6 +24,7 @@ public:
     bool IsDefaultButton() const override { return default_; }
     // Runs OnClick when the button is enabled, as a press by the user does.
     void Click() override;
+    void ShowDefaultFrame(bool shown) override;
 
 protected:
     // For buttons that wrap a QPushButton of their own kind.

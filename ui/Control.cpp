@@ -81,6 +81,7 @@ void TControl::SetParent(TControl* parent) {
         widget_->setVisible(visible_);
         ApplyFont();
         TabOrderChanged();
+        EnterTargetMayHaveChanged();
     }
 }
 
@@ -121,12 +122,23 @@ void TControl::SetEnabled(bool enabled) {
     if (widget_) {
         widget_->setEnabled(enabled);
     }
+    EnterTargetMayHaveChanged();
 }
 
 void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (widget_ && parent_) {
         widget_->setVisible(visible);
+    }
+    EnterTargetMayHaveChanged();
+}
+
+void TControl::EnterTargetMayHaveChanged() {
+    if (Loading()) {
+        return;
+    }
+    if (TForm* form = ParentForm()) {
+        form->UpdateDefaultFrames();
     }
 }
 
@@ -265,9 +277,5 @@ void TControl::Fire(const TNotifyEvent& handler) {
     if (!handler || Loading()) {
         return;
     }
-    if (Application) {
-        Application->Guard([&] { handler(this); });
-    } else {
-        handler(this);
-    }
+    arsenal::ui::RunGuarded([&] { handler(this); });
 }

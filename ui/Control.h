@@ -88,6 +88,9 @@ public:
     virtual bool IsDefaultButton() const { return false; }
     // Presses a button as the user would; nothing for other controls.
     virtual void Click() {}
+    // Draws or drops the frame that marks the button Enter would press (see
+    // TForm::UpdateDefaultFrames); nothing for other controls.
+    virtual void ShowDefaultFrame(bool /*shown*/) {}
 
     // True while the form this control belongs to is being built from its stored layout.
     bool Loading() const;
@@ -98,9 +101,11 @@ public:
     void FixupTabList();
 
 protected:
-    // Runs a handler through the application's guard; nothing runs while loading.
+    // Runs a handler through arsenal::ui::RunGuarded; nothing runs while loading.
     void Fire(const TNotifyEvent& handler);
     virtual void FontChanged() {}
+    // Enabling, showing or placing a control may change the button Enter would press.
+    void EnterTargetMayHaveChanged();
     // For controls that never take the focus, whatever TabStop says (a group box).
     void SetAcceptsFocus(bool accepts);
 

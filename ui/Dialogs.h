@@ -1,6 +1,7 @@
 #pragma once
 // Every modal interaction of the program goes through one Dialogs object: message boxes and
-// confirmations, the file-open dialog, the input box and the password box. The program uses QtDialogs; tests
+// confirmations, the file-open and file-save dialogs, the input box and the password box. The program
+// uses QtDialogs; tests
 // install ScriptedDialogs, which answers from a queue and records every box shown.
 
 #include <QString>
@@ -21,6 +22,13 @@ struct FileOpenRequest {
     QString initialDir;
 };
 
+struct FileSaveRequest {
+    QString title;
+    QString filter;        // as for FileOpenRequest
+    QString fileName;      // in: the name proposed; out: the chosen file
+    QString defaultSuffix; // added to a name typed without one ("mdb")
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -31,6 +39,9 @@ public:
                                  const std::vector<MsgButton>& buttons, MsgButton defaultButton) = 0;
     // Asks for a file; on confirmation updates fileName and filterIndex and returns true.
     virtual bool OpenFile(FileOpenRequest& request) = 0;
+    // Asks where to save a new file; true with the chosen name. An existing file is returned like
+    // any other: the caller decides, since nothing here may overwrite it.
+    virtual bool SaveFile(FileSaveRequest& request) = 0;
     // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
     virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
     // Asks for a secret in a masked line: the text on OK, nullopt on Cancel or close. What was

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ namespace {
 
 // Frame and title bar assumed where the window system reports no frame (no window manager).
 const QSize kAssumedFrame(16, 39);
+
+// A window that belongs to the main window: a dialog to the window system, so that it is tied to
+// its owner and left off the taskbar, with the frame of an ordinary window.
+const Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 std::vector<TForm*>& AllForms() {
     static std::vector<TForm*> forms;
@@ -46,12 +52,24 @@ public:
     }
 };
 
-void InstallEnterKeyFilter() {
+void UpdateDefaultFramesAround(const QWidget* widget) {
+    const TControl* control = widget ? TControl::FromWidget(widget) : nullptr;
+    if (TForm* form = control ? control->ParentForm() : nullptr) {
+        form->UpdateDefaultFrames();
+    }
+}
+
+// Enter, and the default button's frame that follows the focus.
+void InstallKeyboardHooks() {
     static EnterKeyFilter* filter = nullptr;
     if (!filter && qApp) {
         filter = new EnterKeyFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
+        QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget* old, QWidget* now) {
+            UpdateDefaultFramesAround(old);
+            UpdateDefaultFramesAround(now);
+        });
     }
 }
 
@@ -95,7 +113,10 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget) {
     SetAcceptsFocus(false);
     SetFont(TFont());
     Widget()->setWindowIcon(arsenal::ui::MainIcon());
-    InstallEnterKeyFilter();
+    if (Application && Application->MainForm()) {
+        Widget()->setWindowFlags(kOwnedWindow);
+    }
+    InstallKeyboardHooks();
 }
 
 TForm::~TForm() {
@@ -122,12 +143,27 @@ TForm* TForm::FindForm(const std::string& name) {
 void TForm::Show() {
     QWidget* w = Widget();
     UpdateTabOrder();
+    BelongToMainForm();
+    // Whoever shows a window wants to see it: a minimised one comes back.
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
-    w->activateWindow();
+    // Not activateWindow(): Qt counts a window as active already while the window it belongs to is.
+    w->windowHandle()->requestActivate();
     if (!w->focusWidget()) {
         SelectFirst();
     }
+}
+
+void TForm::BelongToMainForm() {
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main == this || Widget()->windowType() != Qt::Dialog) {
+        return;
+    }
+    // The native windows exist from here on; the tie is made before the window is mapped.
+    Widget()->winId();
+    main->Widget()->winId();
+    Widget()->windowHandle()->setTransientParent(main->Widget()->windowHandle());
 }
 
 void TForm::Hide() {
@@ -290,6 +326,7 @@ void TForm::LoadLayout(const QString& resource, const std::string& rootClass) {
     }
     Loaded();
     UpdateTabOrder();
+    UpdateDefaultFrames();
 }
 
 std::vector<TControl*> TForm::TabOrderList() const {
@@ -344,19 +381,39 @@ TControl* TForm::FindDefaultButton() const {
     return walk(this);
 }
 
-bool TForm::HandleEnter() {
-    QWidget* focus = QApplication::focusWidget();
-    TControl* focused = focus && focus->window() == Widget() ? TControl::FromWidget(focus) : nullptr;
+TControl* TForm::EnterTarget() const {
+    // The window's own focus, which it keeps while another window is active.
+    const QWidget* focus = Widget() ? Widget()->focusWidget() : nullptr;
+    TControl* focused = focus ? TControl::FromWidget(focus) : nullptr;
     if (focused && focused->IsButton() && focused->CanFocus()) {
-        focused->Click();
-        return true;
+        return focused;
     }
     if (focused && focused->KeepsEnter()) {
-        return false;
+        return nullptr;
     }
-    if (TControl* button = FindDefaultButton()) {
-        button->Click();
-        return true;
+    return FindDefaultButton();
+}
+
+bool TForm::HandleEnter() {
+    TControl* target = EnterTarget();
+    if (target) {
+        target->Click();
     }
-    return false;
+    return target != nullptr;
+}
+
+void TForm::UpdateDefaultFrames() {
+    if (Loading() || !Widget()) {
+        return;
+    }
+    const TControl* target = EnterTarget();
+    std::function<void(const TControl*)> walk = [&](const TControl* parent) {
+        for (TControl* child : parent->Controls()) {
+            if (child->IsButton()) {
+                child->ShowDefaultFrame(child == target);
+            }
+            walk(child);
+        }
+    };
+    walk(this);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A window. Left/Top is the position of its frame on the screen and Width/Height its outer size,
-// frame and title bar included; controls sit in the client area. A form is built from its stored
+// frame and title bar included; controls sit in the client area. Every window made after the
+// application's main form belongs to that form, as the platform's child windows do: it stays in
+// front of the main window and has no taskbar entry of its own. A form is built from its stored
 // layout (see ui/Streaming.h): the form registers its members and handlers by name first, then
 // loads the layout, which creates the components, binds the members and resolves handlers.
 
@@ -15,7 +17,8 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
-    // Visible and to the front, modeless; the first tab stop takes the focus when nothing has it.
+    // Visible, at its normal size if it was minimised, and to the front, modeless; the first tab
+    // stop takes the focus when nothing has it.
     void Show();
     void Hide();
     // The main form's close ends the application; any other form only hides.
@@ -71,8 +74,13 @@ public:
     // the first enabled, visible default button in the order of children, depth first.
     // Returns whether a button was pressed.
     bool HandleEnter();
+    // The button Enter would press now, by the rule above, or nullptr.
+    TControl* EnterTarget() const;
     // The default button Enter would press from a control that does not keep Enter, or nullptr.
     TControl* FindDefaultButton() const;
+    // Gives the default button's frame to the button Enter would press, and to no other, so that
+    // the frame tells the keyboard user what Enter does; called whenever that may have changed.
+    void UpdateDefaultFrames();
 
     // Every form that exists, in order of creation; FindForm looks one up by its Name.
     static const std::vector<TForm*>& Forms();
@@ -84,6 +92,8 @@ private:
     void WindowClosed();
     void WindowMovedOrResized();
     QSize FrameExtra() const;
+    // Ties a window made after the main form to the main form's window.
+    void BelongToMainForm();
 
     std::map<std::string, TNotifyEvent> handlers_;
     std::map<std::string, std::function<bool(TComponent*)>> members_;

@@ -5,10 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace arsenal::ui {
@@ -79,6 +82,35 @@ struct LineDialog {
     QLineEdit* edit = nullptr;
 };
 
+// The entries of a filter "desc|pattern|..." as the Qt dialog lists them.
+QStringList NameFilters(const QString& filter) {
+    QStringList filters;
+    for (const FilterEntry& entry : ParseFilter(filter)) {
+        QString pattern = entry.pattern;
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << entry.description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
+// The file list's columns wide enough to read: size, type and date fit what the folder holds each
+// time one is read, the name takes the rest of the width; the user may still widen any of them.
+void FitFileColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) {
+        return;
+    }
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column) {
+            view->resizeColumnToContents(column);
+        }
+    });
+}
+
 } // namespace
 
 MsgButton QtDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
@@ -110,12 +142,8 @@ bool QtDialogs::OpenFile(FileOpenRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the engine reports a missing file when it opens it
-    QStringList filters;
-    for (const FilterEntry& entry : ParseFilter(request.filter)) {
-        QString pattern = entry.pattern;
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << entry.description + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
+    FitFileColumns(dialog);
+    const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
@@ -139,6 +167,28 @@ bool QtDialogs::OpenFile(FileOpenRequest& request) {
     if (chosen >= 0) {
         request.filterIndex = chosen + 1;
     }
+    return true;
+}
+
+bool QtDialogs::SaveFile(FileSaveRequest& request) {
+    QFileDialog dialog(ActiveWindow(), request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing name is the caller's to refuse: the dialog must not offer to replace it.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    FitFileColumns(dialog);
+    dialog.setNameFilters(NameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo info(request.fileName);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    request.fileName = dialog.selectedFiles().first();
     return true;
 }
 

@@ -10,6 +10,7 @@ public:
     MsgButton MessageBox(const QString& caption, const QString& text, MsgIcon icon,
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
+    bool SaveFile(FileSaveRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 };

@@ -13,6 +13,8 @@ const char* KindName(ScriptedDialogs::Kind kind) {
         return "message box";
     case ScriptedDialogs::Kind::FileOpen:
         return "file-open dialog";
+    case ScriptedDialogs::Kind::FileSave:
+        return "file-save dialog";
     case ScriptedDialogs::Kind::Input:
         return "input box";
     case ScriptedDialogs::Kind::Password:
@@ -35,6 +37,14 @@ void ScriptedDialogs::CancelFile() {
     answers_.push_back({Kind::FileOpen, false, MsgButton::Cancel, {}, 0});
 }
 
+void ScriptedDialogs::AnswerSave(const QString& fileName) {
+    answers_.push_back({Kind::FileSave, true, MsgButton::OK, fileName, 0});
+}
+
+void ScriptedDialogs::CancelSave() {
+    answers_.push_back({Kind::FileSave, false, MsgButton::Cancel, {}, 0});
+}
+
 void ScriptedDialogs::AnswerText(const QString& text) {
     answers_.push_back({Kind::Input, true, MsgButton::OK, text, 0});
 }
@@ -49,6 +59,14 @@ void ScriptedDialogs::AnswerPassword(const QString& password) {
 
 void ScriptedDialogs::CancelPassword() {
     answers_.push_back({Kind::Password, false, MsgButton::Cancel, {}, 0});
+}
+
+ScriptedDialogs::Shown& ScriptedDialogs::Note(Kind kind, const QString& caption) {
+    Shown shown;
+    shown.kind = kind;
+    shown.caption = caption;
+    shown_.push_back(shown);
+    return shown_.back();
 }
 
 bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
@@ -74,14 +92,11 @@ bool ScriptedDialogs::Take(Kind kind, const QString& what, Answer& answer) {
 
 MsgButton ScriptedDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
                                       const std::vector<MsgButton>& buttons, MsgButton defaultButton) {
-    Shown shown;
-    shown.kind = Kind::Message;
-    shown.caption = caption;
+    Shown& shown = Note(Kind::Message, caption);
     shown.text = text;
     shown.icon = icon;
     shown.buttons = buttons;
     shown.defaultButton = defaultButton;
-    shown_.push_back(shown);
 
     Answer answer{};
     if (!Take(Kind::Message, caption + QStringLiteral(" / ") + text, answer)) {
@@ -103,11 +118,7 @@ MsgButton ScriptedDialogs::MessageBox(const QString& caption, const QString& tex
 }
 
 bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
-    Shown shown;
-    shown.kind = Kind::FileOpen;
-    shown.caption = request.title;
-    shown.request = request;
-    shown_.push_back(shown);
+    Note(Kind::FileOpen, request.title).request = request;
 
     Answer answer{};
     if (!Take(Kind::FileOpen, request.filter, answer) || !answer.confirmed) {
@@ -120,13 +131,21 @@ bool ScriptedDialogs::OpenFile(FileOpenRequest& request) {
     return true;
 }
 
+bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
+    Note(Kind::FileSave, request.title).save = request;
+
+    Answer answer{};
+    if (!Take(Kind::FileSave, request.fileName, answer) || !answer.confirmed) {
+        return false;
+    }
+    request.fileName = answer.text;
+    return true;
+}
+
 QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-    Shown shown;
-    shown.kind = Kind::Input;
-    shown.caption = caption;
+    Shown& shown = Note(Kind::Input, caption);
     shown.text = prompt;
     shown.defaultText = defaultText;
-    shown_.push_back(shown);
 
     Answer answer{};
     if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
@@ -136,11 +155,7 @@ QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
 }
 
 std::optional<QString> ScriptedDialogs::PasswordBox(const QString& caption, const QString& prompt) {
-    Shown shown;
-    shown.kind = Kind::Password;
-    shown.caption = caption;
-    shown.text = prompt;
-    shown_.push_back(shown);
+    Note(Kind::Password, caption).text = prompt;
 
     Answer answer{};
     if (!Take(Kind::Password, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {

@@ -13,7 +13,7 @@ namespace arsenal::ui {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, FileOpen, Input, Password };
+    enum class Kind { Message, FileOpen, FileSave, Input, Password };
 
     struct Shown {
         Kind kind = Kind::Message;
@@ -23,6 +23,7 @@ public:
         std::vector<MsgButton> buttons;
         MsgButton defaultButton = MsgButton::None;
         FileOpenRequest request; // the file dialog as it was opened
+        FileSaveRequest save;    // the save dialog as it was opened
         QString defaultText;     // the input box's default
     };
 
@@ -30,6 +31,8 @@ public:
     void Press(MsgButton button);                                  // the next message box
     void AnswerFile(const QString& fileName, int filterIndex = 0); // 0 keeps the filter index
     void CancelFile();
+    void AnswerSave(const QString& fileName); // the next save dialog
+    void CancelSave();
     void AnswerText(const QString& text);
     void CancelInput();
     void AnswerPassword(const QString& password); // the next password box; never recorded
@@ -46,6 +49,7 @@ public:
     MsgButton MessageBox(const QString& caption, const QString& text, MsgIcon icon,
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
+    bool SaveFile(FileSaveRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 
@@ -57,6 +61,8 @@ private:
         QString text;
         int filterIndex;
     };
+    // Records a box as it is shown; the caller fills in the rest.
+    Shown& Note(Kind kind, const QString& caption);
     bool Take(Kind kind, const QString& what, Answer& answer);
 
     std::deque<Answer> answers_;

@@ -15,11 +15,6 @@
 #include "ui/Application.h"
 #include "ui/ScriptedDialogs.h"
 
-#include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/sheet/XCellRangeData.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/sheet/XSpreadsheets.hpp>
-
 #include <QApplication>
 
 #include <sqlite3.h>
@@ -32,11 +27,6 @@
 #include <vector>
 
 using arsenal::office::testkit::TestOffice;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY_THROW;
-namespace uno = arsenal::office::uno;
 
 namespace {
 
@@ -103,6 +93,9 @@ int main(int argc, char** argv) {
         TApplication application;
         Application = &application;
         application.Initialize();
+        // The program's classes first: they make the user's own office the default for Excel's
+        // class, which the benchmark's office then takes over.
+        arsenal::app::RegisterClasses();
         const bool apartment = arsenal::office::InitializeApartment();
         TestOffice office;
         const std::string database = office.Folder() + "/bench.db";
@@ -111,9 +104,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "report: cannot write %s\n", database.c_str());
             return 1;
         }
-        office.MakeWorkbook(workbook, "calc8", {});
+        office.MakeWorkbook(workbook, {});
 
-        arsenal::app::RegisterClasses();
         arsenal::app::CreateForms();
         dialogs.AnswerFile(QString::fromStdString(database));
         Form1->Button1->Click();
@@ -136,25 +128,14 @@ int main(int argc, char** argv) {
             }
         }
 
-        Reference<css::sheet::XSpreadsheetDocument> document(office.FindOpen(workbook), UNO_QUERY_THROW);
-        Reference<css::sheet::XSpreadsheets> sheets = document->getSheets();
-        sheets->insertNewByName("Bulk", 1);
-        Reference<css::container::XIndexAccess> byIndex(sheets, UNO_QUERY_THROW);
-        Reference<css::sheet::XSpreadsheet> bulk(byIndex->getByIndex(1), UNO_QUERY_THROW);
         const int32_t fields = static_cast<int32_t>(kFields.size());
+        std::vector<std::vector<std::string>> table = {kFields};
+        for (int r = 0; r < rows; ++r) {
+            table.push_back(Row(r));
+        }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         auto start = std::chrono::steady_clock::now();
-        Sequence<Sequence<Any>> data(rows + 1);
-        for (int32_t r = 0; r <= rows; ++r) {
-            std::vector<std::string> row = r == 0 ? kFields : Row(r - 1);
-            data.getArray()[r].realloc(fields);
-            Any* line = data.getArray()[r].getArray();
-            for (int32_t c = 0; c < fields; ++c) {
-                line[c] <<= uno::ToOUString(row[c]);
-            }
-        }
-        Reference<css::sheet::XCellRangeData>(bulk->getCellRangeByPosition(0, 0, fields - 1, rows), UNO_QUERY_THROW)
-            ->setDataArray(data);
+        office.WriteNewSheet(workbook, "Bulk", table);
         const double bulkSeconds = Seconds(start);
 
         application.DestroyForms();

@@ -2,10 +2,15 @@
 // Builds the program's windows on the offscreen platform, chooses TABLE with its radio button,
 // connects to FILE through the (scripted) file dialog and waits until the grid has painted its
 // first rows; then presses Ctrl+End in the grid and waits until it has painted the last row.
-// For comparison it first times the sqlite3 shell counting the table and reading 40 rows.
-// The last line gives the figures, counted from the start of connecting:
-//   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=…
+// It connects three times and gives the median of the three first paints. For comparison it
+// first times the sqlite3 shell counting the table and reading 40 rows, and runs bench/open_table
+// (beside this program) on the same file three times, giving the median of its totals: the data
+// layer's own cost of opening the table and reading its first and last screens.
+// The last line gives the figures: the first paint counted from the start of connecting, the
+// last row's paint from the press of Ctrl+End:
+//   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=… open_table_ms=…
 #include "app/Startup.h"
+#include "bench/windows/BenchWindows.h"
 #include "forms/Unit1.h"
 #include "ui/Application.h"
 #include "ui/ScriptedDialogs.h"
@@ -19,6 +24,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -35,8 +43,8 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == view_->viewport() && event->type() == QEvent::Paint) {
-            const int top = view_->rowAt(0);
-            int bottom = view_->rowAt(view_->viewport()->height() - 1);
+            const int top = view_->indexAt(QPoint(0, 0)).row();
+            int bottom = view_->indexAt(QPoint(0, view_->viewport()->height() - 1)).row();
             if (bottom < 0) {
                 bottom = view_->model()->rowCount() - 1;
             }
@@ -75,6 +83,34 @@ bool RunUntil(const std::function<bool()>& done) {
     return true;
 }
 
+constexpr int kRuns = 3;
+
+template <class T> T Median(std::array<T, kRuns> values) {
+    std::sort(values.begin(), values.end());
+    return values[kRuns / 2];
+}
+
+// The median total_ms of runs of open_table FILE TABLE; -1 when it cannot be run.
+double OpenTableMs(const QString& file, const QString& table) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/open_table");
+    std::array<double, kRuns> totals{};
+    for (double& total : totals) {
+        QProcess open;
+        open.start(program, {file, table});
+        if (!open.waitForFinished(60000) || open.exitCode() != 0) {
+            std::cerr << "open_table не открыл таблицу: " << program.toStdString() << "\n";
+            return -1;
+        }
+        const QString out = QString::fromUtf8(open.readAllStandardOutput());
+        const int at = out.lastIndexOf(QStringLiteral("total_ms="));
+        if (at < 0) {
+            return -1;
+        }
+        total = out.mid(at + 9).section(QLatin1Char(' '), 0, 0).toDouble();
+    }
+    return Median(totals);
+}
+
 long PeakRssKb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -109,16 +145,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 sqliteMs = shell.elapsed();
+    const double openTableMs = OpenTableMs(file, table);
 
-    arsenal::ui::ScriptedDialogs dialogs;
-    dialogs.SetFailureHandler([](const QString& problem) { std::cerr << problem.toStdString() << "\n"; });
-    arsenal::ui::SetDialogs(&dialogs);
-    int status = 0;
-    {
-        TApplication application;
-        Application = &application;
-        application.Initialize();
-        arsenal::app::RegisterClasses();
+    return arsenal::bench::RunWithWindows([&](arsenal::ui::ScriptedDialogs& dialogs) {
         arsenal::app::CreateForms();
         Form1->Show();
         RunUntil([] { return Form1->Widget()->isVisible(); });
@@ -132,31 +161,33 @@ int main(int argc, char** argv) {
         PaintWatch watch(view, clock);
         QApplication::processEvents();
 
-        clock.start();
-        dialogs.AnswerFile(file);
-        Form1->Button1->Click();
-        const qint64 connected = clock.elapsed();
-        if (!Form1->ADOTable1->Active()) {
-            std::cerr << "таблица " << argv[2] << " не открылась\n";
-            status = 1;
-        } else {
+        std::array<qint64, kRuns> connects{};
+        std::array<qint64, kRuns> firstPaints{};
+        for (int run = 0; run < kRuns; ++run) {
+            clock.start();
+            dialogs.AnswerFile(file);
+            Form1->Button1->Click();
+            connects[run] = clock.elapsed();
+            if (!Form1->ADOTable1->Active()) {
+                std::cerr << "таблица " << table.toStdString() << " не открылась\n";
+                return 1;
+            }
             const int paintsBefore = watch.Paints();
             RunUntil([&] { return watch.Paints() > paintsBefore && watch.Painted(0); });
-            const qint64 firstPaint = watch.FinishedMs();
-
-            const int rows = Form1->DBGrid1->Model()->rowCount();
-            view->setFocus();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QApplication::sendEvent(view, &press);
-            RunUntil([&] { return watch.Painted(rows - 1); });
-            const qint64 lastPaint = watch.FinishedMs();
-
-            std::cout << "rows=" << rows << " sqlite3_ms=" << sqliteMs << " connect_ms=" << connected << "\n";
-            std::cout << "first_paint_ms=" << firstPaint << " last_row_paint_ms=" << lastPaint
-                      << " peak_rss_kb=" << PeakRssKb() << std::endl;
+            firstPaints[run] = watch.FinishedMs();
         }
-        application.DestroyForms();
-    }
-    arsenal::ui::SetDialogs(nullptr);
-    return status;
+
+        const int rows = Form1->DBGrid1->Model()->rowCount();
+        clock.start();
+        view->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(view, &press);
+        RunUntil([&] { return watch.Painted(rows - 1); });
+        const qint64 lastPaint = watch.FinishedMs();
+
+        std::cout << "rows=" << rows << " sqlite3_ms=" << sqliteMs << " connect_ms=" << Median(connects) << "\n";
+        std::cout << "first_paint_ms=" << Median(firstPaints) << " last_row_paint_ms=" << lastPaint
+                  << " peak_rss_kb=" << PeakRssKb() << " open_table_ms=" << std::lround(openTableMs) << std::endl;
+        return 0;
+    });
 }

@@ -1,9 +1,9 @@
 #include "data/sqlite/SqliteConnection.h"
 
 #include "data/KeysetCursor.h"
-#include "data/MdbReaderProcess.h"
 #include "data/QueryCursor.h"
 #include "data/ValueFormat.h"
+#include "data/access/MdbReaderProcess.h"
 #include "data/sqlite/Functions.h"
 #include "data/sqlite/SqliteQueryStore.h"
 #include "data/sqlite/SqliteTableStore.h"

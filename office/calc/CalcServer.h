@@ -2,8 +2,9 @@
 // The Calc server: Excel's application class served by LibreOffice Calc through UNO. The running
 // instance is an office listening on the pipe; a new instance is soffice started to listen there.
 // Workbooks open hidden; cells are written as text, held back and sent as bulk range writes
-// before anything that needs the office's answer, before Visible and at the end. Nothing is ever
-// saved or closed, and the office is never told to end except by Quit.
+// before anything that needs the office's answer, before Visible, before an error is raised and at
+// the end. Nothing the report wrote into is ever saved or closed, and the office is never told to
+// end except by Quit.
 
 #include "office/ClassRegistry.h"
 

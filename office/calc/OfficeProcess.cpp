@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace arsenal::office {
@@ -32,6 +34,44 @@ void CloseInheritedDescriptors() {
     for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
         close(static_cast<int>(fd));
     }
+}
+
+// The exit statuses of the offices started, once they have ended. Never destroyed: a waiter may
+// record an office that ends while the program itself is ending.
+struct Ended {
+    std::mutex mutex;
+    std::map<pid_t, int> statuses;
+};
+
+Ended& EndedOffices() {
+    static Ended* ended = new Ended;
+    return *ended;
+}
+
+int ExitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// An office outlives the report that started it and may be closed or killed at any time; a
+// thread that waits on that one process reaps it as it ends, so it never stays a zombie child of
+// the program, the window never waits for it, and no other child of the program is reaped.
+void ReapWhenItEnds(pid_t pid) {
+    {
+        // The number may have been an earlier office's, reaped since.
+        Ended& ended = EndedOffices();
+        std::lock_guard<std::mutex> lock(ended.mutex);
+        ended.statuses.erase(pid);
+    }
+    std::thread([pid] {
+        int status = 0;
+        pid_t reaped;
+        do {
+            reaped = ::waitpid(pid, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        Ended& ended = EndedOffices();
+        std::lock_guard<std::mutex> lock(ended.mutex);
+        ended.statuses[pid] = reaped == pid ? ExitStatus(status) : 0;
+    }).detach();
 }
 
 } // namespace
@@ -81,7 +121,8 @@ pid_t StartOffice(const OfficeStart& start) {
 
     pid_t pid = fork();
     if (pid < 0) {
-        throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice + "): " + std::strerror(errno));
+        throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice +
+                                 "): системе не хватает ресурсов для нового процесса");
     }
     if (pid == 0) {
         // Detached from the terminal: the office neither gets the program's terminal signals nor ends with it.
@@ -100,19 +141,21 @@ pid_t StartOffice(const OfficeStart& start) {
         execv(argv[0], argv.data());
         _exit(127);
     }
+    ReapWhenItEnds(pid);
     return pid;
 }
 
 bool OfficeExited(pid_t pid, int* status) {
-    int st = 0;
-    pid_t r = waitpid(pid, &st, WNOHANG);
-    if (r == pid) {
-        if (status) {
-            *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        }
-        return true;
+    Ended& ended = EndedOffices();
+    std::lock_guard<std::mutex> lock(ended.mutex);
+    auto found = ended.statuses.find(pid);
+    if (found == ended.statuses.end()) {
+        return false;
     }
-    return r < 0 && errno == ECHILD;
+    if (status) {
+        *status = found->second;
+    }
+    return true;
 }
 
 } // namespace arsenal::office

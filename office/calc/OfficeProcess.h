@@ -25,10 +25,12 @@ bool DisplayAvailable();
 std::vector<std::string> OfficeArguments(const OfficeStart& start);
 
 // Starts the office; gives its process id, which is also its process group. Raises
-// std::runtime_error naming the program when it is missing or cannot be started.
+// std::runtime_error naming the program when it is missing or cannot be started. The process is
+// reaped as soon as it ends, whenever that is.
 pid_t StartOffice(const OfficeStart& start);
 
-// Whether the started process has ended (and reaps it); its exit status in *status.
+// Whether a process StartOffice started has ended; its exit status in *status (128 + the signal
+// for one killed). It never waits.
 bool OfficeExited(pid_t pid, int* status);
 
 } // namespace arsenal::office

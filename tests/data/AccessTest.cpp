@@ -1,6 +1,7 @@
 // The Access fixtures read through libmdb: tables, columns in order, values and dates as text,
 // and no way to change them.
 
+#include "Fixtures.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -27,6 +28,7 @@ std::vector<std::vector<std::string>> ReadAll(TDataSet& t) {
 } // namespace
 
 TEST(Access, Jet4DatesReadAcrossTheWholeRange) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     TempDir dir;
     std::string file = CopyFixture(dir, "DateTestDatabase.mdb");
     TADOTable t;
@@ -62,6 +64,7 @@ TEST(Access, Jet4DatesReadAcrossTheWholeRange) {
 }
 
 TEST(Access, AceTableWithABlankInItsNameReadsAndRefusesWriting) {
+    ARSENAL_REQUIRE_FIXTURE("ASampleDatabase.accdb");
     TempDir dir;
     std::string file = CopyFixture(dir, "ASampleDatabase.accdb");
     std::string before = ReadBytes(file);
@@ -101,6 +104,7 @@ TEST(Access, AceTableWithABlankInItsNameReadsAndRefusesWriting) {
 }
 
 TEST(Access, QueriesRunOverTheAccessTables) {
+    ARSENAL_REQUIRE_FIXTURE("ASampleDatabase.accdb");
     TempDir dir;
     std::string file = CopyFixture(dir, "ASampleDatabase.accdb");
     TADODataSet q;
@@ -119,6 +123,7 @@ TEST(Access, QueriesRunOverTheAccessTables) {
 }
 
 TEST(Access, RowsLostToADamagedPageAreReportedNotDropped) {
+    ARSENAL_REQUIRE_FIXTURE("ASampleDatabase.accdb");
     TempDir dir;
     std::string file = CopyFixture(dir, "ASampleDatabase.accdb");
     std::string bytes = ReadBytes(file);

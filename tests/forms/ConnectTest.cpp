@@ -3,6 +3,7 @@
 // checked in the database file through a second connection.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/ui/SqliteFiles.h"
 
 #include "data/ConnectionString.h"
@@ -66,6 +67,21 @@ protected:
     static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
     static QString Cell(int row, int column) { return Form1->DBGrid1->Model()->index(row, column).data().toString(); }
     static QString LastBox() { return Dialogs().Record().empty() ? QString() : Dialogs().Record().back().text; }
+
+    // A connect to `file` with `radio` checked fails with an error naming `named`; the table stays
+    // closed with the new settings, the label as it was.
+    void ExpectConnectFails(const std::string& file, TRadioButton* radio, const char* named) {
+        SCOPED_TRACE(named);
+        radio->SetChecked(true); // from code: no handler runs
+        const QString label = Form1->Label3->Caption();
+        ConnectFailing(file);
+        EXPECT_EQ(Dialogs().Record().back().icon, MsgIcon::Error);
+        EXPECT_TRUE(LastBox().contains(QString::fromUtf8(named), Qt::CaseInsensitive)) << LastBox().toStdString();
+        EXPECT_FALSE(Form1->ADOTable1->Active());
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(file));
+        EXPECT_EQ(Form1->Label3->Caption(), label);
+    }
 
     arsenal::test::TempDir folder_;
     std::string file_;
@@ -202,7 +218,6 @@ TEST_F(ConnectTest, FailedOpensAreShownAndLeaveTheTableClosed) {
         notes.write("Не база данных, а заметки.\n");
     }
     const std::string missing = folder_.Path("нет такого.mdb");
-    const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
 
     // The connect: the engine's message names what failed; the new settings stay.
     const struct {
@@ -213,18 +228,9 @@ TEST_F(ConnectTest, FailedOpensAreShownAndLeaveTheTableClosed) {
         {onlyStaff, Form1->RadioButton3, "Kontrol"},
         {text, Form1->RadioButton1, "notes.txt"},
         {missing, Form1->RadioButton1, "нет такого.mdb"},
-        {access, Form1->RadioButton2, "guns"},
     };
     for (const auto& c : connects) {
-        c.radio->SetChecked(true); // from code: no handler runs
-        const QString label = Form1->Label3->Caption();
-        ConnectFailing(c.file);
-        EXPECT_EQ(Dialogs().Record().back().icon, MsgIcon::Error) << c.named;
-        EXPECT_TRUE(LastBox().contains(QString::fromUtf8(c.named), Qt::CaseInsensitive)) << LastBox().toStdString();
-        EXPECT_FALSE(Form1->ADOTable1->Active());
-        EXPECT_EQ(Rows(), 0);
-        EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(c.file));
-        EXPECT_EQ(Form1->Label3->Caption(), label);
+        ExpectConnectFails(c.file, c.radio, c.named);
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(missing))) << "a missing file is never created";
 
@@ -242,6 +248,11 @@ TEST_F(ConnectTest, FailedOpensAreShownAndLeaveTheTableClosed) {
     EXPECT_EQ(Form1->ADOTable1->TableName(), "Guns");
     EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Sotrudniki"));
     EXPECT_TRUE(Form1->RadioButton2->Checked());
+}
+
+TEST_F(ConnectTest, AccessFileWithoutTheTableIsShownAndLeavesTheTableClosed) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
+    ExpectConnectFails(arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb"), Form1->RadioButton2, "guns");
 }
 
 TEST_F(ConnectTest, EditsInTheMainWindowReachTheFileAndUnpostedOnesAreLost) {

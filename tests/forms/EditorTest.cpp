@@ -110,7 +110,7 @@ protected:
     }
     void OpenEditor() {
         Click(Form1->Button4);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->Widget()));
+        ASSERT_TRUE(WaitUntilActive(Form2));
     }
     std::array<TLabel*, 5> Labels() const {
         return {Form2->Label1, Form2->Label2, Form2->Label3, Form2->Label4, Form2->Label5};

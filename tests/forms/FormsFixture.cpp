@@ -3,10 +3,16 @@
 #include "app/Startup.h"
 #include "forms/Unit1.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace arsenal::test {
+
+bool WaitUntilActive(const TForm* form) {
+    return QTest::qWaitFor([form] { return QApplication::activeWindow() == form->Widget(); });
+}
 
 void FormsTest::SetUp() {
     Dialogs().ClearRecord();

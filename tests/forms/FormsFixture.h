@@ -6,11 +6,17 @@
 
 #include "ui/ScriptedDialogs.h"
 
+class TForm;
+
 #include <gtest/gtest.h>
 
 namespace arsenal::test {
 
 ui::ScriptedDialogs& Dialogs();
+
+// Waits until `form` is the active window itself. (QTest::qWaitForWindowActive does not wait for
+// a window that belongs to the main window: Qt counts it active while the main window is.)
+[[nodiscard]] bool WaitUntilActive(const TForm* form);
 
 class FormsTest : public ::testing::Test {
 protected:

@@ -36,6 +36,9 @@ protected:
     void ShowInspector();
     // A mouse click on the button.
     void Press(TBitBtn* button);
+    // A model search from the inspector fails with one error box that contains `message`: the
+    // command dataset stays closed, no results are shown, the inspector stays open.
+    void ExpectModelSearchFails(const char* message);
 
     QTemporaryDir dir_;
 };

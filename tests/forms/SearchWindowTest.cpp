@@ -2,6 +2,7 @@
 // table, and the search by weapon model with its results window.
 
 #include "tests/forms/SearchWindowFixture.h"
+#include "tests/support/Fixtures.h"
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -227,51 +229,56 @@ TEST_F(InspectorTest, ModelSearchCancelledSearchesForTheEmptyModel) {
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
 }
 
+void InspectorTest::ExpectModelSearchFails(const char* message) {
+    ShowInspector();
+    Dialogs().ClearRecord();
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Dialogs().Press(arsenal::ui::MsgButton::OK);
+    Press(Form3->BitBtn3);
+
+    EXPECT_FALSE(Form1->ADODataSet1->Active());
+    EXPECT_FALSE(ResultsVisible());
+    EXPECT_TRUE(Form3->Visible());
+    ASSERT_EQ(Messages().size(), 1);
+    const auto& box = Dialogs().Record().back();
+    EXPECT_EQ(box.icon, arsenal::ui::MsgIcon::Error);
+    EXPECT_EQ(box.caption, Application->Title());
+    EXPECT_TRUE(box.text.contains(QString::fromUtf8(message))) << box.text.toStdString();
+}
+
 TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
-    enum class File { None, Sqlite, Access };
     struct FailCase {
         const char* what;
-        File file;
-        std::string sql;
+        std::string sql; // empty: no connection
         const char* message;
     };
     const FailCase cases[] = {
-        {"before any connection", File::None, "", "Missing Connection or ConnectionString."},
-        {"a file without Guns", File::Sqlite, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
+        {"before any connection", "", "Missing Connection or ConnectionString."},
+        {"a file without Guns", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);",
          "нет таблицы \"Guns\""},
-        {"Guns without Model_guns", File::Sqlite,
+        {"Guns without Model_guns",
          "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT); CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY);",
          "Model_guns"},
-        {"an Access file of other tables", File::Access, "", "нет таблицы \"Guns\""},
     };
     int n = 0;
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.file == File::Sqlite) {
+        if (!c.sql.empty()) {
             Connect(MakeDatabase(QStringLiteral("f%1.db").arg(++n), c.sql));
-        } else if (c.file == File::Access) {
-            const QString copy = dir_.filePath(QStringLiteral("DateTestDatabase.mdb"));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ARSENAL_FIXTURES "/DateTestDatabase.mdb"), copy));
-            // The table the connect opens, Sotrudniki, is not in it either.
-            Dialogs().AnswerFile(copy);
-            Dialogs().Press(arsenal::ui::MsgButton::OK);
-            QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
         }
-        ShowInspector();
-        Dialogs().ClearRecord();
-        Dialogs().AnswerText(QStringLiteral("ПМ"));
-        Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Press(Form3->BitBtn3);
-
-        EXPECT_FALSE(Form1->ADODataSet1->Active());
-        EXPECT_FALSE(ResultsVisible());
-        EXPECT_TRUE(Form3->Visible());
-        ASSERT_EQ(Messages().size(), 1);
-        const auto& box = Dialogs().Record().back();
-        EXPECT_EQ(box.icon, arsenal::ui::MsgIcon::Error);
-        EXPECT_EQ(box.caption, Application->Title());
-        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.message))) << box.text.toStdString();
+        ExpectModelSearchFails(c.message);
     }
+}
+
+TEST_F(InspectorTest, ModelSearchInAnAccessFileOfOtherTablesFails) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
+    const QString copy = dir_.filePath(QStringLiteral("DateTestDatabase.mdb"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
+    // The table the connect opens, Sotrudniki, is not in it either.
+    Dialogs().AnswerFile(copy);
+    Dialogs().Press(arsenal::ui::MsgButton::OK);
+    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    ExpectModelSearchFails("нет таблицы \"Guns\"");
 }
 
 TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
@@ -304,7 +311,7 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     ASSERT_TRUE(ResultsVisible());
     EXPECT_EQ(Column(Form3->Results()->Grid(), 1), QStringList{"ИЖ-71"});
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Form3->Results()->Widget()));
+    EXPECT_TRUE(arsenal::test::WaitUntilActive(Form3->Results()));
 
     // Even from a minimised window.
     Form3->Results()->Widget()->showMinimized();
@@ -333,4 +340,38 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenTheReportRunsItsQuery) {
     EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 6);
     EXPECT_FALSE(ResultsVisible());
     EXPECT_FALSE(ResultsCaption().contains(QStringLiteral("ПМ")));
+}
+
+TEST_F(InspectorTest, InspectorAndResultsGridsHoldOnlyTheRowsOnScreenOfLongTables) {
+    const int rows = 300000;
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") ";
+    Connect(MakeDatabase(QStringLiteral("long.db"),
+                         "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
+                         "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
+                             fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
+    ChooseTable(Form1->RadioButton2);
+    ShowInspector();
+    Dialogs().AnswerText(QStringLiteral("ПМ"));
+    Press(Form3->BitBtn3);
+    ASSERT_TRUE(Form3->Results()->Visible());
+    EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: %1").arg(rows)));
+
+    for (TDBGrid* grid : {Form3->DBGrid1, Form3->Results()->Grid()}) {
+        SCOPED_TRACE(grid->Name());
+        QTableView* view = grid->View();
+        ASSERT_EQ(grid->Model()->rowCount(), rows);
+        const int onScreen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
+        EXPECT_LE(view->verticalHeader()->count(), onScreen);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        const QModelIndex last = view->currentIndex();
+        EXPECT_EQ(last.row(), rows - 1);
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last)));
+        EXPECT_EQ(view->indexAt(view->visualRect(last).center()), last);
+        EXPECT_EQ(last.siblingAtColumn(0).data().toString(), QString::number(rows));
+        EXPECT_LE(view->verticalHeader()->count(), onScreen);
+    }
+    EXPECT_EQ(Form1->ADOTable1->RecNo(), rows) << "the inspector's grid moves the shared table";
+    EXPECT_EQ(Form1->ADODataSet1->RecNo(), rows);
 }

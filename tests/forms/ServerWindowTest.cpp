@@ -43,7 +43,11 @@ void TypeInto(TDBEdit* edit, const QString& text) {
     QTest::mouseClick(edit->Widget(), Qt::LeftButton);
     QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
     for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit->LineEdit(), c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 }
 
@@ -84,7 +88,7 @@ TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
     // The log through the record editor: "Добавить", the fields typed, "Сохранить".
     Click(Form1->RadioButton3);
     Click(Form1->Button4);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->Widget()));
+    ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
     Click(Form2->Button3);
     TypeInto(Form2->DBEdit1, QStringLiteral("3"));
     TypeInto(Form2->DBEdit2, QStringLiteral("3"));

@@ -338,6 +338,17 @@ TEST_P(InstallTest, PutsOnlyTheProgramItsReaderItsEntryAndItsIcons) {
         RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), Installed(QStringLiteral("bin/arsenal"))});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
     EXPECT_FALSE(dynamic.out.contains(QStringLiteral(ARSENAL_BUILD_DIR))) << dynamic.out.toStdString();
+    // Nor does it name a file of the build folder: it finds its Access reader beside it or in libexec.
+    // (A sanitized build keeps the sources' places for its own reports, so only a plain one can tell.)
+    for (const char* section : {".rodata", ".data"}) {
+        if (ARSENAL_SANITIZED) {
+            break;
+        }
+        const Result strings = RunTool(QStringLiteral("readelf"), {QStringLiteral("-p"), QString::fromLatin1(section),
+                                                                   Installed(QStringLiteral("bin/arsenal"))});
+        EXPECT_FALSE(strings.out.contains(QStringLiteral(ARSENAL_BUILD_DIR)))
+            << section << ": " << strings.out.toStdString();
+    }
     static const QRegularExpression searchPath(QStringLiteral("\\((?:RPATH|RUNPATH)\\).*\\[(.*)\\]"));
     auto paths = searchPath.globalMatch(dynamic.out);
     while (paths.hasNext()) {

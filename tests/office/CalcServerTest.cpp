@@ -1,20 +1,9 @@
 // The Calc server against a real headless LibreOffice: workbooks made at test time, the report's
-// cell writes through TExcelApplication, the sheet read back through UNO.
+// cell writes through TExcelApplication, the sheet read back by the probe.
 
-#include "OfficeTestKit.h"
-
-#include "office/Apartment.h"
-#include "office/ExcelApplication.h"
-#include "office/ExcelMembers.h"
-
-#include <com/sun/star/table/CellContentType.hpp>
-#include <com/sun/star/table/XCell.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
+#include "CalcServerFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -25,10 +14,10 @@
 #include <vector>
 
 using namespace arsenal::office;
+using arsenal::office::testkit::CalcServerTest;
 using arsenal::office::testkit::CellMap;
+using arsenal::office::testkit::Table;
 using arsenal::office::testkit::TestOffice;
-using css::uno::Reference;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -36,62 +25,6 @@ std::string FileBytes(const std::string& path) {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-struct Table {
-    std::vector<std::string> fields;
-    std::vector<std::vector<std::string>> rows;
-};
-
-class CalcServerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        initialized_ = InitializeApartment();
-        office_ = new TestOffice();
-    }
-    static void TearDownTestSuite() {
-        delete office_;
-        office_ = nullptr;
-        if (initialized_) {
-            UninitializeApartment();
-        }
-    }
-    void SetUp() override { office_->RegisterForExcel(); }
-
-    static std::unique_ptr<TExcelApplication> StoredExx() {
-        auto exx = std::make_unique<TExcelApplication>();
-        exx->SetConnectKind(ckRunningOrNew);
-        exx->SetAutoQuit(false);
-        return exx;
-    }
-
-    static void Write(TExcelApplication& exx, int32_t row, int32_t column, const std::string& text) {
-        exx.Cells().Item(Variant(row), Variant(column)).OlePropertySet("value", Variant(text));
-    }
-
-    // The report's calls, cell by cell: open, screen updating, clearing, header, data, show.
-    static void Report(TExcelApplication& exx, const std::string& path, const Table& table) {
-        exx.Connect();
-        exx.Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
-        exx.SetScreenUpdating(0, true);
-        for (int32_t row = 1; row <= 20; ++row) {
-            for (int32_t column = 1; column <= 20; ++column) {
-                Write(exx, row, column, "");
-            }
-        }
-        for (size_t f = 0; f < table.fields.size(); ++f) {
-            Write(exx, 1, static_cast<int32_t>(f + 1), table.fields[f]);
-        }
-        for (size_t r = 0; r < table.rows.size(); ++r) {
-            for (size_t f = 0; f < table.fields.size(); ++f) {
-                Write(exx, static_cast<int32_t>(r + 2), static_cast<int32_t>(f + 1), table.rows[r][f]);
-            }
-        }
-        exx.SetVisible(0, true);
-    }
-
-    static inline TestOffice* office_ = nullptr;
-    static inline bool initialized_ = false;
-};
 
 struct Format {
     const char* extension;
@@ -108,7 +41,7 @@ TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestU
         {{1, 1}, "старое"},  {{5, 3}, "17"},    {{10, 5}, "=1+2"},     {{20, 20}, "угол"}, // inside A1:T20
         {{1, 21}, "справа"}, {{25, 4}, "ниже"}, {{100, 26}, "далеко"},                     // outside
     };
-    office_->MakeWorkbook(path, GetParam().filter, seeded);
+    office_->MakeWorkbook(path, {GetParam().filter, seeded});
     const std::string savedBytes = FileBytes(path);
 
     Table table{{"ФИО", "Телефон", "Adress"}, {}};
@@ -121,9 +54,8 @@ TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestU
         Report(*exx, path, table);
     }
 
-    Reference<css::frame::XModel> model = office_->FindOpen(path);
-    ASSERT_TRUE(model.is()) << "the workbook stays open after EXX lets go";
-    auto sheet = TestOffice::ActiveSheet(model);
+    ASSERT_TRUE(office_->IsOpen(path)) << "the workbook stays open after EXX lets go";
+    const auto cells = office_->Cells(path, 30, 22);
     auto expected = [&](int32_t row, int32_t column) -> std::string {
         if (column <= 3 && row == 1) {
             return table.fields[column - 1];
@@ -139,21 +71,20 @@ TEST_P(CalcReportTest, EmptiesTheBlockWritesHeaderAndRowsAsTextAndLeavesTheRestU
     };
     for (int32_t row = 1; row <= 30; ++row) {
         for (int32_t column = 1; column <= 22; ++column) {
-            Reference<css::table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
+            const CellState& cell = cells[row - 1][column - 1];
             std::string want = expected(row, column);
-            EXPECT_EQ(TestOffice::Text(sheet, row, column), want) << "row " << row << ", column " << column;
-            auto type = cell->getType();
+            EXPECT_EQ(cell.text, want) << "row " << row << ", column " << column;
             if (want.empty()) {
-                EXPECT_EQ(type, css::table::CellContentType_EMPTY) << "row " << row << ", column " << column;
+                EXPECT_EQ(cell.kind, CellKind::Empty) << "row " << row << ", column " << column;
             } else if (column <= 3) {
-                EXPECT_EQ(type, css::table::CellContentType_TEXT) << "row " << row << ", column " << column;
+                EXPECT_EQ(cell.kind, CellKind::Text) << "row " << row << ", column " << column;
             }
         }
     }
-    EXPECT_EQ(TestOffice::Text(sheet, 100, 26), "далеко");
-    EXPECT_EQ(TestOffice::Text(sheet, 4, 2), "=1+1") << "kept as the text it is";
+    EXPECT_EQ(office_->Text(path, 100, 26), "далеко");
+    EXPECT_EQ(cells[3][1].text, "=1+1") << "kept as the text it is";
 
-    EXPECT_TRUE(Reference<css::util::XModifiable>(model, UNO_QUERY_THROW)->isModified());
+    EXPECT_TRUE(office_->Modified(path));
     EXPECT_EQ(FileBytes(path), savedBytes) << "nothing is saved";
 }
 
@@ -192,7 +123,7 @@ TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
         EXPECT_EQ(office_->OpenDocumentCount(), before) << c.path;
-        EXPECT_FALSE(office_->FindOpen(c.path).is()) << c.path;
+        EXPECT_FALSE(office_->IsOpen(c.path)) << c.path;
         EXPECT_TRUE(exx->Connected());
     }
 }
@@ -200,16 +131,15 @@ TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen
 TEST_F(CalcServerTest, DocumentOpenElsewhereThatIsNoWorkbookStaysOpen) {
     const std::string path = office_->Folder() + "/заметки.odt";
     std::ofstream(std::filesystem::u8path(path)) << "notes the user is reading";
-    Reference<css::lang::XComponent> theirs = office_->LoadHidden(path);
-    if (!theirs.is()) {
+    if (!office_->LoadHidden(path)) {
         GTEST_SKIP() << "this office has no module that opens a text document (LibreOffice Writer)";
     }
-    ASSERT_FALSE(Reference<css::sheet::XSpreadsheetDocument>(theirs, css::uno::UNO_QUERY).is());
+    ASSERT_FALSE(office_->IsSpreadsheet(path));
     auto exx = StoredExx();
     exx->Connect();
     EXPECT_THROW(exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0), EOleException);
-    EXPECT_TRUE(office_->FindOpen(path).is()) << "the report closed a document it did not open";
-    Reference<css::util::XCloseable>(theirs, UNO_QUERY_THROW)->close(true);
+    EXPECT_TRUE(office_->IsOpen(path)) << "the report closed a document it did not open";
+    office_->Close(path);
 }
 
 TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
@@ -234,16 +164,15 @@ TEST_F(CalcServerTest, CsvAndTextFilesAreImportedIntoCalc) {
         EXPECT_EQ(cell.OlePropertyGet("Value").AsText(), "Пётр") << c.name;
         EXPECT_EQ(exx->Cells().Item(Variant(int32_t{1}), Variant(int32_t{2})).OlePropertyGet("Value").AsText(), "Номер")
             << c.name;
-        Reference<css::frame::XModel> model = office_->FindOpen(path);
-        ASSERT_TRUE(model.is()) << c.name;
-        EXPECT_TRUE(Reference<css::sheet::XSpreadsheetDocument>(model, css::uno::UNO_QUERY).is()) << c.name;
+        ASSERT_TRUE(office_->IsOpen(path)) << c.name;
+        EXPECT_TRUE(office_->IsSpreadsheet(path)) << c.name;
     }
 }
 
 TEST_F(CalcServerTest, SecondConnectionAttachesToTheRunningOffice) {
     const size_t started = office_->Server()->StartedProcesses().size();
     const std::string path = office_->Folder() + "/повтор.ods";
-    office_->MakeWorkbook(path, "calc8", {});
+    office_->MakeWorkbook(path, {});
     auto first = StoredExx();
     first->Connect();
     first->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
@@ -257,14 +186,13 @@ TEST_F(CalcServerTest, SecondConnectionAttachesToTheRunningOffice) {
     Write(*second, 1, 2, "второй");
     second->SetVisible(0, true);
 
-    auto sheet = TestOffice::ActiveSheet(office_->FindOpen(path));
-    EXPECT_EQ(TestOffice::Text(sheet, 1, 1), "первый");
-    EXPECT_EQ(TestOffice::Text(sheet, 1, 2), "второй");
+    EXPECT_EQ(office_->Text(path, 1, 1), "первый");
+    EXPECT_EQ(office_->Text(path, 1, 2), "второй");
 }
 
 TEST_F(CalcServerTest, CellsOutsideTheSheetAreRefusedAtTheirOwnCall) {
     const std::string path = office_->Folder() + "/границы.ods";
-    office_->MakeWorkbook(path, "calc8", {});
+    office_->MakeWorkbook(path, {});
     auto exx = StoredExx();
     exx->Connect();
     EXPECT_THROW(exx->Cells(), EOleException) << "no workbook is open on this connection yet";
@@ -275,19 +203,18 @@ TEST_F(CalcServerTest, CellsOutsideTheSheetAreRefusedAtTheirOwnCall) {
     }
     EXPECT_NO_THROW(Write(*exx, 1048576, 16384, "последняя"));
     exx->SetVisible(0, true);
-    auto sheet = TestOffice::ActiveSheet(office_->FindOpen(path));
-    EXPECT_EQ(TestOffice::Text(sheet, 1048576, 16384), "последняя");
+    EXPECT_EQ(office_->Text(path, 1048576, 16384), "последняя");
 }
 
 TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
     const std::string path = office_->Folder() + "/закрытая.ods";
-    office_->MakeWorkbook(path, "calc8", {});
+    office_->MakeWorkbook(path, {});
     auto exx = StoredExx();
     exx->Connect();
     exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
     Write(*exx, 1, 1, "a");
     // The workbook goes away under the report, as when the user closes it in Calc.
-    Reference<css::util::XCloseable>(office_->FindOpen(path), UNO_QUERY_THROW)->close(true);
+    office_->Close(path);
     Write(*exx, 1, 2, "b");
     try {
         exx->SetVisible(0, true);
@@ -297,16 +224,6 @@ TEST_F(CalcServerTest, WritesThatCannotLandAreRaisedByTheCallThatSendsThem) {
     }
     EXPECT_FALSE(exx->DefaultInterface()->Invoke(excel::kVisible, InvokeKind::PropertyGet, {}, 0).AsBool())
         << "the failed Visible left the application hidden";
-}
-
-TEST_F(CalcServerTest, ProtectedSheetRefusesTheFirstCellAtItsOwnCall) {
-    const std::string path = office_->Folder() + "/защищённая.ods";
-    office_->MakeWorkbook(path, "calc8", {{{1, 1}, "замок"}}, true);
-    auto exx = StoredExx();
-    exx->Connect();
-    exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
-    EXPECT_THROW(Write(*exx, 1, 1, ""), EOleException);
-    EXPECT_EQ(TestOffice::Text(TestOffice::ActiveSheet(office_->FindOpen(path)), 1, 1), "замок");
 }
 
 TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCallAndIsLetGo) {
@@ -326,7 +243,7 @@ TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCallAndIsLetGo) {
         SCOPED_TRACE(c.what);
         auto gone = std::make_unique<TestOffice>();
         const std::string path = office_->Folder() + "/ушедшая " + c.what + ".ods";
-        gone->MakeWorkbook(path, "calc8", {});
+        gone->MakeWorkbook(path, {});
         exx->Connect();
         exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
         Write(*exx, 1, 1, "a");
@@ -345,9 +262,9 @@ TEST_F(CalcServerTest, AnOfficeThatWentAwayIsAnErrorAtTheNextCallAndIsLetGo) {
     exx->Connect();
     EXPECT_FALSE(exx->DefaultInterface()->Disconnected());
     const std::string next = office_->Folder() + "/следующая.ods";
-    office_->MakeWorkbook(next, "calc8", {});
+    office_->MakeWorkbook(next, {});
     exx->Workbooks().Open(Variant(next), OmittedOpenArguments(), 0);
     Write(*exx, 1, 1, "снова");
     exx->SetVisible(0, true);
-    EXPECT_EQ(TestOffice::Text(TestOffice::ActiveSheet(office_->FindOpen(next)), 1, 1), "снова");
+    EXPECT_EQ(office_->Text(next, 1, 1), "снова");
 }

@@ -153,9 +153,12 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
          "повреждён"},
         {"truncated access",
          [](auto& d, auto&) {
-             std::string full = arsenal::test::CopyFixture(d, "DateTestDatabase.mdb");
+             // The header page of a Jet 4 file and one empty page: its catalogue is cut off.
              std::string p = d.Path("truncated-access.mdb");
-             WriteFile(p, Head(full, 8192));
+             QByteArray bytes(8192, '\0');
+             bytes.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+             bytes[0x14] = 1;
+             WriteFile(p, bytes);
              return p;
          },
          "повреждён"},

@@ -1,36 +1,31 @@
 // The spreadsheet program going away: a headless LibreOffice killed between two reports and
 // during one. The next report reconnects or says clearly what failed; nothing hangs or crashes.
 
-#include "tests/forms/FormsFixture.h"
+#include "tests/forms/OfficeFormsFixture.h"
 #include "tests/ui/SqliteFiles.h"
 
-#include "OfficeTestKit.h"
-
-#include "forms/Unit1.h"
-#include "office/Apartment.h"
-
-#include <QTest>
+#include "office/ExcelApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using arsenal::office::testkit::TestOffice;
-using arsenal::test::Dialogs;
-using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
-class OfficeGoneTest : public arsenal::test::FormsTest {
+class OfficeGoneTest : public arsenal::test::OfficeFormsTest {
 protected:
     void SetUp() override {
-        FormsTest::SetUp();
-        initialized_ = arsenal::office::InitializeApartment();
-        office_ = std::make_unique<TestOffice>();
+        OfficeFormsTest::SetUp();
         db_ = arsenal::test::MakeRegister(folder_, "арсенал.mdb");
         // Enough rows that writing them takes a while.
         arsenal::test::ExecSql(db_, "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
@@ -38,20 +33,10 @@ protected:
                                     "SELECT i, 'Модель ' || i, 'ИЛ ' || i FROM n");
         for (int i = 0; i < 4; ++i) {
             std::string book = office_->Folder() + "/отчёт " + std::to_string(i) + ".ods";
-            office_->MakeWorkbook(book, "calc8", {{{1, 1}, "было"}});
+            office_->MakeWorkbook(book, {"calc8", {{{1, 1}, "было"}}});
             books_.push_back(book);
         }
-        Dialogs().AnswerFile(QString::fromStdString(db_));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-        Form1->RadioButton2->Click();
-        ASSERT_TRUE(Form1->Button2->Enabled());
-    }
-    void TearDown() override {
-        FormsTest::TearDown();
-        office_.reset();
-        if (initialized_) {
-            arsenal::office::UninitializeApartment();
-        }
+        ConnectToGuns(db_);
     }
 
     // Kills every office the kit's server started, at once and without warning.
@@ -59,24 +44,6 @@ protected:
         for (pid_t group : office_->Server()->StartedProcesses()) {
             ::kill(-group, SIGKILL);
         }
-    }
-
-    // Runs the report into `book`; returns the message boxes it showed. A box is answered OK, so
-    // a report that fails cannot wait on it.
-    std::vector<ScriptedDialogs::Shown> Report(const std::string& book) {
-        Dialogs().ClearRecord();
-        Dialogs().ClearAnswers();
-        Dialogs().AnswerFile(QString::fromStdString(book));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-        std::vector<ScriptedDialogs::Shown> boxes;
-        for (const auto& box : Dialogs().Record()) {
-            if (box.kind == ScriptedDialogs::Kind::Message) {
-                boxes.push_back(box);
-            }
-        }
-        Dialogs().ClearAnswers(); // the OK kept for a failure that did not come
-        return boxes;
     }
 
     // A report that failed says so in one error box with a sentence in it. What happened is kept
@@ -97,11 +64,10 @@ protected:
         for (int attempt = 0;; ++attempt) {
             try {
                 office_->Reconnect();
-                auto model = office_->FindOpen(book);
-                return model.is() && TestOffice::Text(TestOffice::ActiveSheet(model), 1, 1) == "ID_G";
-            } catch (const css::uno::Exception& e) {
+                return office_->IsOpen(book) && office_->Text(book, 1, 1) == "ID_G";
+            } catch (const std::runtime_error& e) {
                 if (attempt == 1) {
-                    ADD_FAILURE() << "the office holding " << book << " does not answer: " << e.Message;
+                    ADD_FAILURE() << "the office holding " << book << " does not answer: " << e.what();
                     return false;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -109,8 +75,6 @@ protected:
         }
     }
 
-    bool initialized_ = false;
-    std::unique_ptr<TestOffice> office_;
     arsenal::test::TempDir folder_;
     std::string db_;
     std::vector<std::string> books_;
@@ -160,6 +124,66 @@ TEST_F(OfficeGoneTest, KilledDuringAReportTheReportEndsAndTheProgramGoesOn) {
         EXPECT_TRUE(Written(books_[3]));
     }
     EXPECT_TRUE(Form1->ADOTable1->Active());
+}
+
+// The state of a process as /proc tells it ('Z' a zombie), or 0 once it is gone: reaped.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size()) {
+        return 0;
+    }
+    return line[line.rfind(')') + 2];
+}
+
+// Waits, bounded, until the process is reaped; gives its last state seen.
+char StateOnceReaped(pid_t pid) {
+    char state = ProcessState(pid);
+    for (int i = 0; i < 200 && state != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state = ProcessState(pid);
+    }
+    return state;
+}
+
+// LibreOffice closed by its user or killed: the office's process, a child of the program, is
+// reaped as it ends instead of staying a zombie until the program ends; and only it: another
+// child of the program (the Access reader's helper, say) is left to whoever waits for it.
+TEST(OfficeProcess, AnOfficeThatEndsIsReapedAndNoOtherChildIs) {
+    struct Case {
+        const char* name;
+        std::function<void(TestOffice&)> end;
+    };
+    const Case cases[] = {
+        {"closed",
+         [](TestOffice&) {
+             TExcelApplication exx;
+             exx.Connect();
+             exx.Quit();
+         }},
+        {"killed", [](TestOffice& office) { ::kill(-office.Server()->StartedProcesses().front(), SIGKILL); }},
+    };
+    const bool initialized = arsenal::office::InitializeApartment();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::_exit(7);
+        }
+        ASSERT_GT(other, 0);
+        {
+            TestOffice office;
+            const pid_t started = office.Server()->StartedProcesses().front();
+            c.end(office);
+            EXPECT_EQ(StateOnceReaped(started), 0) << "the office's process " << started << " is left unreaped";
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, WNOHANG), other) << "another child of the program was reaped";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    }
+    if (initialized) {
+        arsenal::office::UninitializeApartment();
+    }
 }
 
 } // namespace

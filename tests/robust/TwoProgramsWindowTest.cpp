@@ -69,7 +69,7 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     Click(Form1->RadioButton2);
     Click(Form1->RadioButton1);
     Click(Form1->Button4);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->Widget()));
+    ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
 
     Click(Form2->Button3); // "Добавить"
     Type(Form2->DBEdit2, QStringLiteral("Орлов Олег"));

@@ -25,17 +25,6 @@ TempDir::~TempDir() {
     fs::remove_all(dir_, ec);
 }
 
-std::string FixturePath(const std::string& name) {
-    return std::string(ARSENAL_FIXTURES) + "/" + name;
-}
-
-std::string CopyFixture(const TempDir& dir, const std::string& name) {
-    std::string target = dir.Path(name);
-    fs::copy_file(FixturePath(name), target, fs::copy_options::overwrite_existing);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    return target;
-}
-
 Connection::Connection(const std::string& file, int busyTimeoutMs) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

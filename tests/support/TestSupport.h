@@ -1,7 +1,7 @@
 #pragma once
-// File helpers every suite shares: a temporary folder, the shared fixtures, and a SQLite
-// connection of the test's own (another program, as far as the datasets know) to set files up
-// and to check what was written.
+// File helpers every suite shares: a temporary folder and a SQLite connection of the test's own
+// (another program, as far as the datasets know) to set files up and to check what was written.
+// The real Access files are in Fixtures.h.
 
 #include <sqlite3.h>
 #include <string>
@@ -21,10 +21,6 @@ public:
 private:
     std::string dir_;
 };
-
-std::string FixturePath(const std::string& name);
-// A writable copy of a read-only fixture in the folder.
-std::string CopyFixture(const TempDir& dir, const std::string& name);
 
 // Opens (creating the file if needed) and waits up to `busyTimeoutMs` for another writer's lock.
 class Connection {

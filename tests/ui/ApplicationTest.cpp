@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
-
 #include <stdexcept>
 
 using arsenal::ui::MsgButton;
@@ -94,18 +94,27 @@ TEST(ErrorDisplay, AHandlerErrorIsShownWithTheTitleAndTheLoopGoesOn) {
     EXPECT_EQ(box.buttons, std::vector<MsgButton>{MsgButton::OK});
 }
 
-TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
-    // An object whose event handling fails, as a control's own Qt code might.
-    class Failing : public QObject {
-    public:
-        bool event(QEvent* e) override {
-            if (e->type() == QEvent::User) {
-                throw std::runtime_error("Сбой при обработке события");
-            }
-            return QObject::event(e);
+namespace {
+
+// An object whose handling of a user event fails, as a control's own Qt code might.
+class FailingObject : public QObject {
+public:
+    explicit FailingObject(const char* message) : message_(message) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw std::runtime_error(message_);
         }
-    };
-    Failing failing;
+        return QObject::event(e);
+    }
+
+private:
+    const char* message_;
+};
+
+} // namespace
+
+TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
+    FailingObject failing("Сбой при обработке события");
     TestDialogs().ClearRecord();
     TestDialogs().Press(MsgButton::OK);
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
@@ -113,6 +122,64 @@ TEST(ErrorDisplay, AnErrorEscapingAnyEventIsShownAndTheLoopGoesOn) {
     ASSERT_EQ(TestDialogs().Record().size(), 1u);
     EXPECT_EQ(TestDialogs().Record().front().text, QStringLiteral("Сбой при обработке события."));
     EXPECT_EQ(TestDialogs().Record().front().caption, Application->Title());
+}
+
+namespace {
+
+// The warnings Qt's message handler receives while it lives.
+class WarningLog {
+public:
+    WarningLog() {
+        lines().clear();
+        previous_ =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+} // namespace
+
+TEST(ErrorDisplay, WithoutAnApplicationObjectEveryGuardWritesTheErrorOutAndLetsNothingEscape) {
+    TTestForm form;
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetOnClick([](TObject*) { throw std::runtime_error("Сбой обработчика"); });
+    FailingObject failing("Сбой события");
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const char* message;
+    } cases[] = {
+        {"a control's handler", [&] { button->Click(); }, "Сбой обработчика"},
+        {"a user action", [] { arsenal::ui::RunGuarded([] { throw std::runtime_error("Сбой действия"); }); },
+         "Сбой действия"},
+        {"an event",
+         [&] {
+             QEvent event(QEvent::User);
+             QCoreApplication::sendEvent(&failing, &event);
+         },
+         "Сбой события"},
+        {"something else thrown", [] { arsenal::ui::RunGuarded([] { throw 42; }); }, "Неизвестная ошибка"},
+    };
+    TApplication* application = Application;
+    Application = nullptr;
+    TestDialogs().ClearRecord();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarningLog log;
+        EXPECT_NO_THROW(c.run());
+        EXPECT_EQ(WarningLog::lines().join(QLatin1Char('|')).toStdString(), c.message);
+    }
+    Application = application;
+    EXPECT_TRUE(TestDialogs().Record().empty());
 }
 
 TEST(Controls, LabelSizesItselfToItsCaption) {

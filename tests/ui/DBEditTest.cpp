@@ -1,6 +1,7 @@
 // The field edit box on a real window over a real SQLite file: binding and lookup, following the
 // current row, typing, writing on leaving, Escape, the size limit, read-only data and Enter.
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/UiTesting.h"
 
 #include "data/ADODataSet.h"
@@ -9,6 +10,7 @@
 #include "data/DatabaseError.h"
 #include "ui/Button.h"
 #include "ui/db/DBEdit.h"
+#include "ui/db/LongText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -354,19 +356,20 @@ TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
     EXPECT_EQ(phone_->Text(), QStringLiteral("123456789"));
 }
 
-TEST_F(DBEditTest, ReadOnlyDataIsNotEditable) {
-    // The box's own setting.
+TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
     OpenBound();
     phone_->SetReadOnly(true);
     Focus(phone_);
     KeyClicks(phone_->LineEdit(), QStringLiteral("9"));
     EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
     EXPECT_EQ(table_->State(), dsBrowse);
-    table_->Close();
+}
 
-    // A dataset that cannot be modified: an Access file.
+// A dataset that cannot be modified: an Access file.
+TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const QString copy = dir_.filePath(QStringLiteral("DateTest.mdb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ARSENAL_FIXTURES "/DateTestDatabase.mdb"), copy));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
     table_->SetConnectionString(arsenal::data::BuildConnectionString(copy.toStdString()));
     table_->SetTableName("DateTest");
     name_->SetDataField(QStringLiteral("ShortTextCol"));
@@ -438,4 +441,60 @@ TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
     EXPECT_EQ(name_->Text(), QStringLiteral("Первый"));
     table_->Post();
     EXPECT_EQ(StoredText("SELECT Name FROM Empty"), "Первый");
+}
+
+TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) {
+    // A field without a size, as other tools write it, holding texts longer than a box holds.
+    const struct {
+        int id;
+        int chars;
+    } values[] = {{1, 40000}, {2, 1000000}};
+    std::string sql = "ALTER TABLE People ADD COLUMN Note TEXT;";
+    for (const auto& v : values) {
+        sql += "UPDATE People SET Note = replace(hex(zeroblob(" + std::to_string(v.chars / 2) + ")), '00', 'жи') " +
+               "WHERE ID = " + std::to_string(v.id) + ";";
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    name_->SetDataField(QStringLiteral("Name"));
+    age_->SetDataField(QStringLiteral("Note"));
+    table_->Open();
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.chars);
+        const QString shown = age_->Text();
+        EXPECT_EQ(shown.size(), arsenal::ui::kMaxEditChars);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("жижи")));
+        EXPECT_TRUE(age_->LineEdit()->isReadOnly());
+
+        // Typing into it says why it is not edited there, and changes nothing.
+        Focus(age_);
+        TestDialogs().ClearRecord();
+        TestDialogs().Press(arsenal::ui::MsgButton::OK);
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(TestDialogs().Record().size(), 1u);
+        for (const auto& box : TestDialogs().Record()) {
+            EXPECT_TRUE(box.text.contains(QStringLiteral("\"Note\""))) << box.text.toStdString();
+        }
+        EXPECT_EQ(table_->State(), dsBrowse);
+        EXPECT_EQ(age_->Text(), shown);
+
+        // Another field of the row changed and stored: the long value stays whole.
+        Type(name_, QStringLiteral("Орлов"));
+        Focus(age_);
+        table_->Post();
+        const std::string id = std::to_string(v.id);
+        EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = " + id), "Орлов");
+        EXPECT_EQ(StoredText("SELECT length(Note) FROM People WHERE ID = " + id), std::to_string(v.chars));
+        table_->Next();
+    }
+    // A short value in the same box is edited as any other.
+    EXPECT_FALSE(age_->LineEdit()->isReadOnly());
+    Type(age_, QStringLiteral("коротко"));
+    Focus(name_);
+    table_->Post();
+    EXPECT_EQ(StoredText("SELECT Note FROM People WHERE ID = 3"), "коротко");
 }

@@ -2,6 +2,7 @@
 // place with the keys a clerk uses, and what each edit leaves in the file (read back through a
 // second connection).
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
 #include "ui/db/DBGridModel.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -255,6 +257,7 @@ TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
 }
 
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
     const std::string before = arsenal::test::ReadBytes(access);
     Open(access, "DateTest");
@@ -376,4 +379,80 @@ TEST_F(DataControlsTest, IndicatorMarksTheCurrentRowAndWhetherItIsEditedOrInsert
     EXPECT_FALSE(IndicatorInk(header, 0).contains(QLatin1Char('#')));
     EXPECT_FALSE(IndicatorInk(header, 2).contains(QLatin1Char('#')));
     table_->Cancel();
+}
+
+TEST_F(DataControlsTest, CellEditorNeverCutsAStoredTextLongerThanTheFieldAndWritesNothingUnchanged) {
+    // Other tools store texts longer than the declared size (SQLite does not enforce TEXT(50)).
+    const std::string stored(80, 'A');
+    const std::string store = "UPDATE Sotrudniki SET FIO = '" + stored + "' WHERE ID_S = 1";
+    arsenal::test::ExecSql(file_, store);
+    const struct {
+        const char* what;
+        std::vector<int> keys; // pressed in the open editor, which opens with its text selected
+        QString typed;
+        bool refused;      // a changed text longer than the size is refused, as the record editor does
+        std::string after; // FIO of the first row in the file afterwards
+    } cases[] = {
+        {"opened and left with Enter", {}, QString(), false, stored},
+        {"its last letter replaced", {Qt::Key_End, Qt::Key_Backspace}, QStringLiteral("B"), true, stored},
+        {"replaced by a short name", {}, QStringLiteral("Орлов"), false, "Орлов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(file_, "Sotrudniki");
+        const std::string before = arsenal::test::ReadBytes(file_);
+        FocusGrid();
+        Press(Qt::Key_Right);
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(EditorOpen());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_EQ(editor->text().toStdString(), stored) << "the editor shows the whole text";
+        for (int key : c.keys) {
+            Press(key);
+        }
+        Type(c.typed);
+        if (c.refused) {
+            ExpectError();
+        }
+        Press(Qt::Key_Return);
+        if (c.refused) {
+            EXPECT_TRUE(LastMessage().contains(QStringLiteral("FIO"))) << LastMessage().toStdString();
+            EXPECT_TRUE(EditorOpen());
+            Press(Qt::Key_Escape);
+            Press(Qt::Key_Escape);
+        }
+        Press(Qt::Key_Down);
+        EXPECT_EQ(table_->State(), dsBrowse);
+        EXPECT_EQ(QueryOne(file_, "SELECT FIO FROM Sotrudniki WHERE ID_S = 1"), c.after);
+        if (c.after == stored) {
+            table_->Close();
+            EXPECT_TRUE(arsenal::test::ReadBytes(file_) == before) << "nothing was written";
+        }
+        arsenal::test::ExecSql(file_, store);
+    }
+
+    // A text within the size still takes no more characters than the size.
+    Open(file_, "Sotrudniki");
+    FocusGrid();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+    Type(QString(60, QLatin1Char('Z')));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(QueryOne(file_, "SELECT FIO FROM Sotrudniki WHERE ID_S = 2"), std::string(50, 'Z'));
+}
+
+TEST_F(DataControlsTest, GridShowsTheFocusWithRowsAndWithout) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "rows" : "closed");
+        if (open) {
+            Open(file_, "Sotrudniki");
+        } else {
+            table_->Close();
+        }
+        nav_->SetFocus();
+        const QImage away = grid_->Widget()->grab().toImage();
+        FocusGrid();
+        EXPECT_NE(grid_->Widget()->grab().toImage(), away);
+    }
 }

@@ -1,6 +1,7 @@
 // The navigator bar: which buttons each state of the dataset enables, what the buttons do to the
 // rows of a real file, and the question before a delete.
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
 #include "ui/db/DBGridModel.h"
@@ -32,7 +33,6 @@ std::string Enabled(const TDBNavigator& nav) {
 TEST_F(DataControlsTest, NavigatorEnablesButtonsByTheStateOfTheDataset) {
     const std::string empty = folder_.Path("empty.mdb");
     arsenal::test::ExecSql(empty, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));");
-    const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");
 
     const struct {
         const char* state;
@@ -47,7 +47,6 @@ TEST_F(DataControlsTest, NavigatorEnablesButtonsByTheStateOfTheDataset) {
         {"inserting at the top", [&] { Open(file_, "Sotrudniki"), table_->Insert(); }, "--NLID-SCR"},
         {"appending", [&] { Open(file_, "Sotrudniki"), table_->Append(); }, "FP--ID-SCR"},
         {"no rows", [&] { Open(empty, "Sotrudniki"); }, "----I-E--R"},
-        {"Access file", [&] { Open(access, "DateTest"), table_->Next(); }, "FPNL-----R"},
     };
     for (const auto& c : cases) {
         if (table_->Active()) {
@@ -56,6 +55,14 @@ TEST_F(DataControlsTest, NavigatorEnablesButtonsByTheStateOfTheDataset) {
         c.reach();
         EXPECT_EQ(Enabled(*nav_), c.enabled) << c.state;
     }
+    table_->Close();
+}
+
+TEST_F(DataControlsTest, NavigatorOffersOnlyMovesOnAnAccessFile) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
+    Open(arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb"), "DateTest");
+    table_->Next();
+    EXPECT_EQ(Enabled(*nav_), "FPNL-----R");
     table_->Close();
 }
 
@@ -136,4 +143,34 @@ TEST_F(DataControlsTest, NavigatorGlyphsAreDrawnAndFlatIsApplied) {
     nav_->SetFlat(true);
     EXPECT_TRUE(nav_->Button(nbRefresh)->autoRaise());
     EXPECT_FALSE(nav_->KeepsEnter());
+}
+
+TEST_F(DataControlsTest, NavigatorShowsTheFocusOnOneButtonThatArrowsMoveAndSpacePresses) {
+    Open(file_, "Sotrudniki");
+    const auto picture = [&](TNavigateBtn b) { return nav_->Button(b)->grab().toImage(); };
+    const QImage firstAway = picture(nbFirst);
+    const QImage nextAway = picture(nbNext);
+    nav_->SetFocus();
+    ASSERT_TRUE(nav_->Focused());
+    EXPECT_EQ(nav_->FocusedButton(), nbFirst);
+    EXPECT_NE(picture(nbFirst), firstAway); // shown even on a disabled button
+    EXPECT_EQ(picture(nbNext), nextAway);
+
+    Press(Qt::Key_Left); // nothing before the first
+    EXPECT_EQ(nav_->FocusedButton(), nbFirst);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(nav_->FocusedButton(), nbNext);
+    EXPECT_EQ(picture(nbFirst), firstAway);
+    EXPECT_NE(picture(nbNext), nextAway);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(table_->RecNo(), 2);
+
+    // A click gives the bar the focus and the frame to the button clicked.
+    FocusGrid();
+    QTest::mouseClick(nav_->Button(nbLast), Qt::LeftButton);
+    EXPECT_TRUE(nav_->Focused());
+    EXPECT_EQ(nav_->FocusedButton(), nbLast);
+    EXPECT_EQ(table_->RecNo(), 3);
+    table_->Close();
 }

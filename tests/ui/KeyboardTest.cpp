@@ -6,7 +6,9 @@
 #include "ui/RadioButton.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -210,4 +212,64 @@ TEST_F(Keyboard, ADisabledButtonIgnoresTheMouse) {
     EXPECT_TRUE(pressed_.empty());
     QTest::mouseClick(Control("On")->Widget(), Qt::LeftButton);
     EXPECT_EQ(pressed_, std::vector<std::string>{"EnabledClick@On"});
+}
+
+namespace {
+
+QImage Picture(TControl* control) {
+    return control->Widget()->grab().toImage();
+}
+
+// The buttons of the panel that show the default button's frame.
+std::vector<std::string> DefaultFrames(TForm& form) {
+    std::vector<std::string> framed;
+    for (const char* name : {"Plain", "Off", "On"}) {
+        if (static_cast<QPushButton*>(form.FindComponent<TControl>(name)->Widget())->isDefault()) {
+            framed.push_back(name);
+        }
+    }
+    return framed;
+}
+
+} // namespace
+
+TEST_F(Keyboard, TheFocusIsDrawnAndMovesVisiblyBetweenButtons) {
+    TControl* plain = Control("Plain");
+    TControl* on = Control("On");
+    plain->SetFocus();
+    const QImage plainFocused = Picture(plain);
+    const QImage onAway = Picture(on);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(on->Focused());
+    EXPECT_NE(Picture(plain), plainFocused);
+    EXPECT_NE(Picture(on), onAway);
+
+    // A radio button shows the focus as well.
+    auto* first = form_->FindComponent<TRadioButton>("First");
+    const QImage firstAway = Picture(first);
+    first->SetFocus();
+    EXPECT_NE(Picture(first), firstAway);
+}
+
+TEST_F(Keyboard, OnlyTheButtonEnterWouldPressShowsTheDefaultFrameAndTheFocusLooksOtherwise) {
+    TControl* on = Control("On");
+    Control("First")->SetFocus();
+    EXPECT_EQ(DefaultFrames(*form_), std::vector<std::string>{"On"}); // the disabled one is passed over
+    const QImage onDefault = Picture(on);
+
+    Control("Plain")->SetFocus();
+    EXPECT_EQ(DefaultFrames(*form_), std::vector<std::string>{"Plain"}); // a focused button is pressed itself
+    const QImage onPlain = Picture(on);
+
+    on->SetFocus();
+    EXPECT_EQ(DefaultFrames(*form_), std::vector<std::string>{"On"});
+    const QImage onFocused = Picture(on);
+    EXPECT_NE(onDefault, onPlain);
+    EXPECT_NE(onFocused, onDefault);
+    EXPECT_NE(onFocused, onPlain);
+
+    // Enabling a default button that comes first in the window moves the frame to it.
+    Control("First")->SetFocus();
+    Control("Off")->SetEnabled(true);
+    EXPECT_EQ(DefaultFrames(*form_), std::vector<std::string>{"Off"});
 }

@@ -1,10 +1,14 @@
 // The real dialogs, driven from inside their own modal loop by a timer, so nothing waits on a
 // user; a watchdog closes whatever a failed step leaves open.
 
+#include "tests/ui/UiTesting.h"
+
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -21,33 +26,6 @@
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::QtDialogs;
-
-namespace {
-
-// Runs `drive` on the modal dialog once it is shown by `open`.
-template <class Result>
-Result WithModal(const std::function<void(QWidget*)>& drive, const std::function<Result()>& open) {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "the dialog was left open";
-            modal->close();
-        }
-    });
-    watchdog.start(5000);
-    QTimer::singleShot(0, [drive] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        drive(modal);
-    });
-    return open();
-}
-
-} // namespace
 
 TEST(QtDialogs, InputBoxOffersTheDefaultSelectedAndReturnsTheTextOnlyOnOk) {
     struct Case {
@@ -204,4 +182,83 @@ TEST(QtDialogs, FileOpenShowsTheFiltersAndReportsTheChoice) {
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(request.fileName, wanted);
     EXPECT_EQ(request.filterIndex, 2);
+}
+
+TEST(QtDialogs, FileSaveProposesTheNameAddsTheSuffixAndAsksNothingAboutAnExistingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile taken(dir.filePath(QStringLiteral("занят.mdb")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const struct {
+        const char* what;
+        QString typed;
+        QString chosen;
+    } cases[] = {
+        {"a name without its suffix", QStringLiteral("копия"), dir.filePath(QStringLiteral("копия.mdb"))},
+        {"an existing file, for the caller to refuse", QStringLiteral("занят.mdb"), taken.fileName()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arsenal::ui::FileSaveRequest request;
+        request.title = QStringLiteral("Редактируемая копия");
+        request.filter = QStringLiteral("Microsoft DataBase|*.mdb|All files|*");
+        request.fileName = dir.filePath(QStringLiteral("журнал.arsenal.mdb"));
+        request.defaultSuffix = QStringLiteral("mdb");
+        QString proposed;
+        QString title;
+        const bool confirmed = WithModal<bool>(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                title = dialog->windowTitle();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                proposed = QDir(dialog->directory()).filePath(name->text());
+                name->setText(c.typed);
+                static_cast<QDialog*>(dialog)->accept(); // a question about replacing it would block here
+            },
+            [&] { return QtDialogs().SaveFile(request); });
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(title, QStringLiteral("Редактируемая копия"));
+        EXPECT_EQ(proposed, dir.filePath(QStringLiteral("журнал.arsenal.mdb")));
+        EXPECT_EQ(request.fileName, c.chosen);
+    }
+}
+
+TEST(QtDialogs, FileListColumnsAreWideEnoughToRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Учёт оружия за 2026 год.mdb")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(86 * 1024, 'x'));
+    file.close();
+    arsenal::ui::FileOpenRequest request;
+    request.filter = QStringLiteral("All files|*");
+    request.initialDir = dir.path();
+    WithModal<bool>(
+        [&](QWidget* modal) {
+            auto* view = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            auto* dialog = static_cast<QDialog*>(modal);
+            static_cast<QFileDialog*>(modal)->setViewMode(QFileDialog::Detail);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 1; }));
+            // Size, type and date as wide as what they show, the name at least as wide as any; the
+            // columns follow the folder once it has been read.
+            const QHeaderView* header = view->header();
+            ASSERT_EQ(header->count(), 4);
+            const auto fitted = [&] {
+                for (int column = 1; column < header->count(); ++column) {
+                    if (header->sectionSize(column) <
+                            static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column) ||
+                        header->sectionSize(0) < header->sectionSize(column)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(fitted));
+            dialog->reject();
+        },
+        [&] { return QtDialogs().OpenFile(request); });
 }

@@ -7,6 +7,9 @@
 #include "ui/PlatformApplication.h"
 #include "ui/ScriptedDialogs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace arsenal::test {
@@ -16,6 +19,10 @@ inline int RunWithScriptedDialogs(int argc, char** argv, ui::ScriptedDialogs*& s
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Qt's file dialog keeps its columns and recent folders in the user's settings: each run of
+    // the tests starts from none and leaves none behind.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     ui::PlatformApplication platform(argc, argv);
     testing::InitGoogleTest(&argc, argv);
 

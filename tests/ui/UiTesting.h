@@ -1,11 +1,17 @@
 #pragma once
-// Helpers of the ui suite: a form built from a layout text written to a temporary file.
+// Helpers of the ui suite: a form built from a layout text written to a temporary file, and the
+// real dialogs driven from inside their own modal loop.
 
 #include "ui/Form.h"
 #include "ui/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,3 +32,27 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// Runs `drive` on the modal dialog once `open` shows it, from inside the dialog's own loop, so
+// that nothing waits on a user; a watchdog closes whatever a failed step leaves open.
+template <class Result>
+Result WithModal(const std::function<void(QWidget*)>& drive, const std::function<Result()>& open) {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the dialog was left open";
+            modal->close();
+        }
+    });
+    watchdog.start(5000);
+    QTimer::singleShot(0, [drive] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        drive(modal);
+    });
+    return open();
+}

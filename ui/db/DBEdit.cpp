@@ -5,6 +5,7 @@
 #include "data/Field.h"
 #include "ui/Form.h"
 #include "ui/db/DataControlActions.h"
+#include "ui/db/LongText.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -105,7 +106,7 @@ private:
     }
 };
 
-TDBEdit::TDBEdit(TComponent* owner) : TControl(owner, new Editor), link_(std::make_unique<Link>(this)) {
+TDBEdit::TDBEdit(TComponent* owner) : TDataControl(owner, new Editor, std::make_unique<Link>(this)) {
     auto* editor = static_cast<Editor*>(Widget());
     editor->owner = this;
     edit_ = editor;
@@ -122,15 +123,9 @@ TDBEdit::~TDBEdit() {
     if (auto* editor = static_cast<Editor*>(Widget())) {
         editor->owner = nullptr;
     }
-    link_.reset();
 }
 
-TDataSource* TDBEdit::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBEdit::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBEdit::DataSourceChanged() {
     LoadText();
     UpdateEditable();
 }
@@ -164,10 +159,10 @@ QString TDBEdit::Text() const {
 
 bool TDBEdit::Resolve() {
     field_ = nullptr;
-    if (dataField_.isEmpty() || !link_->Active()) {
+    if (dataField_.isEmpty() || !DataLink()->Active()) {
         return true;
     }
-    field_ = link_->DataSet()->FindField(dataField_.toStdString());
+    field_ = DataLink()->DataSet()->FindField(dataField_.toStdString());
     return field_ != nullptr;
 }
 
@@ -203,13 +198,26 @@ void TDBEdit::UpdateData() {
 
 bool TDBEdit::BeginEdit() {
     if (!CanEdit()) {
+        // Rows that can only be read here may be offered another place to be changed in.
+        TDataSet* ds = DataLink()->DataSet();
+        if (!field_ || readOnly_ || field_->Def().readOnly || !ds || !arsenal::ui::MayChange(*ds)) {
+            return false;
+        }
+        bool ready = false;
+        arsenal::ui::RunGuarded([&] { ready = arsenal::ui::ReadyToChange(*ds); });
+        if (!ready || !CanEdit()) {
+            return false;
+        }
+    }
+    if (tooLong_) {
+        arsenal::ui::ShowError(arsenal::ui::TooLongToEditMessage(field_->FieldName(), field_->AsString()));
         return false;
     }
-    if (link_->Editing()) {
+    if (DataLink()->Editing()) {
         return true;
     }
     bool editing = false;
-    arsenal::ui::RunGuarded([&] { editing = link_->Edit(); });
+    arsenal::ui::RunGuarded([&] { editing = DataLink()->Edit(); });
     return editing;
 }
 
@@ -217,7 +225,7 @@ void TDBEdit::TextEdited() {
     if (loading_) {
         return;
     }
-    if (!link_->Editing()) {
+    if (!DataLink()->Editing()) {
         // Text that arrived by other ways than the keyboard (a drop, the context menu).
         const QString typed = edit_->text();
         if (!BeginEdit()) {
@@ -261,11 +269,15 @@ void TDBEdit::LoadText() {
     if (!Widget()) {
         return;
     }
-    const QString text = field_ ? QString::fromStdString(field_->AsString()) : QString();
+    bool cut = false;
+    const QString text =
+        field_ ? arsenal::ui::Utf8Prefix(field_->AsString(), arsenal::ui::kMaxEditChars, &cut) : QString();
+    tooLong_ = cut;
     maxLength_ = field_ ? std::max(field_->Size(), 0) : 0;
     loading_ = true;
     // A stored value longer than the field's size is shown whole, never cut.
-    edit_->setMaxLength(maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : 32767);
+    const int limit = maxLength_ > 0 ? maxLength_ : arsenal::ui::kMaxEditChars;
+    edit_->setMaxLength(std::max(limit, static_cast<int>(text.size())));
     edit_->setText(text);
     // Shown from its start, as a value longer than the box should be read.
     edit_->setCursorPosition(0);
@@ -279,5 +291,5 @@ void TDBEdit::UpdateEditable() {
     }
     const TDataSource* source = DataSource();
     const bool autoEdit = source && source->AutoEdit();
-    edit_->setReadOnly(!CanEdit() || (!link_->Editing() && !autoEdit));
+    edit_->setReadOnly(!CanEdit() || tooLong_ || (!DataLink()->Editing() && !autoEdit));
 }

@@ -5,28 +5,27 @@
 // "<box>: Field '<name>' not found". The box shows the current row's value and follows every
 // move; typing puts the row into editing through the data source; the typed text is written into
 // the field when the box loses the focus, or when the row is posted; Escape puts the field's
-// value back. A text field takes no more characters than its size. Enter is not kept: it
-// presses the window's default button.
+// value back. A text field takes no more characters than its size; a stored value longer than
+// that is shown whole, and one longer than an edit box holds (kMaxEditChars) is shown from its
+// start and not edited here: typing says why, and the value stays whole in the file. Enter is not
+// kept: it presses the window's default button.
 
-#include "ui/Control.h"
+#include "ui/db/DataControl.h"
 
 #include <QString>
 
-#include <memory>
 #include <string>
 
 class QLineEdit;
-class TDataSource;
 class TField;
 
-class TDBEdit : public TControl {
+class TDBEdit : public TDataControl {
 public:
     explicit TDBEdit(TComponent* owner);
     ~TDBEdit() override;
 
-    TDataSource* DataSource() const;
-    // Fails with the field-not-found error when the box is bound and the open dataset lacks the field.
-    void SetDataSource(TDataSource* source);
+    // SetDataSource fails with the field-not-found error when the box is bound and the open
+    // dataset lacks the field.
     QString DataField() const { return dataField_; }
     // Keeps the name even when the lookup fails, so that the next opening looks it up again.
     void SetDataField(const QString& name);
@@ -47,6 +46,9 @@ public:
 
     // The wrapped widget, or nullptr once its window destroyed it.
     QLineEdit* LineEdit() const;
+
+protected:
+    void DataSourceChanged() override;
 
 private:
     class Link;
@@ -73,12 +75,12 @@ private:
     void LoadText();
     void UpdateEditable();
 
-    std::unique_ptr<Link> link_;
     QLineEdit* edit_; // the widget; used only while Widget() is not null
     QString dataField_;
     TField* field_ = nullptr;
     bool readOnly_ = false;
     bool modified_ = false;
     bool loading_ = false;
+    bool tooLong_ = false; // the box shows only the start of the value
     int maxLength_ = 0;
 };

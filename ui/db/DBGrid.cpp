@@ -5,6 +5,7 @@
 #include "ui/db/DBGridView.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,7 +19,7 @@ public:
     void ActiveChanged() override { grid_->DataSetOpenedOrClosed(); }
     void LayoutChanged() override { grid_->DataSetOpenedOrClosed(); }
     void DataSetChanged() override { grid_->DataSetRowsChanged(); }
-    void DataSetScrolled(int) override { grid_->SyncCurrent(); }
+    void DataSetScrolled(int) override { grid_->DataSetMoved(); }
     void RecordChanged(TField* field) override {
         if (grid_->View() && !grid_->stale_) {
             grid_->model_->RecordChanged(field);
@@ -53,36 +54,24 @@ int ColumnChars(const TField& field) {
 
 } // namespace
 
-TDBGrid::TDBGrid(TComponent* owner) : TControl(owner, new DBGridView(this)), link_(std::make_unique<Link>(this)) {
+TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), std::make_unique<Link>(this)) {
     view_ = static_cast<DBGridView*>(Widget());
-    model_ = new DBGridModel(link_.get(), view_);
-    auto* indicator = new arsenal::ui::DBGridIndicator(model_, view_);
-    view_->setVerticalHeader(indicator);
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setSectionsClickable(false);
-    indicator->setFixedWidth(arsenal::ui::DBGridIndicator::kWidth);
+    model_ = new DBGridModel(DataLink(), view_);
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
-    view_->setModel(model_);
+    view_->SetGridModel(model_);
     SetBounds(0, 0, 320, 120);
     FontChanged();
 }
 
-TDBGrid::~TDBGrid() {
-    link_->SetDataSource(nullptr);
-}
+TDBGrid::~TDBGrid() = default;
 
 QTableView* TDBGrid::View() const {
     return Widget() ? view_ : nullptr;
 }
 
-TDataSource* TDBGrid::DataSource() const {
-    return link_->DataSource();
-}
-
-void TDBGrid::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBGrid::DataSourceChanged() {
     DataSetOpenedOrClosed();
 }
 
@@ -104,6 +93,7 @@ void TDBGrid::FontChanged() {
     const QFontMetrics metrics(arsenal::ui::ToQFont(Font()));
     view_->verticalHeader()->setMinimumSectionSize(1);
     view_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    view_->Settle();
     ApplyTitleFont();
 }
 
@@ -132,7 +122,7 @@ void TDBGrid::SizeColumns() {
 }
 
 bool TDBGrid::StartEdit() {
-    return link_->Edit();
+    return DataLink()->Edit();
 }
 
 bool TDBGrid::Following() {
@@ -176,12 +166,20 @@ void TDBGrid::DataSetRowsChanged() {
     SyncCurrent();
 }
 
+void TDBGrid::DataSetMoved() {
+    // A move tries the rows that could not be read again.
+    if (View() && !stale_ && model_->RetryUnreadable(false)) {
+        view_->viewport()->update();
+    }
+    SyncCurrent();
+}
+
 void TDBGrid::EditingChanged() {
     if (!View() || stale_) {
         return;
     }
     // Cancelled or posted elsewhere: the editor's text belongs to a row that is no longer edited.
-    if (!link_->Editing()) {
+    if (!DataLink()->Editing()) {
         view_->DiscardEditor();
     }
     view_->verticalHeader()->viewport()->update();
@@ -196,7 +194,10 @@ void TDBGrid::WriteEditor() {
     if (!editor || !at.isValid()) {
         return;
     }
-    model_->WriteCell(at.row(), at.column(), editor->text());
+    // An editor opened and left alone writes nothing: the stored value stays exactly as it is.
+    if (editor->isModified()) {
+        model_->WriteCell(at.row(), at.column(), editor->text());
+    }
     view_->DiscardEditor();
 }
 
@@ -204,9 +205,8 @@ void TDBGrid::SyncCurrent() {
     if (!View() || stale_) {
         return;
     }
-    TDataSet* ds = model_->DataSet();
-    const int row = ds ? ds->ViewRow() : -1;
-    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0) {
+    const int row = model_->CurrentRow();
+    if (row >= 0 && model_->columnCount() > 0) {
         const QModelIndex current = view_->currentIndex();
         const int column = current.isValid() && current.column() < model_->columnCount() ? current.column() : 0;
         const QModelIndex target = model_->index(row, column);

@@ -10,25 +10,22 @@
 // appends a new row, Insert inserts one, Ctrl+Delete deletes the row after a question. The grid
 // keeps Enter for itself. Errors of these actions go to the application's default handler.
 
-#include "ui/Control.h"
+#include "ui/db/DataControl.h"
 
 #include <memory>
 
 class QTableView;
-class TDataSource;
 
 namespace arsenal::ui {
 class DBGridModel;
 class DBGridView;
 } // namespace arsenal::ui
 
-class TDBGrid : public TControl {
+class TDBGrid : public TDataControl {
 public:
     explicit TDBGrid(TComponent* owner);
     ~TDBGrid() override;
 
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
     // The font of the column titles; it follows the grid's font until set.
     TFont TitleFont() const;
     void SetTitleFont(const TFont& font);
@@ -41,6 +38,7 @@ public:
 
 protected:
     void FontChanged() override;
+    void DataSourceChanged() override;
 
 private:
     class Link;
@@ -51,6 +49,7 @@ private:
     void Shown();
     void DataSetOpenedOrClosed();
     void DataSetRowsChanged();
+    void DataSetMoved();
     void EditingChanged();
     // Writes the open cell editor's text into the field; throws when the field refuses it.
     void WriteEditor();
@@ -61,7 +60,6 @@ private:
     void SizeColumns();
     void ApplyTitleFont();
 
-    std::unique_ptr<Link> link_;
     arsenal::ui::DBGridModel* model_ = nullptr;
     arsenal::ui::DBGridView* view_ = nullptr;
     TFont titleFont_;

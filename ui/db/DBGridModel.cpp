@@ -2,8 +2,24 @@
 
 #include "data/DataSource.h"
 #include "ui/db/DataControlActions.h"
+#include "ui/db/LongText.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <exception>
 
 namespace arsenal::ui {
+
+namespace {
+
+const char* const kUnreadable = "не прочитано";
+// A failed read that took this long was waiting for the file: the next one would wait as long.
+constexpr qint64 kWaitedMs = 250;
+// Rows remembered as read while reading has stopped; enough for any screen.
+constexpr size_t kRememberedRows = 4096;
+
+} // namespace
 
 DBGridModel::DBGridModel(TDataLink* link, QObject* parent) : QAbstractTableModel(parent), link_(link) {}
 
@@ -15,6 +31,32 @@ TDataSet* DBGridModel::DataSet() const {
 TField* DBGridModel::Field(int column) const {
     TDataSet* ds = DataSet();
     return ds && column >= 0 && column < ds->FieldCount() ? ds->Fields(column) : nullptr;
+}
+
+int DBGridModel::CurrentRow() const {
+    TDataSet* ds = DataSet();
+    const std::int64_t row = ds ? ds->ViewRow() : -1;
+    return row >= 0 && row < rows_ ? static_cast<int>(row) : -1;
+}
+
+int DBGridModel::ShownRows(const TDataSet* ds) {
+    if (!ds) {
+        limitTold_ = false;
+        return 0;
+    }
+    const std::int64_t rows = ds->ViewRowCount();
+    if (rows <= kMaxRows) {
+        return static_cast<int>(rows);
+    }
+    if (!limitTold_) {
+        limitTold_ = true;
+        const QLocale russian(QLocale::Russian);
+        ReportLater(QStringLiteral("В наборе данных \"%1\" %2 строк, а сетка показывает не больше %3: строки "
+                                   "после этой границы в ней не видны")
+                        .arg(QString::fromStdString(ds->Name()), russian.toString(qlonglong(rows)),
+                             russian.toString(kMaxRows)));
+    }
+    return kMaxRows;
 }
 
 int DBGridModel::rowCount(const QModelIndex& parent) const {
@@ -47,7 +89,13 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
                 --row;
             }
         }
-        return QString::fromStdString(ds->ViewText(row, index.column()));
+        std::string text;
+        if (!ReadText(row, index.row(), index.column(), text)) {
+            return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(kUnreadable)) : QVariant();
+        }
+        // The cell has room for a part of a long value only; laying out the rest would cost in
+        // proportion to its length at every repaint.
+        return role == Qt::DisplayRole ? Utf8Prefix(text, kShownChars) : QString::fromStdString(text);
     }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
@@ -57,6 +105,56 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+bool DBGridModel::ReadText(int row, int shown, int column, std::string& text) const {
+    if (unreadable_.count(shown) || (readingStopped_ && !read_.count(shown))) {
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        text = DataSet()->ViewText(row, column);
+    } catch (const std::exception& error) {
+        // Painting asks for the cell: nothing may be shown from here.
+        unreadable_.insert(shown);
+        readingStopped_ = readingStopped_ || clock.elapsed() >= kWaitedMs;
+        if (!failureReported_) {
+            failureReported_ = true;
+            ReportLater(QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+    if (read_.size() < kRememberedRows) {
+        read_.insert(shown);
+    }
+    return true;
+}
+
+QString DBGridModel::EditRefusal(const QModelIndex& index) const {
+    std::string text;
+    const TField* field = Field(index.column());
+    if (!field || !Valid(index) || !ReadText(index.row(), index.row(), index.column(), text)) {
+        return {};
+    }
+    bool cut = false;
+    Utf8Prefix(text, kMaxEditChars, &cut);
+    return cut ? TooLongToEditMessage(field->FieldName(), text) : QString();
+}
+
+bool DBGridModel::RowUnreadable(int row) const {
+    return unreadable_.count(row) || (readingStopped_ && !read_.count(row));
+}
+
+bool DBGridModel::RetryUnreadable(bool reportAgain) {
+    const bool had = !unreadable_.empty() || readingStopped_;
+    unreadable_.clear();
+    read_.clear();
+    readingStopped_ = false;
+    if (reportAgain) {
+        failureReported_ = false;
+    }
+    return had;
 }
 
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -78,7 +176,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     TDataSet* ds = DataSet();
     const TField* field = Field(index.column());
-    if (ds && field && ds->CanModify() && !field->ReadOnly()) {
+    if (ds && field && MayChange(*ds) && !field->Def().readOnly) {
         result |= Qt::ItemIsEditable;
     }
     return result;
@@ -124,10 +222,11 @@ std::vector<const TField*> DBGridModel::CurrentFields() const {
 
 bool DBGridModel::Reset(bool detached) {
     TDataSet* ds = detached ? nullptr : DataSet();
-    const int rows = ds ? ds->ViewRowCount() : 0;
+    const int rows = ShownRows(ds);
     std::vector<const TField*> fields = detached ? std::vector<const TField*>() : CurrentFields();
     // Opening tells of the new state twice (opened, then fields); a view of a million rows
     // should be rebuilt only once.
+    RetryUnreadable(true);
     if (rows == rows_ && fields == fields_) {
         return false;
     }
@@ -135,15 +234,17 @@ bool DBGridModel::Reset(bool detached) {
     rows_ = rows;
     fields_ = std::move(fields);
     columns_ = static_cast<int>(fields_.size());
-    insertRow_ = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
+    insertRow_ = ds && ds->State() == dsInsert ? CurrentRow() : -1;
     endResetModel();
     return true;
 }
 
 void DBGridModel::RowsChanged() {
+    RetryUnreadable(true);
     TDataSet* ds = DataSet();
-    const int rows = ds ? ds->ViewRowCount() : 0;
-    const int insertRow = ds && ds->State() == dsInsert ? ds->ViewRow() : -1;
+    const int rows = ShownRows(ds);
+    const int insertRow =
+        ds && ds->State() == dsInsert ? static_cast<int>(std::min<std::int64_t>(ds->ViewRow(), rows - 1)) : -1;
     if (!ds || CurrentFields() != fields_) {
         Reset(false);
     } else if (rows == rows_ + 1 && insertRow >= 0 && insertRow_ < 0) {
@@ -173,9 +274,8 @@ void DBGridModel::RowsChanged() {
 }
 
 void DBGridModel::RecordChanged(const TField* field) {
-    TDataSet* ds = DataSet();
-    const int row = ds ? ds->ViewRow() : -1;
-    if (row < 0 || row >= rows_ || columns_ == 0) {
+    const int row = CurrentRow();
+    if (row < 0 || columns_ == 0) {
         return;
     }
     const int first = field ? field->Index() : 0;

@@ -4,10 +4,22 @@
 // headed by the field name. Cells are read from the dataset only when the view asks for them,
 // so a table of any length costs only the rows on screen. The grid's data link tells the model
 // of every change; the model never moves the current row.
+//
+// A model counts its rows in an int: a dataset of more rows than that shows its first kMaxRows
+// rows, and the grid says so once for each opening.
+//
+// A row that cannot be read (a damaged page, another program holding the file) shows "не
+// прочитано" in every cell, and the failure goes to the application's error display once, after
+// the paint that met it. Such a row is not read again until the dataset moves, changes or is
+// refreshed; a read that failed only after a wait (the file locked) stops all reading of rows not
+// read yet, so that a paint waits once at most. A refresh or a change reports a new failure again.
 
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 class TDataLink;
@@ -39,6 +51,23 @@ public:
 
     TDataSet* DataSet() const;
     TField* Field(int column) const;
+    // The dataset's current row as a row of this model; -1 when there is none or it is past the
+    // rows the model shows.
+    int CurrentRow() const;
+
+    static constexpr int kMaxRows = INT32_MAX;
+    // Most characters of a value the display role gives: more than any cell has room for.
+    static constexpr int kShownChars = 4096;
+
+    // Why the cell cannot be edited in the grid (a value longer than an edit box holds); empty
+    // when it can, as far as the value goes.
+    QString EditRefusal(const QModelIndex& index) const;
+
+    // Whether the row's cells show that it could not be read.
+    bool RowUnreadable(int row) const;
+    // Reads rows that could not be read again when they are next shown; true when there were
+    // such rows. A failure is reported again after a refresh or a change, not after a move.
+    bool RetryUnreadable(bool reportAgain);
 
     // From the data link.
     // Opened, closed, fields changed; returns false when the model showed that already.
@@ -49,7 +78,12 @@ public:
 
 private:
     bool Valid(const QModelIndex& index) const;
+    // The rows shown for the dataset's view rows; tells of the limit when it cuts them.
+    int ShownRows(const TDataSet* ds);
     std::vector<const TField*> CurrentFields() const;
+    // Reads the text of the dataset's view row `row`, shown as model row `shown`; false when the
+    // row cannot be read now.
+    bool ReadText(int row, int shown, int column, std::string& text) const;
 
     TDataLink* link_;
     int rows_ = 0;
@@ -58,6 +92,12 @@ private:
     int insertRow_ = -1; // the view row of the new row, as the view knows it
     int pendingInsert_ = -1;
     int pendingRemove_ = -1;
+    bool limitTold_ = false;
+    // Rows met unreadable since the last retry, rows read since, whether reading has stopped.
+    mutable std::set<int> unreadable_;
+    mutable std::set<int> read_;
+    mutable bool readingStopped_ = false;
+    mutable bool failureReported_ = false;
 };
 
 } // namespace arsenal::ui

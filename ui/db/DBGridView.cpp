@@ -2,86 +2,22 @@
 
 #include "data/DataSet.h"
 #include "ui/db/DBGrid.h"
+#include "ui/db/DBGridDelegate.h"
+#include "ui/db/DBGridIndicator.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DataControlActions.h"
 
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace arsenal::ui {
 
-namespace {
-
-void PaintIndicator(QPainter& p, const QRect& rect, TDataSetState state) {
-    const QColor ink(0x10, 0x10, 0x10);
-    const QPointF c = QRectF(rect).center();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (state == dsEdit) {
-        // An I-beam: the row's values are being changed.
-        p.setPen(QPen(ink, 1.2));
-        p.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
-        p.drawLine(QPointF(c.x() - 2, c.y() - 4.5), QPointF(c.x() + 2, c.y() - 4.5));
-        p.drawLine(QPointF(c.x() - 2, c.y() + 4.5), QPointF(c.x() + 2, c.y() + 4.5));
-    } else if (state == dsInsert) {
-        // An asterisk: a new row that is not stored yet.
-        p.setPen(QPen(ink, 1.3));
-        p.drawLine(QPointF(c.x(), c.y() - 3.5), QPointF(c.x(), c.y() + 3.5));
-        p.drawLine(QPointF(c.x() - 3, c.y() - 2), QPointF(c.x() + 3, c.y() + 2));
-        p.drawLine(QPointF(c.x() - 3, c.y() + 2), QPointF(c.x() + 3, c.y() - 2));
-    } else {
-        QPainterPath arrow;
-        arrow.moveTo(c.x() - 2.5, c.y() - 4);
-        arrow.lineTo(c.x() + 2.5, c.y());
-        arrow.lineTo(c.x() - 2.5, c.y() + 4);
-        arrow.closeSubpath();
-        p.fillPath(arrow, ink);
-    }
-    p.restore();
-}
-
-} // namespace
-
-DBGridIndicator::DBGridIndicator(DBGridModel* model, QWidget* parent)
-    : QHeaderView(Qt::Vertical, parent), model_(model) {}
-
-void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    // The style may leave the painter clipped or transformed after drawing the section.
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    painter->restore();
-    TDataSet* ds = model_->DataSet();
-    if (ds && logicalIndex == ds->ViewRow()) {
-        PaintIndicator(*painter, rect, ds->State());
-    }
-}
-
-QSize DBGridIndicator::sectionSizeFromContents(int) const {
-    return {kWidth, defaultSectionSize()};
-}
-
-QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    const TField* field = view_->Model()->Field(index.column());
-    if (field && field->Size() > 0) {
-        editor->setMaxLength(field->Size());
-    }
-    view_->editor_ = editor;
-    return editor;
-}
-
-void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    // A change elsewhere in the row must not overwrite what the user is typing.
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (line && line->isModified()) {
-        return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
-}
-
-DBGridView::DBGridView(TDBGrid* grid) : grid_(grid) {
+DBGridView::DBGridView(TDBGrid* grid) : grid_(grid), screenRows_(new DBGridScreenRows(this)) {
+    auto* indicator = new DBGridIndicator(this);
+    setVerticalHeader(indicator);
+    indicator->setModel(screenRows_);
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setSectionsClickable(false);
+    indicator->setFixedWidth(DBGridIndicator::kWidth);
     setItemDelegate(new DBGridDelegate(this));
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
@@ -93,8 +29,16 @@ DBGridView::DBGridView(TDBGrid* grid) : grid_(grid) {
     setCornerButtonEnabled(false);
 }
 
-DBGridModel* DBGridView::Model() const {
-    return grid_->Model();
+void DBGridView::SetGridModel(DBGridModel* model) {
+    model_ = model;
+    QTableView::setModel(model);
+    // The table view gives its model to the row header too; the header counts the rows on screen.
+    verticalHeader()->setModel(screenRows_);
+    const auto settle = [this] { Settle(); };
+    connect(model, &QAbstractItemModel::modelReset, this, settle);
+    connect(model, &QAbstractItemModel::rowsInserted, this, settle);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, settle);
+    Settle();
 }
 
 void DBGridView::SetCurrentQuietly(const QModelIndex& index) {
@@ -145,13 +89,18 @@ bool DBGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     if (!ds || !(Model()->flags(index) & Qt::ItemIsEditable) || index.row() != ds->ViewRow()) {
         return false;
     }
+    const QString refusal = Model()->EditRefusal(index);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return false;
+    }
     bool editing = false;
-    RunGuarded([&] { editing = grid_->StartEdit(); });
-    if (!editing || ds->ViewRow() < 0) {
+    RunGuarded([&] { editing = ReadyToChange(*ds) && grid_->StartEdit(); });
+    if (!editing || Model()->CurrentRow() < 0) {
         return false;
     }
     commitFailed_ = false;
-    const QModelIndex at = Model()->index(ds->ViewRow(), index.column());
+    const QModelIndex at = Model()->index(Model()->CurrentRow(), index.column());
     editIndex_ = at;
     return QTableView::edit(at, trigger, event);
 }
@@ -168,6 +117,11 @@ bool DBGridView::CommitEditor() {
 void DBGridView::commitData(QWidget* editor) {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (committing_ || !line || !editIndex_.isValid()) {
+        return;
+    }
+    // What the user did not change is not written: the field keeps its stored value exactly.
+    if (!line->isModified()) {
+        commitFailed_ = false;
         return;
     }
     committing_ = true;
@@ -248,8 +202,12 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {
-            if (ds && ds->CanModify() && CommitEditor()) {
-                RunGuarded([&] { ds->Insert(); });
+            if (ds && MayChange(*ds) && CommitEditor()) {
+                RunGuarded([&] {
+                    if (ReadyToChange(*ds)) {
+                        ds->Insert();
+                    }
+                });
             }
             event->accept();
             return;
@@ -257,10 +215,10 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
-            if (ds && ds->CanModify() && ds->ViewRowCount() > 0) {
+            if (ds && MayChange(*ds) && ds->ViewRowCount() > 0) {
                 DiscardEditor();
                 RunGuarded([&] {
-                    if (ConfirmDeleteRecord()) {
+                    if (ReadyToChange(*ds) && ConfirmDeleteRecord()) {
                         ds->Delete();
                     }
                 });

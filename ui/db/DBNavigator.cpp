@@ -1,15 +1,19 @@
 #include "ui/db/DBNavigator.h"
 
 #include "data/DataSource.h"
+#include "ui/BitBtn.h"
+#include "ui/PaintedIcon.h"
 #include "ui/db/DataControlActions.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QWidget>
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstdint>
 
 class TDBNavigator::Link : public TDataLink {
 public:
@@ -21,6 +25,69 @@ public:
 
 private:
     TDBNavigator* navigator_;
+};
+
+// The bar's own widget: it takes the focus for its buttons and works them by keyboard.
+class TDBNavigator::Bar : public QWidget {
+public:
+    explicit Bar(TDBNavigator* navigator) : navigator_(navigator) {}
+    void Detach() { navigator_ = nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (navigator_) {
+            navigator_->KeyPressed(event);
+        } else {
+            QWidget::keyPressEvent(event);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        RepaintButtons();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        RepaintButtons();
+    }
+
+private:
+    void RepaintButtons() {
+        for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            button->update();
+        }
+    }
+    TDBNavigator* navigator_;
+};
+
+// A button of the bar: a click gives the focus to the bar, and only the bar's focused button
+// draws the focus.
+class TDBNavigator::NavButton : public QToolButton {
+public:
+    NavButton(TDBNavigator* navigator, TNavigateBtn kind, QWidget* bar)
+        : QToolButton(bar), navigator_(navigator), kind_(kind) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocusProxy(bar);
+    }
+    void Detach() { navigator_ = nullptr; }
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override {
+        QToolButton::initStyleOption(option);
+        option->state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+        if (navigator_ && navigator_->ShowsFocus(kind_)) {
+            option->state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (navigator_) {
+            navigator_->SetFocusedButton(kind_);
+        }
+        QToolButton::mousePressEvent(event);
+    }
+
+private:
+    TDBNavigator* navigator_;
+    TNavigateBtn kind_;
 };
 
 namespace {
@@ -42,84 +109,73 @@ void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
 namespace arsenal::ui {
 
 QIcon NavigatorGlyph(TNavigateBtn button) {
-    const int size = 16;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x20, 0x20, 0x20);
-    p.setBrush(ink);
-    p.setPen(Qt::NoPen);
-    switch (button) {
-    case nbFirst:
-        p.fillRect(QRectF(3, 3, 2, 10), ink);
-        Triangle(p, {12, 3}, {12, 13}, {6, 8});
-        break;
-    case nbPrior:
-        Triangle(p, {11, 3}, {11, 13}, {5, 8});
-        break;
-    case nbNext:
-        Triangle(p, {5, 3}, {5, 13}, {11, 8});
-        break;
-    case nbLast:
-        Triangle(p, {4, 3}, {4, 13}, {10, 8});
-        p.fillRect(QRectF(11, 3, 2, 10), ink);
-        break;
-    case nbInsert:
-        p.fillRect(QRectF(7, 3, 2, 10), ink);
-        p.fillRect(QRectF(3, 7, 10, 2), ink);
-        break;
-    case nbDelete:
-        p.fillRect(QRectF(3, 7, 10, 2), ink);
-        break;
-    case nbEdit: {
-        // A pencil: the body on a diagonal, its point at the lower left.
-        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(12, 4), QPointF(6, 10));
-        p.setPen(Qt::NoPen);
-        Triangle(p, {4.2, 9.8}, {6.2, 11.8}, {3, 13});
-        break;
+    if (button == nbCancel) {
+        return CancelGlyph();
     }
-    case nbPost:
-        p.setPen(QPen(QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
-        break;
-    case nbCancel:
-        p.setPen(QPen(QColor(0xb0, 0x18, 0x18), 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case nbRefresh: {
-        p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
-        p.setPen(Qt::NoPen);
+    return PaintedIcon([button](QPainter& p, QIcon::Mode mode) {
+        const bool disabled = mode == QIcon::Disabled;
+        const QColor grey(0xa0, 0xa0, 0xa0);
+        const QColor ink = disabled ? grey : QColor(0x20, 0x20, 0x20);
         p.setBrush(ink);
-        Triangle(p, {7, 0.8}, {7, 6.2}, {10.5, 3.5});
-        break;
-    }
-    }
-    p.end();
-    return QIcon(pixmap);
+        p.setPen(Qt::NoPen);
+        switch (button) {
+        case nbFirst:
+            p.fillRect(QRectF(3, 3, 2, 10), ink);
+            Triangle(p, {12, 3}, {12, 13}, {6, 8});
+            break;
+        case nbPrior:
+            Triangle(p, {11, 3}, {11, 13}, {5, 8});
+            break;
+        case nbNext:
+            Triangle(p, {5, 3}, {5, 13}, {11, 8});
+            break;
+        case nbLast:
+            Triangle(p, {4, 3}, {4, 13}, {10, 8});
+            p.fillRect(QRectF(11, 3, 2, 10), ink);
+            break;
+        case nbInsert:
+            p.fillRect(QRectF(7, 3, 2, 10), ink);
+            p.fillRect(QRectF(3, 7, 10, 2), ink);
+            break;
+        case nbDelete:
+            p.fillRect(QRectF(3, 7, 10, 2), ink);
+            break;
+        case nbEdit:
+            // A pencil: the body on a diagonal, its point at the lower left.
+            p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QPointF(12, 4), QPointF(6, 10));
+            p.setPen(Qt::NoPen);
+            Triangle(p, {4.2, 9.8}, {6.2, 11.8}, {3, 13});
+            break;
+        case nbPost:
+            p.setPen(QPen(disabled ? grey : QColor(0x10, 0x80, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
+            break;
+        case nbCancel: // the dialogs' cancel glyph, above
+            break;
+        case nbRefresh:
+            p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            Triangle(p, {7, 0.8}, {7, 6.2}, {10.5, 3.5});
+            break;
+        }
+    });
 }
 
 } // namespace arsenal::ui
 
-TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), link_(std::make_unique<Link>(this)) {
+TDBNavigator::TDBNavigator(TComponent* owner) : TDataControl(owner, new Bar(this), std::make_unique<Link>(this)) {
     for (int i = 0; i < kNavigateButtonCount; ++i) {
-        auto* button = new QToolButton(Widget());
         const auto kind = static_cast<TNavigateBtn>(i);
+        auto* button = new NavButton(this, kind, Widget());
         button->setObjectName(QString::fromLatin1(kButtonNames[i]));
         button->setAccessibleName(QString::fromLatin1(kButtonNames[i]));
         button->setIcon(arsenal::ui::NavigatorGlyph(kind));
-        button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        QObject::connect(button, &QToolButton::clicked, Widget(), [this, kind] {
-            if (TabStop() && CanFocus()) {
-                SetFocus();
-            }
-            BtnClick(kind);
-        });
+        QObject::connect(button, &QToolButton::clicked, Widget(), [this, kind] { BtnClick(kind); });
         buttons_[i] = button;
     }
     SetBounds(0, 0, 240, 25);
@@ -127,16 +183,56 @@ TDBNavigator::TDBNavigator(TComponent* owner) : TControl(owner, new QWidget), li
 }
 
 TDBNavigator::~TDBNavigator() {
-    link_->SetDataSource(nullptr);
+    // The widgets may outlive this object for a moment (or be gone already, with their window).
+    if (auto* bar = static_cast<Bar*>(Widget())) {
+        bar->Detach();
+    }
+    for (QToolButton* button : buttons_) {
+        if (button) {
+            static_cast<NavButton*>(button)->Detach();
+        }
+    }
 }
 
-TDataSource* TDBNavigator::DataSource() const {
-    return link_->DataSource();
+void TDBNavigator::SetFocusedButton(TNavigateBtn button) {
+    if (button == focusedButton_) {
+        return;
+    }
+    for (TNavigateBtn repaint : {focusedButton_, button}) {
+        if (buttons_[repaint]) {
+            buttons_[repaint]->update();
+        }
+    }
+    focusedButton_ = button;
 }
 
-void TDBNavigator::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
-    UpdateButtons();
+bool TDBNavigator::ShowsFocus(TNavigateBtn button) const {
+    return button == focusedButton_ && Widget() && Widget()->hasFocus();
+}
+
+void TDBNavigator::KeyPressed(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        SetFocusedButton(static_cast<TNavigateBtn>(std::max(0, focusedButton_ - 1)));
+        break;
+    case Qt::Key_Right:
+        SetFocusedButton(static_cast<TNavigateBtn>(std::min(kNavigateButtonCount - 1, focusedButton_ + 1)));
+        break;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            BtnClick(focusedButton_);
+        }
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void TDBNavigator::SetFlat(bool flat) {
@@ -170,15 +266,15 @@ void TDBNavigator::LayoutButtons() {
 }
 
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
-    TDataSet* ds = link_->DataSet();
+    TDataSet* ds = DataLink()->DataSet();
     if (!ds || !ds->Active()) {
         return false;
     }
     const TDataSetState state = ds->State();
     const bool editing = state == dsEdit || state == dsInsert;
-    const int row = ds->ViewRow();
-    const int rows = ds->ViewRowCount();
-    const bool canModify = ds->CanModify();
+    const std::int64_t row = ds->ViewRow();
+    const std::int64_t rows = ds->ViewRowCount();
+    const bool canModify = arsenal::ui::MayChange(*ds);
     switch (button) {
     case nbFirst:
     case nbPrior:
@@ -219,7 +315,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
 }
 
 void TDBNavigator::Act(TNavigateBtn button) {
-    TDataSet* ds = link_->DataSet();
+    TDataSet* ds = DataLink()->DataSet();
     if (!ds) {
         return;
     }
@@ -237,15 +333,19 @@ void TDBNavigator::Act(TNavigateBtn button) {
         ds->Last();
         break;
     case nbInsert:
-        ds->Insert();
+        if (arsenal::ui::ReadyToChange(*ds)) {
+            ds->Insert();
+        }
         break;
     case nbDelete:
-        if (!confirmDelete_ || arsenal::ui::ConfirmDeleteRecord()) {
+        if (arsenal::ui::ReadyToChange(*ds) && (!confirmDelete_ || arsenal::ui::ConfirmDeleteRecord())) {
             ds->Delete();
         }
         break;
     case nbEdit:
-        ds->Edit();
+        if (arsenal::ui::ReadyToChange(*ds)) {
+            ds->Edit();
+        }
         break;
     case nbPost:
         ds->Post();

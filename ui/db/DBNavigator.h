@@ -1,30 +1,29 @@
 #pragma once
 // The navigator bar: ten buttons in a row (first, prior, next, last, insert, delete, edit, post,
 // cancel, refresh) that act on the dataset of its data source, each enabled only when its action
-// makes sense in the dataset's state. Delete asks "Delete record?" first. The bar takes no Enter
-// for itself, so Enter on it presses the window's default button.
+// makes sense in the dataset's state. Delete asks "Delete record?" first. The bar takes the focus
+// as a whole (a click on a button gives it the focus first); while it has the focus, one of its
+// buttons shows the focus frame, Left and Right move that frame, and Space presses the button.
+// The bar takes no Enter for itself, so Enter on it presses the window's default button.
 
-#include "ui/Control.h"
+#include "ui/db/DataControl.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QToolButton>
 
 #include <array>
-#include <memory>
 
-class TDataSource;
+class QKeyEvent;
 
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
 inline constexpr int kNavigateButtonCount = 10;
 
-class TDBNavigator : public TControl {
+class TDBNavigator : public TDataControl {
 public:
     explicit TDBNavigator(TComponent* owner);
     ~TDBNavigator() override;
 
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
     bool ConfirmDelete() const { return confirmDelete_; }
@@ -35,25 +34,38 @@ public:
     void BtnClick(TNavigateBtn button);
     QToolButton* Button(TNavigateBtn button) const { return buttons_[button]; }
     bool ButtonEnabled(TNavigateBtn button) const;
+    // The button that shows the focus frame while the bar has the focus.
+    TNavigateBtn FocusedButton() const { return focusedButton_; }
 
     void SetBounds(int left, int top, int width, int height) override;
 
+protected:
+    void DataSourceChanged() override { UpdateButtons(); }
+
 private:
     class Link;
+    class Bar;
+    class NavButton;
     friend class Link;
+    friend class Bar;
+    friend class NavButton;
     void UpdateButtons();
+    void SetFocusedButton(TNavigateBtn button);
+    // Whether `button` shows the focus frame now.
+    bool ShowsFocus(TNavigateBtn button) const;
+    void KeyPressed(QKeyEvent* event);
     void LayoutButtons();
     void Act(TNavigateBtn button);
 
-    std::unique_ptr<Link> link_;
     std::array<QPointer<QToolButton>, kNavigateButtonCount> buttons_{};
     bool flat_ = false;
     bool confirmDelete_ = true;
+    TNavigateBtn focusedButton_ = nbFirst;
 };
 
 namespace arsenal::ui {
 
-// The glyph of a navigator button, drawn in code.
+// The glyph of a navigator button, drawn in code for the screen's pixel ratio (grey when disabled).
 QIcon NavigatorGlyph(TNavigateBtn button);
 
 } // namespace arsenal::ui

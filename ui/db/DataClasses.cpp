@@ -21,12 +21,17 @@ TDataSource* DataSourceOf(const TComponent* control, const PropertyValue& value)
     return source;
 }
 
-bool SetGridProperty(TComponent* component, const QString& property, const PropertyValue& value) {
-    auto* grid = As<TDBGrid>(component, "таблицей данных");
+// DataSource of any data-aware control, and what every control has.
+bool SetDataControlProperty(TDataControl* control, const QString& property, const PropertyValue& value) {
     if (property == QLatin1String("DataSource")) {
-        grid->SetDataSource(DataSourceOf(grid, value));
+        control->SetDataSource(DataSourceOf(control, value));
         return true;
     }
+    return SetControlProperty(control, property, value);
+}
+
+bool SetGridProperty(TComponent* component, const QString& property, const PropertyValue& value) {
+    auto* grid = As<TDBGrid>(component, "таблицей данных");
     if (property.startsWith(QLatin1String("TitleFont."))) {
         TFont font = grid->TitleFont();
         if (!SetFontPart(font, property.mid(10), value)) {
@@ -35,15 +40,11 @@ bool SetGridProperty(TComponent* component, const QString& property, const Prope
         grid->SetTitleFont(font);
         return true;
     }
-    return SetControlProperty(grid, property, value);
+    return SetDataControlProperty(grid, property, value);
 }
 
 bool SetDBEditProperty(TComponent* component, const QString& property, const PropertyValue& value) {
     auto* edit = As<TDBEdit>(component, "полем ввода данных");
-    if (property == QLatin1String("DataSource")) {
-        edit->SetDataSource(DataSourceOf(edit, value));
-        return true;
-    }
     if (property == QLatin1String("DataField")) {
         edit->SetDataField(value.AsString());
         return true;
@@ -52,15 +53,11 @@ bool SetDBEditProperty(TComponent* component, const QString& property, const Pro
         edit->SetReadOnly(value.AsBoolean());
         return true;
     }
-    return SetControlProperty(edit, property, value);
+    return SetDataControlProperty(edit, property, value);
 }
 
 bool SetNavigatorProperty(TComponent* component, const QString& property, const PropertyValue& value) {
     auto* navigator = As<TDBNavigator>(component, "панелью навигации");
-    if (property == QLatin1String("DataSource")) {
-        navigator->SetDataSource(DataSourceOf(navigator, value));
-        return true;
-    }
     if (property == QLatin1String("Flat")) {
         navigator->SetFlat(value.AsBoolean());
         return true;
@@ -69,7 +66,7 @@ bool SetNavigatorProperty(TComponent* component, const QString& property, const 
         navigator->SetConfirmDelete(value.AsBoolean());
         return true;
     }
-    return SetControlProperty(navigator, property, value);
+    return SetDataControlProperty(navigator, property, value);
 }
 
 bool SetCustomADOProperty(TCustomADODataSet* dataSet, const QString& property, const PropertyValue& value) {

@@ -1,31 +1,48 @@
 #include "ui/db/DataControlActions.h"
 
+#include "data/DataSet.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
-#include <QDebug>
-
-#include <exception>
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace arsenal::ui {
 
-void RunGuarded(const std::function<void()>& action) {
-    if (Application) {
-        Application->Guard(action);
+namespace {
+ChangeOffer* changeOffer = nullptr;
+}
+
+void ReportLater(const QString& message) {
+    QCoreApplication* events = QCoreApplication::instance();
+    if (!events) {
+        ShowError(message);
         return;
     }
-    // Without an application there is nobody to show the error; it must not unwind through Qt.
-    try {
-        action();
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
+    QTimer::singleShot(0, events, [message] { ShowError(message); });
 }
 
 bool ConfirmDeleteRecord() {
     return CurrentDialogs().MessageBox(QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
                                        MsgIcon::Confirmation, {MsgButton::OK, MsgButton::Cancel},
                                        MsgButton::OK) == MsgButton::OK;
+}
+
+ChangeOffer* SetChangeOffer(ChangeOffer* offer) {
+    ChangeOffer* previous = changeOffer;
+    changeOffer = offer;
+    return previous;
+}
+
+bool MayChange(const TDataSet& ds) {
+    return ds.CanModify() || (changeOffer && changeOffer->Applies(ds));
+}
+
+bool ReadyToChange(TDataSet& ds) {
+    if (ds.CanModify() || !changeOffer || !changeOffer->Applies(ds)) {
+        return true;
+    }
+    return changeOffer->Make(ds);
 }
 
 } // namespace arsenal::ui

@@ -1,0 +1,263 @@
+#include "data/access/MdbReaderProcess.h"
+
+#include "data/DatabaseError.h"
+#include "data/access/AccessSource.h"
+#include "data/access/ReaderLimits.h"
+#include "data/import/PartFile.h"
+#include "data/import/SqliteRegister.h"
+#include "data/sqlite/Sqlite.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace arsenal::data {
+
+namespace {
+
+bool IsExecutable(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Beside the program, else in the program's libexec folder; empty when none is there.
+std::string FindReader() {
+    std::vector<char> self(4096);
+    ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n > 0) {
+        std::string dir(self.data(), static_cast<size_t>(n));
+        dir.erase(dir.find_last_of('/') + 1);
+        for (const std::string& candidate :
+             {dir + kMdbReaderName, dir + "../libexec/arsenal/" + std::string(kMdbReaderName)}) {
+            if (IsExecutable(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    return {};
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// A private temporary folder for the browsing copy, removed with what is in it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/arsenal-mdb-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            int error = errno;
+            throw EDatabaseError(
+                "Не удаётся создать временную папку для чтения базы данных Access: " + FileErrorText(error) + ".");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::remove(File().c_str());
+        ::rmdir(path_.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string File() const { return path_ + "/copy.sqlite"; }
+
+private:
+    std::string path_;
+};
+
+struct FdCloser {
+    int fd = -1;
+    ~FdCloser() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+struct Outcome {
+    int status = 0;
+    bool timedOut = false;
+    std::string error;
+    CopySummary summary;
+};
+
+// One report line of the helper (see MdbReadMain.cpp).
+void TakeLine(const std::string& line, Outcome& outcome, const CopyProgress& progress) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+        parts.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    parts.push_back(line.substr(start));
+    if (parts[0] == "error" && parts.size() >= 2) {
+        outcome.error = line.substr(parts[0].size() + 1);
+    } else if (parts[0] == "done" && parts.size() == 3) {
+        outcome.summary.tables = std::strtoull(parts[1].c_str(), nullptr, 10);
+        outcome.summary.rows = std::strtoll(parts[2].c_str(), nullptr, 10);
+    } else if (parts[0] == "progress" && parts.size() == 4 && progress) {
+        progress(parts[1], std::strtoll(parts[2].c_str(), nullptr, 10), std::strtoll(parts[3].c_str(), nullptr, 10));
+    }
+}
+
+// Runs the reader on `args`, passing its reports on; kills it past the wall limit.
+Outcome RunReader(const std::string& reader, std::vector<std::string> args, const std::string& path,
+                  const CopyProgress& progress) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        int error = errno;
+        throw EDatabaseError("Не удаётся запустить чтение базы данных Access \"" + path +
+                             "\": " + FileErrorText(error) + ".");
+    }
+    FdCloser readEnd{fds[0]};
+    FdCloser writeEnd{fds[1]};
+    args.insert(args.begin(), reader);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    // Spawned, not forked: cheap for a large program, and nothing of ours runs in the child.
+    if (writeEnd.fd == 3) {
+        writeEnd.fd = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
+        ::close(3);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 3);
+    // libmdb dumps page bytes to stdout on some damaged files; that is no output of the program's.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader +
+                             "\": " + FileErrorText(rc) + ".");
+    }
+    ::close(writeEnd.fd);
+    writeEnd.fd = -1;
+
+    Outcome outcome;
+    std::string pending;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(ReaderLimitsFor(FileSize(path)).wallSeconds);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            outcome.timedOut = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        struct pollfd p = {readEnd.fd, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r <= 0) {
+            continue;
+        }
+        char buf[4096];
+        ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break; // the reader closed its end: it has ended
+        }
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
+            TakeLine(pending.substr(0, nl), outcome, progress);
+            pending.erase(0, nl + 1);
+        }
+        if (pending.size() > 65536) {
+            pending.clear(); // not a report of ours
+        }
+    }
+    while (::waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
+    }
+    return outcome;
+}
+
+// Throws the reason the helper gives, or the one its end tells, unless it ended well.
+void CheckOutcome(const Outcome& outcome, const std::string& reader, const std::string& path) {
+    const int status = outcome.status;
+    if (outcome.timedOut) {
+        throw EDatabaseError("Файл \"" + path + "\" не прочитан за " +
+                             std::to_string(ReaderLimitsFor(FileSize(path)).wallSeconds) +
+                             " с: база данных Access в нём, по-видимому, повреждена.");
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return;
+    }
+    if (WIFEXITED(status) && !outcome.error.empty()) {
+        throw EDatabaseError(outcome.error);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader + "\".");
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        throw EDatabaseError("Файл \"" + path +
+                             "\" читается слишком долго: база данных Access в нём, по-видимому, повреждена.");
+    }
+    throw EDatabaseError("Файл \"" + path + "\" повреждён: чтение базы данных Access в нём прервалось аварийно.");
+}
+
+void LoadCopy(const std::string& copy, const std::string& path, sqlite3* target) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    SqliteHandle source(raw);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(raw, rc, path));
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.get(), "main");
+    if (!backup) {
+        throw EDatabaseError(EngineMessage(target, sqlite3_errcode(target), path));
+    }
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        throw EDatabaseError(EngineMessage(target, rc, path));
+    }
+}
+
+} // namespace
+
+void ImportAccessFileIsolated(const std::string& path, sqlite3* target) {
+    std::string reader = FindReader();
+    if (reader.empty()) {
+        // Without the helper the file is still read, only without the shield.
+        ImportAccessFile(path, target);
+        return;
+    }
+    TempFolder folder;
+    Outcome outcome = RunReader(reader, {path, folder.File()}, path, {});
+    CheckOutcome(outcome, reader, path);
+    LoadCopy(folder.File(), path, target);
+}
+
+CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target, const CopyProgress& progress) {
+    std::string reader = FindReader();
+    if (reader.empty()) {
+        AccessSource source(path);
+        std::unique_ptr<SqliteTarget> copy = SqliteTarget::NewFile(target);
+        return CopyRegister(source, *copy, path, progress);
+    }
+    std::vector<std::string> args = {path, target};
+    if (progress) {
+        args.insert(args.begin(), "--progress");
+    }
+    Outcome outcome = RunReader(reader, args, path, progress);
+    CheckOutcome(outcome, reader, path);
+    return outcome.summary;
+}
+
+} // namespace arsenal::data

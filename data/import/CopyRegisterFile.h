@@ -1,0 +1,19 @@
+#pragma once
+// The copy of a register file into a new, editable SQLite file: the one way the program (the
+// editable copy of an Access file) and arsenal-import make one.
+
+#include "data/import/RegisterCopy.h"
+
+#include <string>
+#include <vector>
+
+namespace arsenal::data {
+
+// Copies the register in `source` (an SQLite or an Access file, told by its content; an Access
+// file is read by the reader helper) into `target`, which must not exist. Throws EDatabaseError
+// naming what failed; then no file is left under `target`. `leftOut`, when given, gets what the
+// copy does not carry (views, triggers, ... of an SQLite file).
+CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress = {},
+                             std::vector<std::string>* leftOut = nullptr);
+
+} // namespace arsenal::data

@@ -1,0 +1,127 @@
+#include "data/import/RegisterCopy.h"
+
+#include "data/DatabaseError.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace arsenal::data {
+
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+constexpr std::int64_t kProgressEvery = 8192;
+
+void Mix(std::uint64_t& h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ p[i]) * kFnvPrime;
+    }
+}
+
+void MixValue(std::uint64_t& h, const CopyValue& v) {
+    CopyValue::Kind kind = v.kind;
+    std::int64_t integer = v.integer;
+    // SQLite keeps an integral number in a NUMERIC column as an INTEGER: the same value.
+    if (kind == CopyValue::Real && std::nearbyint(v.real) == v.real && std::fabs(v.real) < 9.2e18) {
+        kind = CopyValue::Integer;
+        integer = static_cast<std::int64_t>(v.real);
+    }
+    Mix(h, &kind, 1);
+    switch (kind) {
+    case CopyValue::Null:
+        break;
+    case CopyValue::Integer:
+        Mix(h, &integer, sizeof integer);
+        break;
+    case CopyValue::Real:
+        Mix(h, &v.real, sizeof v.real);
+        break;
+    case CopyValue::Text:
+    case CopyValue::Blob: {
+        std::uint64_t n = v.bytes.size();
+        Mix(h, &n, sizeof n);
+        Mix(h, v.bytes.data(), v.bytes.size());
+        break;
+    }
+    }
+}
+
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+RowDigest ReadDigest(RegisterSource& source, size_t table) {
+    RowDigest digest;
+    source.Begin(table);
+    while (const CopyRow* row = source.Next()) {
+        digest.Add(*row);
+    }
+    return digest;
+}
+
+} // namespace
+
+void RowDigest::Add(const CopyRow& row) {
+    std::uint64_t h = kFnvOffset;
+    for (const CopyValue& v : row) {
+        MixValue(h, v);
+    }
+    // Spread the bits before adding, so that rows differing in one place do not cancel out.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    sum_ += h;
+    ++rows_;
+}
+
+CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const std::string& sourceName,
+                         const CopyProgress& progress) {
+    const std::vector<CopyTable>& tables = source.Tables();
+    target.CreateTables(tables);
+    std::vector<RowDigest> digests(tables.size());
+    CopySummary summary;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        source.Begin(t);
+        target.BeginRows(t);
+        RowDigest& digest = digests[t];
+        while (const CopyRow* row = source.Next()) {
+            target.Write(*row);
+            digest.Add(*row);
+            if (progress && digest.Rows() % kProgressEvery == 0) {
+                progress(tables[t].name, digest.Rows(), tables[t].rows);
+            }
+        }
+        if (progress) {
+            progress(tables[t].name, digest.Rows(), tables[t].rows);
+        }
+        summary.rows += digest.Rows();
+    }
+    target.Finish();
+
+    std::unique_ptr<RegisterSource> copy = target.ReadBack();
+    if (copy->Tables().size() != tables.size()) {
+        throw EDatabaseError("Копия базы данных \"" + sourceName + "\" не совпала с ней: в копии " +
+                             std::to_string(copy->Tables().size()) + " таблиц вместо " + std::to_string(tables.size()) +
+                             ". Копия удалена.");
+    }
+    for (size_t t = 0; t < tables.size(); ++t) {
+        RowDigest written = ReadDigest(*copy, t);
+        if (written.Rows() != digests[t].Rows()) {
+            throw EDatabaseError("Копия базы данных \"" + sourceName + "\" не совпала с ней: в таблице " +
+                                 Quoted(tables[t].name) + " копии " + std::to_string(written.Rows()) +
+                                 " строк вместо " + std::to_string(digests[t].Rows()) + ". Копия удалена.");
+        }
+        if (written != digests[t]) {
+            throw EDatabaseError("Копия базы данных \"" + sourceName + "\" не совпала с ней: значения таблицы " +
+                                 Quoted(tables[t].name) + " в копии отличаются от исходных. Копия удалена.");
+        }
+    }
+    copy.reset();
+    target.Commit();
+    summary.tables = tables.size();
+    return summary;
+}
+
+} // namespace arsenal::data

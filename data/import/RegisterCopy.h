@@ -1,0 +1,112 @@
+#pragma once
+// A whole register copied into a new one: every table with its columns in order, its key,
+// required fields, indexes and references, and every row. A source reads a register (an Access
+// file, an SQLite file); a target writes one (a new SQLite file; a server later). After the rows,
+// the copy is read back and its row counts and a digest of every value are compared with what
+// was read from the source; a difference is an error. The target makes the copy visible under its
+// name only at the very end, so a copy stopped halfway never looks complete.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arsenal::data {
+
+struct CopyColumn {
+    std::string name;
+    std::string type; // as the register declares it: INTEGER, TEXT(50), DATETIME, BLOB, ...
+    bool notNull = false;
+    std::string defaultSql; // an SQL expression; empty: none
+};
+
+struct CopyIndex {
+    std::string name;
+    std::vector<int> columns; // indexes into the table's columns, in key order
+    std::vector<bool> descending;
+    bool unique = false;
+};
+
+struct CopyReference {
+    std::vector<int> columns; // of this table
+    std::string parent;
+    std::vector<std::string> parentColumns; // empty: the parent's primary key
+    std::string onUpdate;                   // an SQL action (CASCADE, SET NULL, ...); empty: none
+    std::string onDelete;
+};
+
+struct CopyTable {
+    std::string name;
+    std::vector<CopyColumn> columns;
+    std::vector<int> primaryKey; // column indexes in key order; empty: none
+    std::vector<CopyIndex> indexes;
+    std::vector<CopyReference> references;
+    std::int64_t rows = -1; // as the source counts them before reading; -1: not known
+};
+
+// One value as a source reads it. Text is UTF-8; text and binary bytes stay valid until the
+// source's next row.
+struct CopyValue {
+    enum Kind : unsigned char { Null, Integer, Real, Text, Blob };
+    Kind kind = Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+using CopyRow = std::vector<CopyValue>;
+
+class RegisterSource {
+public:
+    virtual ~RegisterSource() = default;
+    virtual const std::vector<CopyTable>& Tables() const = 0;
+    // Starts on the rows of Tables()[table]; Next gives them one by one and nullptr after the
+    // last. Throws EDatabaseError naming the file and table when the rows cannot all be read.
+    virtual void Begin(size_t table) = 0;
+    virtual const CopyRow* Next() = 0;
+};
+
+class RegisterTarget {
+public:
+    virtual ~RegisterTarget() = default;
+    virtual void CreateTables(const std::vector<CopyTable>& tables) = 0;
+    virtual void BeginRows(size_t table) = 0;
+    virtual void Write(const CopyRow& row) = 0;
+    // After the last row: the indexes, then a check of every reference.
+    virtual void Finish() = 0;
+    // The written copy, read back for the comparison with the source.
+    virtual std::unique_ptr<RegisterSource> ReadBack() = 0;
+    // Makes the copy visible under its name. Until then, and when this is not reached, nothing
+    // that looks like a complete copy is left behind.
+    virtual void Commit() = 0;
+};
+
+struct CopySummary {
+    size_t tables = 0;
+    std::int64_t rows = 0;
+};
+
+// Called now and then while a table's rows are copied; `total` is -1 when the source does not know.
+using CopyProgress = std::function<void(const std::string& table, std::int64_t done, std::int64_t total)>;
+
+// Copies, compares and commits; throws EDatabaseError (naming the file, table and what differs)
+// and leaves the target uncommitted on any failure.
+CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const std::string& sourceName,
+                         const CopyProgress& progress = {});
+
+// Order-free digest of a table's rows: equal for equal multisets of rows, numbers compared by
+// value (an integral REAL equals the INTEGER).
+class RowDigest {
+public:
+    void Add(const CopyRow& row);
+    std::int64_t Rows() const { return rows_; }
+    bool operator==(const RowDigest& other) const { return rows_ == other.rows_ && sum_ == other.sum_; }
+    bool operator!=(const RowDigest& other) const { return !(*this == other); }
+
+private:
+    std::int64_t rows_ = 0;
+    std::uint64_t sum_ = 0;
+};
+
+} // namespace arsenal::data

@@ -1,0 +1,77 @@
+#pragma once
+// An SQLite register as the source or the target of a copy (data/import/RegisterCopy.h).
+
+#include "data/import/PartFile.h"
+#include "data/import/RegisterCopy.h"
+#include "data/sqlite/Sqlite.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arsenal::data {
+
+// Reads a register's tables (views, triggers and what else a neutral description cannot carry are
+// listed in LeftOut) inside one read transaction, so the copy is of one moment of the file.
+class SqliteSource : public RegisterSource {
+public:
+    // Opens the file read-only; throws EDatabaseError naming it.
+    static std::unique_ptr<SqliteSource> Open(const std::string& path);
+    // Over a database held open elsewhere; `name` names it in messages.
+    SqliteSource(sqlite3* db, std::string name);
+    ~SqliteSource() override;
+
+    const std::vector<CopyTable>& Tables() const override { return tables_; }
+    void Begin(size_t table) override;
+    const CopyRow* Next() override;
+    // What the copy does not carry, one phrase each ("представление \"Итоги\"").
+    const std::vector<std::string>& LeftOut() const { return leftOut_; }
+
+private:
+    void ReadSchema();
+    CopyTable ReadTable(const std::string& name, bool withoutRowid);
+    void ReadIndexes(CopyTable& table);
+    void ReadReferences(CopyTable& table);
+
+    SqliteHandle owned_;
+    sqlite3* db_;
+    std::string name_;
+    std::vector<CopyTable> tables_;
+    std::vector<std::string> rowOrder_; // per table: the row key to read the rows in, or empty
+    std::vector<std::string> leftOut_;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> rows_;
+    CopyRow row_;
+    bool inTransaction_ = false;
+};
+
+// Writes a new register. Into a new file (NewFile): under a hidden name beside it, renamed at
+// Commit and removed otherwise; or into an empty database held open elsewhere.
+class SqliteTarget : public RegisterTarget {
+public:
+    static std::unique_ptr<SqliteTarget> NewFile(const std::string& path);
+    SqliteTarget(sqlite3* db, std::string name);
+    ~SqliteTarget() override;
+
+    void CreateTables(const std::vector<CopyTable>& tables) override;
+    void BeginRows(size_t table) override;
+    void Write(const CopyRow& row) override;
+    void Finish() override;
+    std::unique_ptr<RegisterSource> ReadBack() override;
+    void Commit() override;
+
+private:
+    SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db);
+    void Exec(const std::string& sql);
+    [[noreturn]] void Fail(int rc);
+    void CheckReferences();
+
+    std::unique_ptr<PartFile> part_;
+    SqliteHandle owned_;
+    sqlite3* db_;
+    std::string name_;
+    std::vector<CopyTable> tables_;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> insert_;
+    bool inTransaction_ = false;
+};
+
+} // namespace arsenal::data

@@ -1,0 +1,251 @@
+#include "data/DatabaseError.h"
+#include "data/ValueFormat.h"
+#include "data/import/SqliteRegister.h"
+
+#include <algorithm>
+
+namespace arsenal::data {
+
+namespace {
+
+// The names SQLite gives the row key, the first that no column of the table takes for itself.
+std::string RowKeyName(const CopyTable& table) {
+    for (const char* key : {"rowid", "_rowid_", "oid"}) {
+        bool taken = std::any_of(table.columns.begin(), table.columns.end(),
+                                 [&](const CopyColumn& c) { return SameName(c.name, key); });
+        if (!taken) {
+            return key;
+        }
+    }
+    return {};
+}
+
+int ColumnIndex(const CopyTable& table, const std::string& name) {
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (SameName(table.columns[i].name, name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string Action(const std::string& rule) {
+    return rule == "NO ACTION" ? std::string() : rule;
+}
+
+} // namespace
+
+std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path) {
+    sqlite3* raw = nullptr;
+    // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
+    std::string name = !path.empty() && path[0] == '/' ? path : "./" + path;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(raw, rc, path));
+    }
+    sqlite3_busy_timeout(raw, 3000);
+    auto source = std::make_unique<SqliteSource>(raw, path);
+    source->owned_ = std::move(db);
+    return source;
+}
+
+SqliteSource::SqliteSource(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(db_, rc, name_));
+    }
+    inTransaction_ = true;
+    ReadSchema();
+}
+
+SqliteSource::~SqliteSource() {
+    rows_.reset();
+    if (inTransaction_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void SqliteSource::ReadSchema() {
+    Statement s(db_,
+                "SELECT type, name, coalesce(sql, '') FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "ORDER BY rowid",
+                name_);
+    std::vector<std::pair<std::string, bool>> tables;
+    while (s.Step()) {
+        std::string type = s.Column(0).text;
+        std::string name = s.Column(1).text;
+        std::string sql = FoldCase(s.Column(2).text);
+        if (type == "view") {
+            leftOut_.push_back("представление \"" + name + "\"");
+        } else if (type == "trigger") {
+            leftOut_.push_back("триггер \"" + name + "\"");
+        } else if (type == "table" && sql.rfind("create virtual", 0) == 0) {
+            leftOut_.push_back("виртуальная таблица \"" + name + "\"");
+        } else if (type == "table") {
+            tables.emplace_back(name, sql.find("without rowid") != std::string::npos);
+        }
+    }
+    for (const auto& [name, withoutRowid] : tables) {
+        tables_.push_back(ReadTable(name, withoutRowid));
+        rowOrder_.push_back(withoutRowid ? std::string() : RowKeyName(tables_.back()));
+    }
+}
+
+CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
+    CopyTable table;
+    table.name = name;
+    Statement s(db_, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)", name_);
+    s.BindText(1, name);
+    std::vector<std::pair<std::int64_t, int>> key;
+    while (s.Step()) {
+        CopyColumn c;
+        c.name = s.Column(0).text;
+        c.type = s.Column(1).text;
+        c.notNull = s.ColumnInteger(2) != 0;
+        c.defaultSql = s.Column(3).text;
+        if (s.ColumnInteger(4) > 0) {
+            key.emplace_back(s.ColumnInteger(4), static_cast<int>(table.columns.size()));
+        }
+        table.columns.push_back(std::move(c));
+    }
+    std::sort(key.begin(), key.end());
+    for (const auto& k : key) {
+        table.primaryKey.push_back(k.second);
+    }
+    if (withoutRowid) {
+        leftOut_.push_back("WITHOUT ROWID у таблицы \"" + name + "\" (она перенесена обычной таблицей)");
+    }
+    ReadIndexes(table);
+    ReadReferences(table);
+    Statement count(db_, "SELECT count(*) FROM " + QuoteIdentifier(name), name_);
+    if (count.Step()) {
+        table.rows = count.ColumnInteger(0);
+    }
+    return table;
+}
+
+void SqliteSource::ReadIndexes(CopyTable& table) {
+    Statement list(db_, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1) ORDER BY seq DESC", name_);
+    list.BindText(1, table.name);
+    while (list.Step()) {
+        std::string name = list.Column(0).text;
+        std::string origin = list.Column(2).text;
+        if (origin == "pk") {
+            continue; // the primary key is part of the table
+        }
+        if (list.ColumnInteger(3) != 0) {
+            leftOut_.push_back("частичный индекс \"" + name + "\"");
+            continue;
+        }
+        CopyIndex index;
+        index.unique = list.ColumnInteger(1) != 0;
+        Statement keys(db_, "SELECT cid, \"desc\", name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno", name_);
+        keys.BindText(1, name);
+        bool plain = true;
+        std::string columns;
+        while (keys.Step()) {
+            int cid = static_cast<int>(keys.ColumnInteger(0));
+            plain = plain && cid >= 0;
+            index.columns.push_back(cid);
+            index.descending.push_back(keys.ColumnInteger(1) != 0);
+            columns += "_" + keys.Column(2).text;
+        }
+        if (!plain || index.columns.empty()) {
+            leftOut_.push_back("индекс по выражению \"" + name + "\"");
+            continue;
+        }
+        // A UNIQUE constraint's own index has a name SQLite keeps for itself.
+        index.name = origin == "u" ? table.name + columns + "_unique" : name;
+        table.indexes.push_back(std::move(index));
+    }
+}
+
+void SqliteSource::ReadReferences(CopyTable& table) {
+    Statement s(db_,
+                "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete FROM pragma_foreign_key_list(?1) "
+                "ORDER BY id, seq",
+                name_);
+    s.BindText(1, table.name);
+    std::int64_t current = -1;
+    while (s.Step()) {
+        if (s.ColumnInteger(0) != current) {
+            current = s.ColumnInteger(0);
+            CopyReference r;
+            r.parent = s.Column(1).text;
+            r.onUpdate = Action(s.Column(4).text);
+            r.onDelete = Action(s.Column(5).text);
+            table.references.push_back(std::move(r));
+        }
+        CopyReference& r = table.references.back();
+        r.columns.push_back(ColumnIndex(table, s.Column(2).text));
+        if (!s.Column(3).IsNull()) {
+            r.parentColumns.push_back(s.Column(3).text);
+        }
+    }
+    // SQLite lists references in reverse order of declaration.
+    std::reverse(table.references.begin(), table.references.end());
+}
+
+void SqliteSource::Begin(size_t table) {
+    const CopyTable& t = tables_.at(table);
+    std::string columns;
+    for (const CopyColumn& c : t.columns) {
+        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.name);
+    }
+    std::string sql = "SELECT " + columns + " FROM " + QuoteIdentifier(t.name);
+    if (!rowOrder_[table].empty()) {
+        sql += " ORDER BY " + rowOrder_[table];
+    }
+    sqlite3_stmt* stmt = nullptr;
+    rows_.reset();
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    rows_.reset(stmt);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(db_, rc, name_));
+    }
+    row_.assign(t.columns.size(), CopyValue());
+}
+
+const CopyRow* SqliteSource::Next() {
+    sqlite3_stmt* s = rows_.get();
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        return nullptr;
+    }
+    if (rc != SQLITE_ROW) {
+        throw EDatabaseError(EngineMessage(db_, rc, name_));
+    }
+    for (size_t i = 0; i < row_.size(); ++i) {
+        int at = static_cast<int>(i);
+        CopyValue& v = row_[i];
+        switch (sqlite3_column_type(s, at)) {
+        case SQLITE_INTEGER:
+            v.kind = CopyValue::Integer;
+            v.integer = sqlite3_column_int64(s, at);
+            break;
+        case SQLITE_FLOAT:
+            v.kind = CopyValue::Real;
+            v.real = sqlite3_column_double(s, at);
+            break;
+        case SQLITE_TEXT:
+            v.kind = CopyValue::Text;
+            v.bytes = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, at)),
+                                       static_cast<size_t>(sqlite3_column_bytes(s, at)));
+            break;
+        case SQLITE_BLOB: {
+            v.kind = CopyValue::Blob;
+            const void* blob = sqlite3_column_blob(s, at);
+            v.bytes =
+                std::string_view(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(s, at)));
+            break;
+        }
+        default:
+            v.kind = CopyValue::Null;
+            break;
+        }
+    }
+    return &row_;
+}
+
+} // namespace arsenal::data

@@ -1,0 +1,196 @@
+#include "data/DatabaseError.h"
+#include "data/import/SqliteRegister.h"
+
+namespace arsenal::data {
+
+namespace {
+
+std::string ColumnList(const CopyTable& table, const std::vector<int>& columns,
+                       const std::vector<bool>& descending = {}) {
+    std::string list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        list += (i ? ", " : "") + QuoteIdentifier(table.columns[static_cast<size_t>(columns[i])].name);
+        if (i < descending.size() && descending[i]) {
+            list += " DESC";
+        }
+    }
+    return list;
+}
+
+std::string CreateTableSql(const CopyTable& table) {
+    std::string sql = "CREATE TABLE " + QuoteIdentifier(table.name) + " (";
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const CopyColumn& c = table.columns[i];
+        sql += (i ? ", " : "") + QuoteIdentifier(c.name);
+        if (!c.type.empty()) {
+            sql += " " + c.type;
+        }
+        if (c.notNull) {
+            sql += " NOT NULL";
+        }
+        if (!c.defaultSql.empty()) {
+            sql += " DEFAULT (" + c.defaultSql + ")";
+        }
+    }
+    if (!table.primaryKey.empty()) {
+        sql += ", PRIMARY KEY (" + ColumnList(table, table.primaryKey) + ")";
+    }
+    for (const CopyReference& r : table.references) {
+        sql += ", FOREIGN KEY (" + ColumnList(table, r.columns) + ") REFERENCES " + QuoteIdentifier(r.parent);
+        if (!r.parentColumns.empty()) {
+            std::string parents;
+            for (const std::string& p : r.parentColumns) {
+                parents += (parents.empty() ? "" : ", ") + QuoteIdentifier(p);
+            }
+            sql += " (" + parents + ")";
+        }
+        if (!r.onUpdate.empty()) {
+            sql += " ON UPDATE " + r.onUpdate;
+        }
+        if (!r.onDelete.empty()) {
+            sql += " ON DELETE " + r.onDelete;
+        }
+    }
+    return sql + ")";
+}
+
+} // namespace
+
+std::unique_ptr<SqliteTarget> SqliteTarget::NewFile(const std::string& path) {
+    auto part = std::make_unique<PartFile>(path);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(part->PartPath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(raw, rc, path));
+    }
+    return std::unique_ptr<SqliteTarget>(new SqliteTarget(std::move(part), std::move(db)));
+}
+
+SqliteTarget::SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db)
+    : part_(std::move(part)), owned_(std::move(db)), db_(owned_.get()), name_(part_->Path()) {
+    // The part is thrown away on any failure and renamed only once it is whole: no journal needed.
+    Exec("PRAGMA journal_mode = OFF");
+    Exec("PRAGMA synchronous = OFF");
+    Exec("PRAGMA locking_mode = EXCLUSIVE");
+}
+
+SqliteTarget::SqliteTarget(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {}
+
+SqliteTarget::~SqliteTarget() {
+    insert_.reset();
+    if (inTransaction_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    owned_.reset(); // closed before the part file goes
+}
+
+void SqliteTarget::Exec(const std::string& sql) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+}
+
+void SqliteTarget::Fail(int rc) {
+    throw EDatabaseError(EngineMessage(db_, rc, name_));
+}
+
+void SqliteTarget::CreateTables(const std::vector<CopyTable>& tables) {
+    tables_ = tables;
+    Exec("BEGIN");
+    inTransaction_ = true;
+    for (const CopyTable& t : tables_) {
+        Exec(CreateTableSql(t));
+    }
+}
+
+void SqliteTarget::BeginRows(size_t table) {
+    const CopyTable& t = tables_.at(table);
+    std::string sql = "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        sql += i ? ", ?" : "?";
+    }
+    sqlite3_stmt* stmt = nullptr;
+    insert_.reset();
+    int rc = sqlite3_prepare_v2(db_, (sql + ")").c_str(), -1, &stmt, nullptr);
+    insert_.reset(stmt);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+}
+
+void SqliteTarget::Write(const CopyRow& row) {
+    sqlite3_stmt* s = insert_.get();
+    for (size_t i = 0; i < row.size(); ++i) {
+        const CopyValue& v = row[i];
+        int at = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case CopyValue::Null:
+            rc = sqlite3_bind_null(s, at);
+            break;
+        case CopyValue::Integer:
+            rc = sqlite3_bind_int64(s, at, v.integer);
+            break;
+        case CopyValue::Real:
+            rc = sqlite3_bind_double(s, at, v.real);
+            break;
+        case CopyValue::Text:
+            // The bytes stay valid until the source's next row, past this step.
+            rc = sqlite3_bind_text(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            break;
+        case CopyValue::Blob:
+            rc = sqlite3_bind_blob(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            Fail(rc);
+        }
+    }
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        Fail(rc);
+    }
+}
+
+void SqliteTarget::Finish() {
+    insert_.reset();
+    for (const CopyTable& t : tables_) {
+        for (const CopyIndex& index : t.indexes) {
+            Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteIdentifier(index.name) +
+                 " ON " + QuoteIdentifier(t.name) + " (" + ColumnList(t, index.columns, index.descending) + ")");
+        }
+    }
+    Exec("COMMIT");
+    inTransaction_ = false;
+    CheckReferences();
+    if (part_) {
+        owned_.reset();
+        db_ = nullptr;
+    }
+}
+
+void SqliteTarget::CheckReferences() {
+    Statement check(db_, "SELECT \"table\", parent FROM pragma_foreign_key_check LIMIT 1", name_);
+    if (check.Step()) {
+        throw EDatabaseError("В таблице \"" + check.Column(0).text + "\" базы данных есть строки, ссылающиеся на " +
+                             "несуществующие строки таблицы \"" + check.Column(1).text + "\": копия не записана.");
+    }
+}
+
+std::unique_ptr<RegisterSource> SqliteTarget::ReadBack() {
+    if (part_) {
+        return SqliteSource::Open(part_->PartPath());
+    }
+    return std::make_unique<SqliteSource>(db_, name_);
+}
+
+void SqliteTarget::Commit() {
+    if (part_) {
+        part_->Publish();
+    }
+}
+
+} // namespace arsenal::data

@@ -1,0 +1,143 @@
+#include "forms/AccessCopyOffer.h"
+
+#include "data/ConnectionString.h"
+#include "data/import/CopyRegisterFile.h"
+#include "data/import/PartFile.h"
+#include "forms/Unit1.h"
+#include "forms/Unit1Connect.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/db/DataControlActions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace arsenal::forms {
+
+namespace {
+
+using ui::MsgButton;
+using ui::MsgIcon;
+
+QString Caption() {
+    return Application ? Application->Title() : QString();
+}
+
+QString Quoted(const std::string& text) {
+    return QStringLiteral("«") + QString::fromStdString(text) + QStringLiteral("»");
+}
+
+std::string AccessFileOf(const TADOTable& table) {
+    auto pairs = data::ParseConnectionString(table.ConnectionString());
+    return data::ConnectionStringValue(pairs, "Data Source").value_or(std::string());
+}
+
+bool Ask(const std::string& source, const std::string& copy, const std::string& obstacle) {
+    QString text = QStringLiteral("Файл ") + Quoted(source) +
+                   QStringLiteral(" — база данных Access: её можно только читать, изменять её строки нельзя.\n\n");
+    if (obstacle.empty()) {
+        text += QStringLiteral("Создать рядом с ним редактируемую копию ") + Quoted(copy) +
+                QStringLiteral(" и продолжить работу в ней?");
+    } else {
+        text += QStringLiteral("Создать её редактируемую копию и продолжить работу в ней? Рядом с ним копию ") +
+                Quoted(copy) + QStringLiteral(" создать нельзя (") + QString::fromStdString(obstacle) +
+                QStringLiteral("): имя копии вы выберете сами.");
+    }
+    text += QStringLiteral("\n\nФайл Access останется без изменений.");
+    return ui::CurrentDialogs().MessageBox(Caption(), text, MsgIcon::Confirmation, {MsgButton::Yes, MsgButton::No},
+                                           MsgButton::Yes) == MsgButton::Yes;
+}
+
+// Asks for the copy's name until one can be made; false when the clerk cancels. The dialog starts
+// beside the Access file when only the name is taken, else in the clerk's home folder.
+bool AskName(std::string& copy) {
+    ui::FileSaveRequest request;
+    request.title = QStringLiteral("Редактируемая копия базы данных Access");
+    request.filter = QStringLiteral("Microsoft DataBase|*.mdb|All files|*");
+    request.defaultSuffix = QStringLiteral("mdb");
+    const QFileInfo proposed(QString::fromStdString(copy));
+    request.fileName = proposed.exists() ? proposed.filePath() : QDir::home().filePath(proposed.fileName());
+    for (;;) {
+        if (!ui::CurrentDialogs().SaveFile(request) || request.fileName.isEmpty()) {
+            return false;
+        }
+        const std::string chosen = request.fileName.toStdString();
+        const std::string obstacle = data::WhyNotCreatable(chosen);
+        if (obstacle.empty()) {
+            copy = chosen;
+            return true;
+        }
+        ui::CurrentDialogs().ShowMessage(Caption(),
+                                         QStringLiteral("Копию нельзя записать в ") + Quoted(chosen) +
+                                             QStringLiteral(": ") + QString::fromStdString(obstacle) +
+                                             QStringLiteral(". Выберите другое имя."),
+                                         MsgIcon::Warning);
+    }
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+class AccessCopyOffer : public ui::ChangeOffer {
+public:
+    bool Applies(const TDataSet& ds) const override {
+        return Form1 && &ds == Form1->ADOTable1 && Form1->ADOTable1->ReadsAccessFile();
+    }
+
+    bool Make(TDataSet&) override {
+        TADOTable* table = Form1->ADOTable1;
+        const std::string source = AccessFileOf(*table);
+        std::string copy = EditableCopyName(source);
+        const std::string obstacle = data::WhyNotCreatable(copy);
+        if (!Ask(source, copy, obstacle)) {
+            return false;
+        }
+        if (!obstacle.empty() && !AskName(copy)) {
+            return false;
+        }
+        {
+            // The copy runs in the reader helper; meanwhile the windows still repaint.
+            WaitCursor wait;
+            data::CopyRegisterFile(source, copy, [](const std::string&, std::int64_t, std::int64_t) {
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        }
+        // The copy keeps the rows in the order the Access file was shown in, so the same position
+        // is the same row.
+        const int row = table->RecNo();
+        ConnectToFile(copy);
+        if (row > 0) {
+            table->SetRecNo(row);
+        }
+        return table->CanModify();
+    }
+};
+
+AccessCopyOffer offer;
+
+} // namespace
+
+void InstallAccessCopyOffer() {
+    ui::SetChangeOffer(&offer);
+}
+
+void RemoveAccessCopyOffer() {
+    ui::SetChangeOffer(nullptr);
+}
+
+std::string EditableCopyName(const std::string& accessFile) {
+    size_t slash = accessFile.find_last_of('/');
+    size_t dot = accessFile.find_last_of('.');
+    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                           ? accessFile.substr(0, dot)
+                           : accessFile;
+    return stem + ".arsenal.mdb";
+}
+
+} // namespace arsenal::forms

@@ -1,0 +1,13 @@
+#pragma once
+// The connect's steps after the file dialog, shared by "Подключиться к БД" and the editable copy
+// of an Access file.
+
+#include <string>
+
+namespace arsenal::forms {
+
+// Gives both datasets of the main window the connection string of `path` and opens the table of
+// the checked radio button, as the connect does once a file is picked.
+void ConnectToFile(const std::string& path);
+
+} // namespace arsenal::forms

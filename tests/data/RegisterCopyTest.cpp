@@ -1,0 +1,136 @@
+// The copy of an SQLite register into a new one: its shape and rows, what a neutral copy leaves
+// out, and a copy that reads back differently from its source, which is thrown away.
+
+#include "FileChecks.h"
+#include "TestFiles.h"
+#include "data/DatabaseError.h"
+#include "data/import/CopyRegisterFile.h"
+#include "data/import/SqliteRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace arsenal::test;
+namespace data = arsenal::data;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+size_t Entries(const std::string& folder) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// A writer that loses a row, changes a value or adds one before the copy is read back: the
+// comparison must find it.
+class FaultyTarget : public data::RegisterTarget {
+public:
+    enum Fault { LoseRow, ChangeValue, AddRow };
+    FaultyTarget(const std::string& path, Fault fault) : target_(data::SqliteTarget::NewFile(path)), fault_(fault) {}
+
+    void CreateTables(const std::vector<data::CopyTable>& tables) override { target_->CreateTables(tables); }
+    void BeginRows(size_t table) override {
+        table_ = table;
+        row_ = 0;
+        target_->BeginRows(table);
+    }
+    void Write(const data::CopyRow& row) override {
+        const bool hit = table_ == 0 && row_++ == 2; // Сидоров, whom no other row names
+        if (hit && fault_ == LoseRow) {
+            return;
+        }
+        data::CopyRow written = row;
+        if (hit && fault_ == ChangeValue) {
+            written[1].bytes = "Сидоров Пётр Ильич!";
+        }
+        target_->Write(written);
+        if (hit && fault_ == AddRow) {
+            written[0].integer = 99;
+            target_->Write(written);
+        }
+    }
+    void Finish() override { target_->Finish(); }
+    std::unique_ptr<data::RegisterSource> ReadBack() override { return target_->ReadBack(); }
+    void Commit() override { target_->Commit(); }
+
+private:
+    std::unique_ptr<data::SqliteTarget> target_;
+    Fault fault_;
+    size_t table_ = 0;
+    int row_ = 0;
+};
+
+} // namespace
+
+TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
+    TempDir dir;
+    const std::string source = MakeRegister(dir);
+    ExecSql(source, R"(
+        CREATE TABLE Photos (ID INTEGER PRIMARY KEY, Picture BLOB, Price REAL DEFAULT 1.5, Seen BOOLEAN NOT NULL);
+        INSERT INTO Photos VALUES (1, x'00ff10', 2.25, 1), (2, NULL, 1e300, 0);
+        CREATE TABLE Shadowed (rowid TEXT, oid TEXT, _rowid_ TEXT, Note TEXT);
+        INSERT INTO Shadowed VALUES ('c', 'b', 'a', 'третья'), ('a', 'c', 'b', 'первая');
+        CREATE TABLE Pairs (A INTEGER, B TEXT, PRIMARY KEY (A, B)) WITHOUT ROWID;
+        INSERT INTO Pairs VALUES (2, 'б'), (1, 'а');
+        CREATE VIEW Armed AS SELECT FIO FROM Sotrudniki JOIN Guns USING (ID_S);
+        CREATE TRIGGER Stamp AFTER INSERT ON Kontrol BEGIN SELECT 1; END;
+    )");
+    const std::string before = Sha256(source);
+    const std::string copy = dir.Path("copy.mdb");
+    std::vector<std::string> leftOut;
+    data::CopySummary summary = data::CopyRegisterFile(source, copy, {}, &leftOut);
+    EXPECT_EQ(summary.tables, 6u);
+    EXPECT_EQ(summary.rows, 14);
+    EXPECT_EQ(Sha256(source), before);
+
+    for (const char* sql : {
+             "SELECT * FROM Sotrudniki ORDER BY ID_S",
+             "SELECT * FROM Guns ORDER BY ID_G",
+             "SELECT * FROM Kontrol ORDER BY rowid",
+             "SELECT ID, hex(Picture), typeof(Picture), Price, Seen FROM Photos ORDER BY ID",
+             "SELECT * FROM Shadowed ORDER BY _rowid_",
+             "SELECT * FROM Pairs",
+             "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('Photos')",
+             "SELECT name, type, \"notnull\", pk FROM pragma_table_info('Guns')",
+             "SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list('Kontrol') ORDER BY \"from\"",
+             "SELECT \"unique\" FROM pragma_index_list('Guns') WHERE \"unique\"",
+             "SELECT name FROM pragma_index_list('Kontrol') ORDER BY name",
+         }) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(QueryRows(copy, sql), QueryRows(source, sql));
+    }
+    EXPECT_EQ(QueryOne(copy, "SELECT group_concat(Note, ', ') FROM Shadowed"), "третья, первая")
+        << "in the source's order";
+    EXPECT_EQ(leftOut,
+              (std::vector<std::string>{"представление \"Armed\"", "триггер \"Stamp\"",
+                                        "WITHOUT ROWID у таблицы \"Pairs\" (она перенесена обычной таблицей)"}));
+}
+
+TEST(RegisterCopy, ACopyThatReadsBackDifferentlyIsAnErrorAndIsRemoved) {
+    const struct {
+        FaultyTarget::Fault fault;
+        const char* said;
+    } cases[] = {
+        {FaultyTarget::LoseRow, "2 строк вместо 3"},
+        {FaultyTarget::ChangeValue, "отличаются"},
+        {FaultyTarget::AddRow, "4 строк вместо 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        TempDir dir;
+        const std::string source = MakeRegister(dir);
+        const std::string copy = dir.Path("copy.mdb");
+        try {
+            std::unique_ptr<data::SqliteSource> from = data::SqliteSource::Open(source);
+            FaultyTarget to(copy, c.fault);
+            data::CopyRegister(*from, to, source);
+            ADD_FAILURE() << "the difference went unnoticed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Sotrudniki"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_EQ(Entries(dir.Dir()), 1u) << "the half-made copy is gone";
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What every data-aware control (grid, navigator bar, field edit) has: a data link of its own
+// kind, through which it follows the dataset of its data source, and the DataSource property
+// read and set through that link.
+
+#include "ui/Control.h"
+
+#include <memory>
+
+class TDataLink;
+class TDataSource;
+
+class TDataControl : public TControl {
+public:
+    ~TDataControl() override;
+
+    TDataSource* DataSource() const;
+    // Follows `source` from now on and shows what its dataset holds. A failure of the control's
+    // link while the dataset is opened to it (a field edit's missing field) is thrown.
+    void SetDataSource(TDataSource* source);
+
+protected:
+    // `link` is the control's own; it lets go of its data source quietly when the control goes.
+    TDataControl(TComponent* owner, QWidget* widget, std::unique_ptr<TDataLink> link);
+    TDataLink* DataLink() const { return link_.get(); }
+    // The data source has changed: show what the new one holds.
+    virtual void DataSourceChanged() = 0;
+
+private:
+    std::unique_ptr<TDataLink> link_;
+};
