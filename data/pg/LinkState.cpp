@@ -86,7 +86,7 @@ LinkState::Asked LinkState::AskPassword(const std::string& user, bool again) {
     if (!answer) {
         return Asked::Cancelled;
     }
-    password_ = std::make_unique<Secret>(std::move(*answer));
+    password_ = std::make_unique<Secret>(*answer);
     Secret::Wipe(*answer);
     return Asked::Given;
 }

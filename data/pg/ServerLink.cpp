@@ -256,7 +256,7 @@ std::string ServerLink::ServerName() const {
     if (hosts.empty()) {
         std::string service = Param("service");
         if (!service.empty()) {
-            return "из службы " + Quoted(service);
+            return "служба " + service;
         }
         hosts = "localhost";
     }
@@ -288,7 +288,7 @@ std::string ServerLink::ServerName() const {
 
 std::string ServerLink::DatabaseName() const {
     std::string db = Param("dbname");
-    return db.empty() ? "из службы " + Quoted(Param("service")) : db;
+    return db.empty() ? "служба " + Param("service") : db;
 }
 
 ServerLink ReadServerLink(const std::string& path) {

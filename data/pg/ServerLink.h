@@ -23,7 +23,8 @@ struct ServerLink {
     // The value of a parameter, empty when the link does not set it.
     std::string Param(const std::string& keyword) const;
     // The server as messages name it: its hosts and ports as the link gives them ("db1:5432,
-    // db2:5432"), the socket folder, the service, or "localhost" when the link names none.
+    // db2:5432"), the socket folder, "служба NAME" for a service, or "localhost" when the link
+    // names none.
     std::string ServerName() const;
     // The database as messages name it (from the service file when only a service is named).
     std::string DatabaseName() const;

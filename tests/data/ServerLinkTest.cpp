@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"postgresql://db.example/%D1%87%D0%BE%D0%BF?sslmode=verify-full&sslrootcert=/etc/ca.crt",
                            "db.example", "чоп"},
                       Good{"\xEF\xBB\xBFpostgresql://db.example/chop", "db.example", "chop"},
-                      Good{"service=chop", "из службы \"chop\"", "из службы \"chop\""},
-                      Good{"service = chop sslmode=require\n", "из службы \"chop\"", "из службы \"chop\""}));
+                      Good{"service=chop", "служба chop", "служба chop"},
+                      Good{"service = chop sslmode=require\n", "служба chop", "служба chop"}));
 
 struct Bad {
     const char* text;
