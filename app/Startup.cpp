@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PlatformApplication.h"
 #include "ui/StandardClasses.h"
+#include "ui/db/ConnectPrompts.h"
 #include "ui/db/DataClasses.h"
 
 namespace arsenal::app {
@@ -19,6 +20,7 @@ void RegisterClasses() {
     ui::RegisterDataClasses();
     forms::RegisterFormClasses();
     office::RegisterCalcServer();
+    ui::InstallConnectPrompts();
 }
 
 void CreateForms() {

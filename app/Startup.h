@@ -13,8 +13,9 @@ struct StartupHooks {
     std::function<void()> beforeLoop;
 };
 
-// The classes the stored layouts name, one call per layer, and the spreadsheet program the report
-// reaches (LibreOffice Calc for Excel's application class). RunStartup calls it first.
+// The classes the stored layouts name, one call per layer, the spreadsheet program the report
+// reaches (LibreOffice Calc for Excel's application class), and the prompts the datasets ask
+// through the windows' dialogs (a server's password). RunStartup calls it first.
 void RegisterClasses();
 
 // Start-up steps 3 to 5: Form1 (the main window), then Form2 and Form3, hidden.

@@ -3,6 +3,8 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
+#include "data/pg/ServerConnection.h"
+#include "data/pg/ServerLink.h"
 #include "data/sqlite/SqliteConnection.h"
 
 #include <cerrno>
@@ -89,7 +91,7 @@ ConnectPrompts& Prompts() {
 
 } // namespace
 
-std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts&) {
+std::shared_ptr<Connection> OpenConnection(const std::string& path, const ConnectPrompts& prompts) {
     if (path.empty()) {
         throw EDatabaseError(messages::NoFileNamed(), EDatabaseError::Kind::Missing);
     }
@@ -107,6 +109,9 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
             TooShort(path, h.size, "база данных Access в нём повреждена");
         }
         return sqlite::SqliteConnection::OpenAccessCopy(path);
+    }
+    if (pg::LooksLikeServerLink(h.bytes)) {
+        return pg::ServerConnection::Open(path, prompts);
     }
     if (h.size < 100) {
         TooShort(path, h.size, "это не база данных");

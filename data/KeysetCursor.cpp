@@ -24,13 +24,17 @@ size_t KeysetCursor::CachedRows() const {
 }
 
 void KeysetCursor::Reload() {
+    // Counted first: when counting fails (a server gone away), the rows shown stay shown.
+    const std::int64_t count = store_->Count();
     chunks_.Clear();
     pages_.Clear();
-    count_ = store_->Count();
+    count_ = count;
 }
 
 void KeysetCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
     if (selection_.Take(filter, order)) {
+        chunks_.Clear();
+        pages_.Clear();
         store_->Select(selection_.filter, selection_.order);
         Reload();
     }

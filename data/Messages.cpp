@@ -221,7 +221,8 @@ std::string FileTooShort(const std::string& path, long long bytes, const std::st
 }
 
 std::string NotADatabase(const std::string& path) {
-    return "Файл " + Quoted(path) + " не является базой данных (ни SQLite, ни Access).";
+    return "Файл " + Quoted(path) +
+           " не является базой данных (ни SQLite, ни Access, ни ссылкой на сервер PostgreSQL).";
 }
 
 } // namespace arsenal::data::messages

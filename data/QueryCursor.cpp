@@ -23,13 +23,16 @@ void QueryCursor::Rewind() {
 }
 
 void QueryCursor::Reload() {
+    // Counted first: when counting fails (a server gone away), the rows shown stay shown.
+    const std::int64_t count = store_->Count();
     pages_.Clear();
-    count_ = store_->Count();
+    count_ = count;
     Rewind();
 }
 
 void QueryCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
     if (selection_.Take(filter, order)) {
+        pages_.Clear();
         store_->Select(selection_.filter, selection_.order);
         Reload();
     }

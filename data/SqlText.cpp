@@ -100,6 +100,25 @@ std::vector<SqlToken> SqlTokens(const std::string& sql) {
     return tokens;
 }
 
+std::string QuoteName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+std::string WithoutTrailingSemicolons(const std::string& sql) {
+    size_t end = sql.size();
+    while (end > 0 && (std::isspace(static_cast<unsigned char>(sql[end - 1])) || sql[end - 1] == ';')) {
+        --end;
+    }
+    return sql.substr(0, end);
+}
+
 std::string NameAt(const std::vector<SqlToken>& tokens, std::size_t offset) {
     auto it = std::find_if(tokens.begin(), tokens.end(), [&](const SqlToken& t) { return t.offset == offset; });
     size_t i = static_cast<size_t>(it - tokens.begin());

@@ -25,6 +25,12 @@ struct SqlToken {
 
 std::vector<SqlToken> SqlTokens(const std::string& sql);
 
+// A name quoted for SQL text: "name", inner quotes doubled, as every engine's dialect reads it.
+std::string QuoteName(const std::string& name);
+
+// The text without trailing blanks and semicolons, so that it can stand inside a subquery.
+std::string WithoutTrailingSemicolons(const std::string& sql);
+
 // The name whose token starts at `offset`, with the parts joined to it by dots ("g.Model");
 // empty when no name starts there.
 std::string NameAt(const std::vector<SqlToken>& tokens, std::size_t offset);

@@ -4,8 +4,10 @@
 #include "data/ConnectionString.h"
 #include "data/DatabaseError.h"
 #include "data/Engine.h"
+#include "data/pg/ServerLink.h"
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -61,6 +63,19 @@ void Refused(ReadOutcome& outcome, const EDatabaseError& e) {
 ReadOutcome ReadEverything(const std::string& path) {
     ReadOutcome outcome;
     std::vector<std::string> tables;
+    // A server link is read, never followed: damaged bytes must not reach out to the network.
+    std::ifstream in(path, std::ios::binary);
+    std::string head(100, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (arsenal::data::pg::LooksLikeServerLink(head)) {
+        try {
+            arsenal::data::pg::ReadServerLink(path);
+        } catch (const EDatabaseError& e) {
+            Refused(outcome, e);
+        }
+        return outcome;
+    }
     try {
         auto connection = arsenal::data::OpenConnection(path);
         outcome.opened = true;

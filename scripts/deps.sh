@@ -8,8 +8,10 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # Qt 6 Widgets with the offscreen (libqt6gui6) and xcb (qt6-qpa-plugins) platforms
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    # the database engines: SQLite read/write, Access read through libmdb
+    # the database engines: SQLite read/write, Access read through libmdb, PostgreSQL through libpq
     libsqlite3-dev sqlite3 mdbtools-dev
+    # the server register: libpq, and PostgreSQL with openssl for the tests' own servers
+    libpq-dev postgresql postgresql-client openssl
     # the spreadsheet program and its SDK (cppumaker, UNO headers and libraries)
     libreoffice-calc libreoffice-dev libreoffice-script-provider-python
     # a display for screenshots, and the tools to look at it

@@ -1,10 +1,12 @@
 #pragma once
 // Every modal interaction of the program goes through one Dialogs object: message boxes and
-// confirmations, the file-open and file-save dialogs and the input box. The program uses QtDialogs; tests
+// confirmations, the file-open and file-save dialogs, the input box and the password box. The program
+// uses QtDialogs; tests
 // install ScriptedDialogs, which answers from a queue and records every box shown.
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace arsenal::ui {
@@ -42,6 +44,9 @@ public:
     virtual bool SaveFile(FileSaveRequest& request) = 0;
     // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
     virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+    // Asks for a secret in a masked line: the text on OK, nullopt on Cancel or close. What was
+    // typed is never shown, kept or recorded by the box.
+    virtual std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) = 0;
 
     MsgButton ShowMessage(const QString& caption, const QString& text, MsgIcon icon) {
         return MessageBox(caption, text, icon, {MsgButton::OK}, MsgButton::OK);

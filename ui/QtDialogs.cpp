@@ -60,6 +60,28 @@ QWidget* ActiveWindow() {
     return QApplication::activeWindow();
 }
 
+// A prompt over one line of text, with OK (the default) and Cancel; the line has the focus.
+struct LineDialog {
+    LineDialog(const QString& caption, const QString& prompt) : dialog(ActiveWindow()) {
+        dialog.setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(&dialog);
+        label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        edit = new QLineEdit(&dialog);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        layout->addWidget(buttons);
+        edit->setFocus();
+    }
+    QDialog dialog;
+    QLabel* label = nullptr;
+    QLineEdit* edit = nullptr;
+};
+
 // The entries of a filter "desc|pattern|..." as the Qt dialog lists them.
 QStringList NameFilters(const QString& filter) {
     QStringList filters;
@@ -171,24 +193,26 @@ bool QtDialogs::SaveFile(FileSaveRequest& request) {
 }
 
 QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-    QDialog dialog(ActiveWindow());
-    dialog.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(prompt, &dialog);
-    label->setTextFormat(Qt::PlainText);
-    auto* edit = new QLineEdit(&dialog);
-    edit->setMaxLength(255);
-    edit->setText(defaultText.left(255));
-    edit->selectAll();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    edit->setFocus();
-    return dialog.exec() == QDialog::Accepted ? edit->text() : defaultText;
+    LineDialog box(caption, prompt);
+    box.edit->setMaxLength(255);
+    box.edit->setText(defaultText.left(255));
+    box.edit->selectAll();
+    return box.dialog.exec() == QDialog::Accepted ? box.edit->text() : defaultText;
+}
+
+std::optional<QString> QtDialogs::PasswordBox(const QString& caption, const QString& prompt) {
+    LineDialog box(caption, prompt);
+    box.label->setWordWrap(true);
+    box.edit->setEchoMode(QLineEdit::Password);
+    // The secret is not offered to input methods or the clipboard.
+    box.edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    box.edit->setMinimumWidth(320);
+    std::optional<QString> answer;
+    if (box.dialog.exec() == QDialog::Accepted) {
+        answer = box.edit->text();
+    }
+    box.edit->clear();
+    return answer;
 }
 
 } // namespace arsenal::ui

@@ -12,6 +12,7 @@ public:
     bool OpenFile(FileOpenRequest& request) override;
     bool SaveFile(FileSaveRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 };
 
 } // namespace arsenal::ui

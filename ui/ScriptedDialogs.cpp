@@ -17,6 +17,8 @@ const char* KindName(ScriptedDialogs::Kind kind) {
         return "file-save dialog";
     case ScriptedDialogs::Kind::Input:
         return "input box";
+    case ScriptedDialogs::Kind::Password:
+        return "password box";
     }
     return "dialog";
 }
@@ -49,6 +51,14 @@ void ScriptedDialogs::AnswerText(const QString& text) {
 
 void ScriptedDialogs::CancelInput() {
     answers_.push_back({Kind::Input, false, MsgButton::Cancel, {}, 0});
+}
+
+void ScriptedDialogs::AnswerPassword(const QString& password) {
+    answers_.push_back({Kind::Password, true, MsgButton::OK, password, 0});
+}
+
+void ScriptedDialogs::CancelPassword() {
+    answers_.push_back({Kind::Password, false, MsgButton::Cancel, {}, 0});
 }
 
 ScriptedDialogs::Shown& ScriptedDialogs::Note(Kind kind, const QString& caption) {
@@ -142,6 +152,16 @@ QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
         return defaultText;
     }
     return answer.text.left(255);
+}
+
+std::optional<QString> ScriptedDialogs::PasswordBox(const QString& caption, const QString& prompt) {
+    Note(Kind::Password, caption).text = prompt;
+
+    Answer answer{};
+    if (!Take(Kind::Password, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
+        return std::nullopt;
+    }
+    return answer.text;
 }
 
 } // namespace arsenal::ui

@@ -13,12 +13,12 @@ namespace arsenal::ui {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, FileOpen, FileSave, Input };
+    enum class Kind { Message, FileOpen, FileSave, Input, Password };
 
     struct Shown {
         Kind kind = Kind::Message;
         QString caption;
-        QString text; // message text, or the input box's prompt
+        QString text; // message text, or the input or password box's prompt
         MsgIcon icon = MsgIcon::None;
         std::vector<MsgButton> buttons;
         MsgButton defaultButton = MsgButton::None;
@@ -35,6 +35,8 @@ public:
     void CancelSave();
     void AnswerText(const QString& text);
     void CancelInput();
+    void AnswerPassword(const QString& password); // the next password box; never recorded
+    void CancelPassword();
 
     const std::vector<Shown>& Record() const { return shown_; }
     void ClearRecord() { shown_.clear(); }
@@ -49,6 +51,7 @@ public:
     bool OpenFile(FileOpenRequest& request) override;
     bool SaveFile(FileSaveRequest& request) override;
     QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 
 private:
     struct Answer {

@@ -7,18 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/mkdemo" "$work/big.mdb" --kontrol-rows 1000000
 
-best_us() {
-    local best=
-    for _ in $(seq 1 15); do
-        local s e t
-        s=$(date +%s%N)
-        "$@" >/dev/null
-        e=$(date +%s%N)
-        t=$(((e - s) / 1000))
-        if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    done
-    echo "$best"
-}
+. "$(dirname "$0")/best-of.sh"
 
 ours=$(best_us "$build/bench/open_table" "$work/big.mdb" Kontrol)
 theirs=$(best_us sqlite3 "$work/big.mdb" "SELECT count(*) FROM Kontrol; SELECT * FROM Kontrol LIMIT 40")

@@ -12,20 +12,11 @@ namespace {
 
 const char* const kFilterParameter = ":arsenal_filter";
 
-// The text without trailing blanks and semicolons, so that it can stand inside a subquery.
-std::string StripTail(const std::string& sql) {
-    size_t end = sql.size();
-    while (end > 0 && (std::isspace(static_cast<unsigned char>(sql[end - 1])) || sql[end - 1] == ';')) {
-        --end;
-    }
-    return sql.substr(0, end);
-}
-
 } // namespace
 
 SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql,
                                    QueryParameters params)
-    : connection_(std::move(connection)), sql_(StripTail(sql)), params_(std::move(params)) {
+    : connection_(std::move(connection)), sql_(WithoutTrailingSemicolons(sql)), params_(std::move(params)) {
     if (sql_.empty()) {
         throw EDatabaseError("Текст команды пуст: выполнять нечего.");
     }

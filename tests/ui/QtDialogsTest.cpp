@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
@@ -67,6 +68,44 @@ TEST(QtDialogs, InputBoxOffersTheDefaultSelectedAndReturnsTheTextOnlyOnOk) {
         EXPECT_EQ(caption, QStringLiteral("Запрос"));
         EXPECT_EQ(prompt, QStringLiteral("Введите Model_guns"));
         EXPECT_EQ(selected, c.defaultText);
+    }
+}
+
+TEST(QtDialogs, PasswordBoxMasksTheTextAndGivesItOnlyOnOk) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"OK", Qt::Key_Return, QStringLiteral("Пароль 1")},
+        {"Cancel", Qt::Key_Escape, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString prompt;
+        QString caption;
+        QString shown;
+        bool masked = false;
+        const std::optional<QString> result = WithModal<std::optional<QString>>(
+            [&](QWidget* modal) {
+                caption = modal->windowTitle();
+                auto* label = modal->findChild<QLabel*>();
+                prompt = label ? label->text() : QString();
+                auto* edit = modal->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                masked = edit->echoMode() == QLineEdit::Password;
+                for (const QChar ch : QStringLiteral("Пароль 1")) {
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                }
+                shown = edit->displayText();
+                QTest::keyClick(edit, c.key);
+            },
+            [&] { return QtDialogs().PasswordBox(QStringLiteral("Арсенал"), QStringLiteral("Введите пароль")); });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(caption, QStringLiteral("Арсенал"));
+        EXPECT_EQ(prompt, QStringLiteral("Введите пароль"));
+        EXPECT_TRUE(masked);
+        EXPECT_FALSE(shown.contains(QStringLiteral("Пароль"))) << shown.toStdString();
     }
 }
 

@@ -128,9 +128,56 @@ struct Period {
     std::int64_t put; // -1: still out
 };
 
-void Fill(sqlite3* db, const std::string& path, const DemoOptions& o) {
+// Writes the rows into the SQLite file through prepared statements.
+class SqliteSink : public DemoSink {
+public:
+    SqliteSink(sqlite3* db, const std::string& path)
+        : employee_(db, "INSERT INTO Sotrudniki (ID_S, FIO, Telefon, Adress, License) VALUES (?, ?, ?, ?, ?)", path),
+          gun_(db, "INSERT INTO Guns (ID_G, Model_guns, \"№_Identifick\", ID_S) VALUES (?, ?, ?, ?)", path),
+          use_(db, "INSERT INTO Kontrol (ID_S, ID_G, Date_take, Date_put) VALUES (?, ?, ?, ?)", path) {}
+
+    void Employee(const DemoEmployee& e) override {
+        employee_.BindInteger(1, e.id);
+        employee_.BindText(2, e.fio);
+        employee_.BindText(3, e.phone);
+        employee_.BindText(4, e.address);
+        employee_.BindText(5, e.license);
+        employee_.Step();
+        employee_.Reset();
+    }
+    void Gun(const DemoGun& g) override {
+        gun_.BindInteger(1, g.id);
+        gun_.BindText(2, g.model);
+        gun_.BindText(3, g.serial);
+        if (g.holder) {
+            gun_.BindInteger(4, g.holder);
+        } else {
+            gun_.Bind(4, arsenal::data::Value());
+        }
+        gun_.Step();
+        gun_.Reset();
+    }
+    void Use(const DemoUse& u) override {
+        use_.BindInteger(1, u.employee);
+        use_.BindInteger(2, u.gun);
+        use_.BindText(3, u.take);
+        if (u.put.empty()) {
+            use_.Bind(4, arsenal::data::Value());
+        } else {
+            use_.BindText(4, u.put);
+        }
+        use_.Step();
+        use_.Reset();
+    }
+
+private:
+    Statement employee_, gun_, use_;
+};
+
+} // namespace
+
+void GenerateDemo(const DemoOptions& o, DemoSink& sink) {
     Random r;
-    Statement emp(db, "INSERT INTO Sotrudniki (ID_S, FIO, Telefon, Adress, License) VALUES (?, ?, ?, ?, ?)", path);
     for (int i = 1; i <= o.employees; ++i) {
         std::string fio;
         if (r.Below(8) == 0) {
@@ -142,31 +189,18 @@ void Fill(sqlite3* db, const std::string& path, const DemoOptions& o) {
         std::string address = std::string(r.Pick(kCities)) + ", " + r.Pick(kStreets) + ", д. " +
                               std::to_string(1 + r.Below(120)) + ", кв. " + std::to_string(1 + r.Below(300));
         std::string license = "УЧО " + Digits(r, 2) + " № " + Digits(r, 7);
-        emp.BindInteger(1, i);
-        emp.BindText(2, fio);
-        emp.BindText(3, phone);
-        emp.BindText(4, address);
-        emp.BindText(5, license);
-        emp.Step();
-        emp.Reset();
+        sink.Employee({i, fio, phone, address, license});
     }
-    Statement gun(db, "INSERT INTO Guns (ID_G, Model_guns, \"№_Identifick\", ID_S) VALUES (?, ?, ?, ?)", path);
     std::vector<int> holder(static_cast<size_t>(o.guns) + 1, 0);
     for (int g = 1; g <= o.guns; ++g) {
-        gun.BindInteger(1, g);
-        gun.BindText(2, r.Pick(kModels));
+        const std::string model = r.Pick(kModels);
         // Unique by construction: the running number is part of the serial.
         char serial[32];
         std::snprintf(serial, sizeof serial, "%s %02d%05d", r.Pick(kSerialLetters), 90 + r.Below(10), 10000 + g * 137);
-        gun.BindText(3, serial);
         if (o.employees > 0 && r.Below(6) != 0) {
             holder[static_cast<size_t>(g)] = 1 + r.Below(o.employees);
-            gun.BindInteger(4, holder[static_cast<size_t>(g)]);
-        } else {
-            gun.Bind(4, arsenal::data::Value());
         }
-        gun.Step();
-        gun.Reset();
+        sink.Gun({g, model, serial, holder[static_cast<size_t>(g)]});
     }
     if (o.kontrolRows == 0 || o.guns == 0 || o.employees == 0) {
         return;
@@ -203,22 +237,11 @@ void Fill(sqlite3* db, const std::string& path, const DemoOptions& o) {
         }
     }
     std::sort(periods.begin(), periods.end(), [](const Period& a, const Period& b) { return a.take < b.take; });
-    Statement log(db, "INSERT INTO Kontrol (ID_S, ID_G, Date_take, Date_put) VALUES (?, ?, ?, ?)", path);
     for (const Period& p : periods) {
-        log.BindInteger(1, p.employee);
-        log.BindInteger(2, p.gun);
-        log.BindText(3, arsenal::data::FormatDateTimeStorage(FromMinutes(p.take)));
-        if (p.put < 0) {
-            log.Bind(4, arsenal::data::Value());
-        } else {
-            log.BindText(4, arsenal::data::FormatDateTimeStorage(FromMinutes(p.put)));
-        }
-        log.Step();
-        log.Reset();
+        sink.Use({p.employee, p.gun, arsenal::data::FormatDateTimeStorage(FromMinutes(p.take)),
+                  p.put < 0 ? std::string() : arsenal::data::FormatDateTimeStorage(FromMinutes(p.put))});
     }
 }
-
-} // namespace
 
 void WriteDemoDatabase(const std::string& path, const DemoOptions& options) {
     std::string temp = path + ".new";
@@ -234,7 +257,8 @@ void WriteDemoDatabase(const std::string& path, const DemoOptions& options) {
             Execute(db.get(), "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", temp);
             Transaction tx(db.get(), temp, Transaction::Lock::Deferred);
             Execute(db.get(), kSchema, temp);
-            Fill(db.get(), temp, options);
+            SqliteSink sink(db.get(), temp);
+            GenerateDemo(options, sink);
             tx.Commit();
         } catch (...) {
             db.reset();

@@ -1,22 +1,28 @@
 // mkdemo FILE [--kontrol-rows N]
+// mkdemo --server URI LINKFILE [--kontrol-rows N]
 #include "tools/mkdemo/DemoData.h"
+#include "tools/mkdemo/ServerDemo.h"
 
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage() {
-    std::cerr << "Использование: mkdemo ФАЙЛ [--kontrol-rows N]\n";
+    std::cerr << "Использование: mkdemo ФАЙЛ [--kontrol-rows N]\n"
+                 "               mkdemo --server АДРЕС ФАЙЛ_ССЫЛКИ [--kontrol-rows N]\n"
+                 "АДРЕС — строка подключения PostgreSQL, например postgresql://admin@сервер/chop.\n";
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file;
+    std::vector<std::string> names;
+    bool server = false;
     arsenal::tools::DemoOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -31,17 +37,23 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.kontrolRows = static_cast<int>(n);
-        } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-            file = arg;
+        } else if (arg == "--server") {
+            server = true;
+        } else if (!arg.empty() && arg[0] != '-') {
+            names.push_back(arg);
         } else {
             return Usage();
         }
     }
-    if (file.empty()) {
+    if (names.size() != (server ? 2u : 1u)) {
         return Usage();
     }
     try {
-        arsenal::tools::WriteDemoDatabase(file, options);
+        if (server) {
+            arsenal::tools::WriteServerDemo(names[0], names[1], options);
+        } else {
+            arsenal::tools::WriteDemoDatabase(names[0], options);
+        }
     } catch (const std::exception& e) {
         std::cerr << "mkdemo: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,221 @@
+#include "data/pg/Catalog.h"
+
+#include "core/Names.h"
+#include "data/Messages.h"
+
+#include <set>
+
+namespace arsenal::data::pg {
+
+namespace {
+
+using Kind = EDatabaseError::Kind;
+
+using messages::Quoted;
+
+const char* const kVisibleTables = "SELECT c.oid::text, c.relname, c.relkind::text FROM pg_catalog.pg_class c"
+                                   " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                   " WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition"
+                                   " AND n.nspname NOT IN ('pg_catalog', 'information_schema')"
+                                   " AND n.nspname NOT LIKE 'pg\\_toast%'"
+                                   " AND pg_catalog.pg_table_is_visible(c.oid)";
+
+struct Column {
+    std::string name;
+    unsigned type = 0;
+    int modifier = -1;
+    bool notNull = false;
+    bool hasDefault = false;
+    std::string identity;  // "a" always, "d" by default, "" none
+    std::string generated; // "s" stored, "" none
+    std::string typeName;
+    bool ordered = true; // the type has a default btree operator class, hence an equality
+};
+
+struct Index {
+    bool primary = false;
+    std::vector<std::string> columns;
+    bool allNotNull = true;
+};
+
+std::vector<Index> UniqueIndexes(Session& session, const std::string& oid) {
+    Result r = session.Exec("SELECT i.indexrelid::text, i.indisprimary, a.attname, a.attnotnull"
+                            " FROM pg_catalog.pg_index i"
+                            " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
+                            " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                            " WHERE i.indrelid = $1::oid AND i.indisunique AND i.indisvalid AND i.indimmediate"
+                            " AND i.indpred IS NULL AND i.indexprs IS NULL AND k.n <= i.indnkeyatts"
+                            " ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid, k.n",
+                            {oid});
+    std::vector<Index> indexes;
+    std::string current;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        if (r.Text(i, 0) != current) {
+            current = r.Text(i, 0);
+            indexes.push_back({r.Bool(i, 1), {}, true});
+        }
+        indexes.back().columns.push_back(r.Text(i, 2));
+        indexes.back().allNotNull = indexes.back().allNotNull && r.Bool(i, 3);
+    }
+    return indexes;
+}
+
+} // namespace
+
+std::vector<ServerTable> Catalog::Tables() {
+    Result r = session_.Exec(std::string(kVisibleTables) + " ORDER BY c.oid");
+    std::vector<ServerTable> tables;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        tables.push_back({r.Text(i, 1), r.Text(i, 0), r.Text(i, 2)[0]});
+    }
+    return tables;
+}
+
+ServerTable Catalog::Resolve(const std::string& name) {
+    std::vector<ServerTable> tables = Tables();
+    const ServerTable* folded = nullptr;
+    for (const ServerTable& t : tables) {
+        if (t.name == name) {
+            return t;
+        }
+        if (!folded && SameName(t.name, name)) {
+            folded = &t;
+        }
+    }
+    if (folded) {
+        return *folded;
+    }
+    throw EDatabaseError("В базе данных " + Quoted(session_.Link().DatabaseName()) + " на сервере " +
+                             Quoted(session_.Link().ServerName()) + " нет таблицы " + Quoted(name) + ".",
+                         Kind::Missing);
+}
+
+ServerTableShape Catalog::Shape(const ServerTable& table) {
+    Result r =
+        session_.Exec("SELECT a.attname, (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END)::int8,"
+                      " CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, a.attnotnull,"
+                      " a.atthasdef OR a.attidentity <> '', a.attidentity::text, a.attgenerated::text,"
+                      " pg_catalog.format_type(a.atttypid, NULL),"
+                      " EXISTS (SELECT 1 FROM pg_catalog.pg_opclass o JOIN pg_catalog.pg_am m ON m.oid = o.opcmethod"
+                      " WHERE m.amname = 'btree' AND o.opcdefault"
+                      " AND o.opcintype = (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END))"
+                      " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
+                      " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                      {table.oid});
+    std::vector<Column> columns;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        columns.push_back({r.Text(i, 0), static_cast<unsigned>(r.Integer(i, 1)), static_cast<int>(r.Integer(i, 2)),
+                           r.Bool(i, 3), r.Bool(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7), r.Bool(i, 8)});
+    }
+
+    ServerTableShape shape;
+    std::map<std::string, int> fieldOf;
+    std::map<std::string, const Column*> columnOf;
+    for (const Column& c : columns) {
+        columnOf[c.name] = &c;
+        if (c.name == kHiddenKeyColumn && c.identity == "a") {
+            continue; // the key Arsenal's schema gives a table without one: never a field
+        }
+        FieldDef def = FieldForType(c.name, c.type, c.modifier);
+        def.required = c.notNull && !c.hasDefault;
+        def.readOnly = def.readOnly || c.identity == "a" || !c.generated.empty();
+        fieldOf[c.name] = static_cast<int>(shape.fields.size());
+        shape.fields.push_back(def);
+        shape.hasDefault.push_back(c.hasDefault || !c.generated.empty());
+        shape.textCompare.push_back(!c.ordered);
+    }
+
+    const ServerLink& link = session_.Link();
+    const std::string where =
+        " базы данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
+    if (table.kind != 'r' && table.kind != 'p') {
+        shape.readOnlyReason = Quoted(table.name) + where +
+                               (table.kind == 'v' || table.kind == 'm' ? " — представление" : " — внешняя таблица") +
+                               ", а не таблица: его строки можно только просматривать.";
+        return shape;
+    }
+    for (const Index& index : UniqueIndexes(session_, table.oid)) {
+        if (!index.primary && !index.allNotNull) {
+            continue;
+        }
+        for (const std::string& column : index.columns) {
+            auto field = fieldOf.find(column);
+            shape.key.push_back(column);
+            shape.keyTypes.push_back(columnOf[column]->typeName);
+            shape.keyFields.push_back(field == fieldOf.end() ? -1 : field->second);
+        }
+        const unsigned type = columnOf[index.columns[0]]->type;
+        shape.integerKey = index.columns.size() == 1 && (type == 20 || type == 21 || type == 23);
+        break;
+    }
+    if (shape.key.empty()) {
+        shape.readOnlyReason = "В таблице " + Quoted(table.name) + where +
+                               " нет ни первичного ключа, ни уникального обязательного поля: строки нельзя отличить "
+                               "одну от другой, поэтому их можно только просматривать.";
+        return shape;
+    }
+    Result rights = session_.Exec("SELECT has_table_privilege($1::oid, 'INSERT'), has_table_privilege($1::oid, "
+                                  "'UPDATE'), has_table_privilege($1::oid, 'DELETE')",
+                                  {table.oid});
+    if (!rights.Bool(0, 0) && !rights.Bool(0, 1) && !rights.Bool(0, 2)) {
+        shape.readOnlyReason = "Пользователь " + Quoted(session_.User()) + " может только читать таблицу " +
+                               Quoted(table.name) + where +
+                               ": прав на добавление, изменение и удаление строк (INSERT, UPDATE, DELETE) у него нет.";
+    }
+    return shape;
+}
+
+std::vector<std::string> Catalog::UniqueColumns(const std::string& tableOid, const std::string& constraint) {
+    Result r = session_.Exec("SELECT a.attname FROM pg_catalog.pg_index i"
+                             " JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid"
+                             " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
+                             " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                             " WHERE i.indrelid = $1::oid AND ic.relname = $2 AND k.n <= i.indnkeyatts ORDER BY k.n",
+                             {tableOid, constraint});
+    std::vector<std::string> names;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        names.push_back(r.Text(i, 0));
+    }
+    return names;
+}
+
+void Catalog::LoadNames() {
+    Result r = session_.Exec("SELECT t.relname FROM (" + std::string(kVisibleTables) +
+                             ") t (oid, relname, relkind)"
+                             " UNION ALL SELECT a.attname FROM (" +
+                             kVisibleTables +
+                             ") t (oid, relname, relkind)"
+                             " JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid::oid"
+                             " WHERE a.attnum > 0 AND NOT a.attisdropped");
+    Result keywords = session_.Exec("SELECT word FROM pg_catalog.pg_get_keywords() WHERE catcode IN ('R', 'T', 'C')");
+    std::set<std::string> reserved;
+    for (int i = 0; i < keywords.RowCount(); ++i) {
+        reserved.insert(keywords.Text(i, 0));
+    }
+    for (int i = 0; i < r.RowCount(); ++i) {
+        const std::string stored = r.Text(i, 0);
+        const std::string folded = FoldCase(stored);
+        if (reserved.count(folded)) {
+            continue;
+        }
+        names_[folded].insert(stored);
+    }
+    namesLoaded_ = true;
+}
+
+std::string Catalog::StoredName(const std::string& word) {
+    if (!namesLoaded_) {
+        LoadNames();
+    }
+    auto found = names_.find(FoldCase(word));
+    if (found == names_.end()) {
+        return "";
+    }
+    // "Guns" and "guns" both stored: the one spelled as written, else none.
+    if (found->second.count(word)) {
+        return word;
+    }
+    return found->second.size() == 1 ? *found->second.begin() : "";
+}
+
+} // namespace arsenal::data::pg

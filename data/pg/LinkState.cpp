@@ -1,0 +1,124 @@
+#include "data/pg/LinkState.h"
+
+#include "data/pg/Session.h"
+
+#include <map>
+
+namespace arsenal::data::pg {
+
+namespace {
+
+// Links by their parameters; two link files that say the same share their connections. At the
+// program's end the idle connections are closed (they hold their link's state).
+struct States : std::map<std::string, std::shared_ptr<LinkState>> {
+    ~States() {
+        for (auto& [key, state] : *this) {
+            state->DropIdle();
+        }
+    }
+};
+
+States& Registry() {
+    static States states;
+    return states;
+}
+
+std::string KeyOf(const ServerLink& link) {
+    std::string key;
+    for (const auto& [keyword, value] : link.params) {
+        key += keyword + '\x1f' + value + '\x1e';
+    }
+    return key;
+}
+
+} // namespace
+
+std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt) {
+    auto& states = Registry();
+    const std::string key = KeyOf(link);
+    for (auto it = states.begin(); it != states.end();) {
+        if (it->first != key && it->second->leased_ == 0) {
+            it->second->DropIdle();
+            it = states.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto found = states.find(key);
+    if (found != states.end()) {
+        found->second->link_.path = link.path;
+        found->second->prompt_ = std::move(prompt);
+        return found->second;
+    }
+    std::shared_ptr<LinkState> state(new LinkState(link, std::move(prompt)));
+    states.emplace(key, state);
+    return state;
+}
+
+void LinkState::CloseAll() {
+    auto& states = Registry();
+    for (auto& [key, state] : states) {
+        state->DropIdle();
+    }
+    states.clear();
+}
+
+LinkState::LinkState(ServerLink link, PasswordPrompt prompt) : link_(std::move(link)), prompt_(std::move(prompt)) {}
+
+LinkState::~LinkState() = default;
+
+void LinkState::DropIdle() {
+    idle_.clear();
+    if (leased_ == 0) {
+        password_.reset();
+    }
+}
+
+LinkState::Asked LinkState::AskPassword(const std::string& user, bool again) {
+    password_.reset();
+    if (!prompt_) {
+        return Asked::NobodyToAsk;
+    }
+    std::string prompt = again ? "Пароль не подошёл. Введите пароль" : "Введите пароль";
+    prompt += " пользователя \"" + user + "\" для базы данных \"" + link_.DatabaseName() + "\" на сервере \"" +
+              link_.ServerName() + "\".";
+    std::optional<std::string> answer = prompt_(prompt);
+    if (!answer) {
+        return Asked::Cancelled;
+    }
+    password_ = std::make_unique<Secret>(*answer);
+    Secret::Wipe(*answer);
+    return Asked::Given;
+}
+
+std::shared_ptr<Session> LinkState::Lease() {
+    std::unique_ptr<Session> session;
+    while (!idle_.empty() && !session) {
+        std::unique_ptr<Session> candidate = std::move(idle_.back());
+        idle_.pop_back();
+        if (candidate->Usable()) {
+            session = std::move(candidate);
+        }
+    }
+    if (!session) {
+        session = std::make_unique<Session>(shared_from_this());
+    }
+    ++leased_;
+    std::shared_ptr<LinkState> self = shared_from_this();
+    return std::shared_ptr<Session>(session.release(), [self](Session* s) { self->GiveBack(s); });
+}
+
+void LinkState::GiveBack(Session* raw) {
+    std::unique_ptr<Session> session(raw);
+    --leased_;
+    const bool kept = Registry().count(KeyOf(link_)) != 0;
+    if (kept && idle_.size() < kMaxIdle && session->Usable()) {
+        idle_.push_back(std::move(session));
+    }
+    session.reset();
+    if (leased_ == 0 && idle_.empty()) {
+        password_.reset();
+    }
+}
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,60 @@
+#pragma once
+// What the connections of one link share while the program runs: the link, the password once it
+// was asked for (only in memory, only while a connection of the link lives, wiped when the last
+// goes), the way to ask for it, and the connections no dataset uses at the moment, kept so that
+// switching tables neither connects again nor asks again. Opening another link lets the idle
+// connections of the others go, and with them their passwords.
+
+#include "data/pg/Secret.h"
+#include "data/pg/ServerLink.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::pg {
+
+class Session;
+
+using PasswordPrompt = std::function<std::optional<std::string>(const std::string& prompt)>;
+
+class LinkState : public std::enable_shared_from_this<LinkState> {
+public:
+    // The state of a link with these parameters (the same one for every dataset that opens it).
+    static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt);
+    // Lets every idle connection go and forgets every password: the program's end.
+    static void CloseAll();
+
+    ~LinkState();
+
+    const ServerLink& Link() const { return link_; }
+    const Secret* Password() const { return password_.get(); }
+
+    enum class Asked { Given, Cancelled, NobodyToAsk };
+    // Asks for the password of `user` (`again` after the server refused the last one).
+    Asked AskPassword(const std::string& user, bool again);
+    void ForgetPassword() { password_.reset(); }
+
+    // A connection of the link for one dataset: an idle one that still stands, else a new one
+    // (which may ask for the password). It comes back to the idle ones when the last holder lets
+    // it go.
+    std::shared_ptr<Session> Lease();
+    // Lets the idle connections go (and the password, when no connection is leased).
+    void DropIdle();
+
+    static constexpr size_t kMaxIdle = 2;
+
+private:
+    LinkState(ServerLink link, PasswordPrompt prompt);
+    void GiveBack(Session* session);
+
+    ServerLink link_;
+    PasswordPrompt prompt_;
+    std::unique_ptr<Secret> password_;
+    std::vector<std::unique_ptr<Session>> idle_;
+    int leased_ = 0;
+};
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,77 @@
+#include "data/pg/ServerConnection.h"
+
+#include "data/KeysetCursor.h"
+#include "data/Messages.h"
+#include "data/QueryCursor.h"
+#include "data/pg/LinkState.h"
+#include "data/pg/ServerQueryStore.h"
+#include "data/pg/ServerTableStore.h"
+#include "data/pg/StatementText.h"
+
+namespace arsenal::data::pg {
+
+namespace {
+
+using messages::Quoted;
+
+} // namespace
+
+ServerConnection::ServerConnection(std::string path, std::shared_ptr<Session> session)
+    : path_(std::move(path)), session_(std::move(session)), catalog_(*session_) {}
+
+std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path, const ConnectPrompts& prompts) {
+    ServerLink link = ReadServerLink(path);
+    std::shared_ptr<Session> session = LinkState::For(link, prompts.password)->Lease();
+    std::shared_ptr<ServerConnection> c(new ServerConnection(path, std::move(session)));
+    Result r = c->Db().Exec("SELECT pg_is_in_recovery(), current_setting('transaction_read_only') = 'on'");
+    const std::string server = Quoted(link.ServerName());
+    if (r.Bool(0, 0)) {
+        c->readOnlyReason_ = "Сервер " + server +
+                             " — резервный: он только повторяет изменения главного сервера, изменять данные на нём "
+                             "нельзя.";
+    } else if (r.Bool(0, 1)) {
+        c->readOnlyReason_ = "Пользователь " + Quoted(c->Db().User()) + " на сервере " + server +
+                             " работает только на чтение (так настроен сервер): изменять данные нельзя.";
+    }
+    return c;
+}
+
+std::string ServerConnection::Where() const {
+    const ServerLink& link = session_->Link();
+    return "в базе данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
+}
+
+std::vector<std::string> ServerConnection::TableNames() {
+    std::vector<std::string> names;
+    for (const ServerTable& t : catalog_.Tables()) {
+        names.push_back(t.name);
+    }
+    return names;
+}
+
+std::string ServerConnection::ResolveTable(const std::string& name) {
+    return catalog_.Resolve(name).name;
+}
+
+std::unique_ptr<RecordSource> ServerConnection::OpenTable(const std::string& name) {
+    const ServerTable table = catalog_.Resolve(name);
+    ServerTableShape shape = catalog_.Shape(table);
+    if (shape.key.empty()) {
+        // Rows that cannot be told apart are still shown, in the order the server gives them.
+        auto store = std::make_unique<ServerQueryStore>(shared_from_this(), "SELECT * FROM " + QuoteName(table.name),
+                                                        QueryParameters{});
+        return std::make_unique<QueryCursor>(std::move(store),
+                                             readOnlyReason_.empty() ? shape.readOnlyReason : readOnlyReason_);
+    }
+    if (shape.fields.empty()) {
+        throw EDatabaseError("В таблице " + Quoted(table.name) + " " + Where() + " нет полей.");
+    }
+    return std::make_unique<KeysetCursor>(
+        std::make_unique<ServerTableStore>(shared_from_this(), table, std::move(shape)));
+}
+
+std::unique_ptr<RecordSource> ServerConnection::OpenQuery(const std::string& sql, const QueryParameters& params) {
+    return std::make_unique<QueryCursor>(std::make_unique<ServerQueryStore>(shared_from_this(), sql, params));
+}
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,45 @@
+#pragma once
+// The server register's connection: a server link opened through libpq. Its tables are served to
+// the keyset cursor by ServerTableStore, its queries to the query cursor by ServerQueryStore;
+// both keep the connection alive. The connection holds one session of the link; the link's
+// password and idle sessions are shared with the other datasets that open it (LinkState).
+
+#include "data/Engine.h"
+#include "data/pg/Catalog.h"
+#include "data/pg/ServerLink.h"
+#include "data/pg/Session.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::pg {
+
+class ServerConnection : public Connection, public std::enable_shared_from_this<ServerConnection> {
+public:
+    // Reads the link and connects; throws EDatabaseError naming the link or the server.
+    static std::shared_ptr<ServerConnection> Open(const std::string& path, const ConnectPrompts& prompts);
+
+    EngineKind Kind() const override { return EngineKind::Server; }
+    const std::string& Source() const override { return path_; }
+    std::string ReadOnlyReason() const override { return readOnlyReason_; }
+    std::vector<std::string> TableNames() override;
+    std::string ResolveTable(const std::string& name) override;
+    std::unique_ptr<RecordSource> OpenTable(const std::string& table) override;
+    std::unique_ptr<RecordSource> OpenQuery(const std::string& sql, const QueryParameters& params) override;
+
+    Session& Db() { return *session_; }
+    Catalog& Names() { return catalog_; }
+    // "в базе данных "chop" на сервере "db:5432"", for messages.
+    std::string Where() const;
+
+private:
+    ServerConnection(std::string path, std::shared_ptr<Session> session);
+
+    std::string path_;
+    std::shared_ptr<Session> session_;
+    Catalog catalog_;
+    std::string readOnlyReason_;
+};
+
+} // namespace arsenal::data::pg

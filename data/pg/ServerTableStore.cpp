@@ -1,0 +1,390 @@
+#include "data/pg/ServerTableStore.h"
+
+#include "data/RowConflict.h"
+#include "data/pg/ServerWriteRefusal.h"
+#include "data/pg/StatementText.h"
+
+#include <unordered_map>
+
+namespace arsenal::data::pg {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+        out += (out.empty() ? "" : ", ") + QuoteName(n);
+    }
+    return out;
+}
+
+} // namespace
+
+ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table,
+                                   ServerTableShape shape)
+    : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_.name)),
+      shape_(std::move(shape)) {
+    keyList_ = Joined(shape_.key);
+    std::vector<std::string> fields;
+    for (const FieldDef& f : shape_.fields) {
+        fields.push_back(f.name);
+    }
+    fieldList_ = Joined(fields);
+}
+
+std::string ServerTableStore::ReadOnlyReason() const {
+    const std::string reason = connection_->ReadOnlyReason();
+    return reason.empty() ? shape_.readOnlyReason : reason;
+}
+
+void ServerTableStore::CheckWritable() const {
+    const std::string reason = ReadOnlyReason();
+    if (!reason.empty()) {
+        throw EDatabaseError(reason, EDatabaseError::Kind::ReadOnly);
+    }
+}
+
+std::string ServerTableStore::Where(Bound& b, const std::string& extra) const {
+    std::string where;
+    if (filter_) {
+        where =
+            ContainsCondition(QuoteName(shape_.fields[static_cast<size_t>(filter_->field)].name), filter_->contains, b);
+    }
+    if (!extra.empty()) {
+        where += (where.empty() ? "" : " AND ") + extra;
+    }
+    return where.empty() ? "" : " WHERE " + where;
+}
+
+std::string ServerTableStore::OrderBy(bool reverse) const {
+    // NULLs first, as the file's engine orders them.
+    const char* dir = reverse ? " DESC NULLS LAST" : " NULLS FIRST";
+    const char* keyDir = reverse ? " DESC" : "";
+    std::string out = " ORDER BY ";
+    for (int f : order_) {
+        out += QuoteName(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
+    }
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        out += (k ? ", " : "") + QuoteName(shape_.key[k]) + keyDir;
+    }
+    return out;
+}
+
+std::string ServerTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
+    if (shape_.key.size() == 1) {
+        return QuoteName(shape_.key[0]) + " " + op + " " + b.Bind(key.parts.at(0));
+    }
+    std::string values;
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        values += (k ? ", " : "") + b.Bind(key.parts.at(k));
+    }
+    return "(" + keyList_ + ") " + op + " (" + values + ")";
+}
+
+std::string ServerTableStore::SameAsRead(const Row& original, Bound& b) const {
+    std::string out;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        std::string column = QuoteName(shape_.fields[i].name);
+        std::string value = b.Bind(original[i]);
+        if (shape_.textCompare[i]) {
+            column += "::text";
+            value += "::text";
+        }
+        out += " AND " + column + " IS NOT DISTINCT FROM " + value;
+    }
+    return out;
+}
+
+RowKey ServerTableStore::KeyOf(const Result& r, int row) const {
+    RowKey key;
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        key.parts.push_back(r.ValueAt(row, static_cast<int>(k)));
+    }
+    return key;
+}
+
+std::vector<RowKey> ServerTableStore::KeysOf(const Result& r) const {
+    std::vector<RowKey> keys;
+    keys.reserve(static_cast<size_t>(r.RowCount()));
+    for (int i = 0; i < r.RowCount(); ++i) {
+        keys.push_back(KeyOf(r, i));
+    }
+    return keys;
+}
+
+void ServerTableStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+    filter_ = filter;
+    order_ = order;
+    dense_ = false;
+}
+
+std::int64_t ServerTableStore::Count() {
+    Bound b;
+    if (!filter_ && order_.empty() && shape_.integerKey) {
+        // One statement, one snapshot: the count and the ends of the keys agree.
+        const std::string k = QuoteName(shape_.key[0]);
+        Result r = Db().Exec("SELECT count(*), min(" + k + "), max(" + k + ") FROM " + quoted_);
+        count_ = r.Integer(0, 0);
+        dense_ = count_ > 0 && r.Integer(0, 2) - r.Integer(0, 1) + 1 == count_;
+        minKey_ = count_ > 0 ? r.Integer(0, 1) : 0;
+        return count_;
+    }
+    b.sql = "SELECT count(*) FROM " + quoted_ + Where(b);
+    dense_ = false;
+    count_ = Db().Exec(b.sql, b.params).Integer(0, 0);
+    return count_;
+}
+
+std::optional<RowKey> ServerTableStore::KeyByArithmetic(std::int64_t pos) {
+    if (!dense_ || pos < 0 || pos >= count_) {
+        return std::nullopt;
+    }
+    return RowKey{{Value::FromInteger(minKey_ + pos)}};
+}
+
+std::vector<RowKey> ServerTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
+    Bound b;
+    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + Where(b) + OrderBy(fromEnd);
+    b.sql += " LIMIT " + b.Bind(Param(std::to_string(limit))) + " OFFSET " + b.Bind(Param(std::to_string(offset)));
+    return KeysOf(Db().Exec(b.sql, b.params));
+}
+
+std::vector<RowKey> ServerTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+    if (key.parts.size() != shape_.key.size()) {
+        return {};
+    }
+    Bound b;
+    const std::string where = Where(b, KeyCompare(before ? "<" : ">", key, b));
+    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(before) + " LIMIT " +
+            b.Bind(Param(std::to_string(limit)));
+    return KeysOf(Db().Exec(b.sql, b.params));
+}
+
+std::vector<std::optional<Row>> ServerTableStore::Rows(const std::vector<RowKey>& keys) {
+    std::vector<std::optional<Row>> rows(keys.size());
+    std::vector<size_t> asked;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].parts.size() == shape_.key.size()) {
+            asked.push_back(i);
+        }
+    }
+    if (asked.empty()) {
+        return rows;
+    }
+    // One array per key column: the same statement for every page, whatever its length.
+    Bound b;
+    std::string match;
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        std::vector<const Value*> values;
+        for (size_t i : asked) {
+            values.push_back(&keys[i].parts[k]);
+        }
+        match += (k ? ", " : "") + b.Bind(Param(ArrayLiteral(values))) + "::" + shape_.keyTypes[k] + "[]";
+    }
+    b.sql = "SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE ";
+    if (shape_.key.size() == 1) {
+        b.sql += keyList_ + " = ANY (" + match + ")";
+    } else {
+        b.sql += "(" + keyList_ + ") IN (SELECT * FROM unnest(" + match + "))";
+    }
+    Result r = Db().Exec(b.sql, b.params);
+    const int first = static_cast<int>(shape_.key.size());
+    std::unordered_multimap<std::string, size_t> wanted;
+    auto text = [](const RowKey& key) {
+        std::string t;
+        for (const Value& v : key.parts) {
+            t += ParamFromValue(v).value_or("") + '\x1f';
+        }
+        return t;
+    };
+    for (size_t i : asked) {
+        wanted.emplace(text(keys[i]), i);
+    }
+    for (int row = 0; row < r.RowCount(); ++row) {
+        auto range = wanted.equal_range(text(KeyOf(r, row)));
+        for (auto it = range.first; it != range.second; ++it) {
+            Row values(shape_.fields.size());
+            for (size_t f = 0; f < shape_.fields.size(); ++f) {
+                values[f] = r.ValueAt(row, first + static_cast<int>(f));
+            }
+            rows[it->second] = std::move(values);
+        }
+    }
+    return rows;
+}
+
+bool ServerTableStore::Exists(const RowKey& key) {
+    Bound b;
+    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", key, b);
+    return Db().Exec(b.sql, b.params).RowCount() > 0;
+}
+
+std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
+    if (key.parts.size() != shape_.key.size()) {
+        return -1;
+    }
+    {
+        Bound b;
+        const std::string where = Where(b, KeyCompare("=", key, b));
+        b.sql = "SELECT 1 FROM " + quoted_ + where;
+        if (Db().Exec(b.sql, b.params).RowCount() == 0) {
+            return -1;
+        }
+    }
+    Bound b;
+    if (order_.empty()) {
+        const std::string where = Where(b, KeyCompare("<", key, b));
+        b.sql = "SELECT count(*) FROM " + quoted_ + where;
+        return Db().Exec(b.sql, b.params).Integer(0, 0);
+    }
+    const std::string where = Where(b);
+    b.sql = "SELECT n FROM (SELECT " + keyList_ + ", row_number() OVER (" + OrderBy(false).substr(1) + ") AS n FROM " +
+            quoted_ + where + ") AS numbered WHERE " + KeyCompare("=", key, b);
+    Result r = Db().Exec(b.sql, b.params);
+    return r.RowCount() ? r.Integer(0, 0) - 1 : -1;
+}
+
+bool ServerTableStore::Holds(const RowKey& key, const Row& values) {
+    Bound b;
+    const std::string where = KeyCompare("=", key, b) + SameAsRead(values, b);
+    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + where;
+    return Db().Exec(b.sql, b.params).RowCount() > 0;
+}
+
+void ServerTableStore::RollBack() {
+    try {
+        if (Db().InTransaction()) {
+            Db().ExecOnce("ROLLBACK");
+        }
+    } catch (const EDatabaseError&) {
+        // A broken connection has ended the transaction with itself.
+    }
+}
+
+RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
+    CheckWritable();
+    if (insertInDoubt_) {
+        const InDoubt doubt = std::move(*insertInDoubt_);
+        insertInDoubt_.reset();
+        // The same row posted again: stored already if its key is there.
+        if (doubt.values == values && doubt.assigned == assigned && Exists(doubt.key)) {
+            return doubt.key;
+        }
+    }
+    Bound b;
+    std::vector<std::string> columns;
+    std::string marks;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (assigned[i]) {
+            columns.push_back(shape_.fields[i].name);
+            marks += (marks.empty() ? "" : ", ") + b.Bind(values[i]);
+        }
+    }
+    b.sql = "INSERT INTO " + quoted_ +
+            (columns.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
+            " RETURNING " + keyList_;
+    RowKey key;
+    Db().ExecOnce("BEGIN");
+    try {
+        Result r = Db().Exec(b.sql, b.params);
+        key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
+    } catch (const StatementError& e) {
+        RollBack();
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+    } catch (...) {
+        // Broken before the commit was sent: nothing was stored.
+        RollBack();
+        throw;
+    }
+    try {
+        Db().ExecOnce("COMMIT");
+    } catch (const StatementError& e) {
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() != EDatabaseError::Kind::Connection) {
+            throw;
+        }
+        insertInDoubt_ = InDoubt{key, values, assigned};
+        throw EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() +
+                                 "\" прервалась, когда строка таблицы \"" + table_.name +
+                                 "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё "
+                                 "раз: программа проверит, есть ли она на сервере, и не запишет её дважды.",
+                             EDatabaseError::Kind::Connection);
+    }
+    return key;
+}
+
+RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Row& values,
+                                const std::vector<bool>& assigned) {
+    CheckWritable();
+    if (key.parts.size() != shape_.key.size()) {
+        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
+    }
+    Bound b;
+    std::string sets;
+    Row target = original;
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (assigned[i]) {
+            sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + b.Bind(values[i]);
+            target[i] = values[i];
+        }
+    }
+    if (sets.empty()) {
+        return key;
+    }
+    const bool retried = updateInDoubt_ && updateInDoubt_->key == key && updateInDoubt_->values == target;
+    updateInDoubt_.reset();
+    const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
+    b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_;
+    try {
+        Result r = Db().Exec(b.sql, b.params);
+        if (r.RowCount() == 0) {
+            // The same update posted again after its answer was lost: done if the row is as it
+            // would have made it.
+            if (retried && Holds(key, target)) {
+                return key;
+            }
+            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, !Exists(key));
+        }
+        return KeyOf(r, 0);
+    } catch (const StatementError& e) {
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() == EDatabaseError::Kind::Connection) {
+            updateInDoubt_ = InDoubt{key, target, assigned};
+        }
+        throw;
+    }
+}
+
+void ServerTableStore::Delete(const RowKey& key, const Row& original) {
+    CheckWritable();
+    if (key.parts.size() != shape_.key.size()) {
+        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, true);
+    }
+    const bool retried = deleteInDoubt_ && *deleteInDoubt_ == key;
+    deleteInDoubt_.reset();
+    Bound b;
+    const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
+    b.sql = "DELETE FROM " + quoted_ + " WHERE " + where + " RETURNING " + keyList_;
+    try {
+        Result r = Db().Exec(b.sql, b.params);
+        if (r.RowCount() == 0) {
+            const bool gone = !Exists(key);
+            // The delete whose answer was lost did its work.
+            if (retried && gone) {
+                return;
+            }
+            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, gone);
+        }
+    } catch (const StatementError& e) {
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Delete);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() == EDatabaseError::Kind::Connection) {
+            deleteInDoubt_ = key;
+        }
+        throw;
+    }
+}
+
+} // namespace arsenal::data::pg

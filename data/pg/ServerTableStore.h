@@ -1,0 +1,84 @@
+#pragma once
+// One table of the server register served to the keyset cursor: counts, keys by position, rows by
+// key and the writes of one row, each in one transaction. The key is the one the catalogue chose
+// (the hidden key of Arsenal's schema included); an update or delete names it and every value the
+// row was read with, so that a row another clerk changed in the meantime is refused, never
+// overwritten. The server prepares each statement once per connection.
+//
+// A write whose answer was lost with the connection (a server stopped, a failover) may or may
+// not have been stored. Posting the same row again never stores it twice: an insert is committed
+// apart from the statement, so its key is known before the commit that may be lost, and the
+// next post of the same values first looks for that key; an update posted again that finds the
+// row already as it would make it, and a delete posted again that finds the row gone, are done.
+
+#include "data/Store.h"
+#include "data/pg/Bound.h"
+#include "data/pg/Catalog.h"
+#include "data/pg/ServerConnection.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::pg {
+
+class ServerTableStore : public TableStore {
+public:
+    ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table, ServerTableShape shape);
+
+    const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
+    std::string ReadOnlyReason() const override;
+    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    std::int64_t Count() override;
+    std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
+    std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
+    std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
+    std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    std::int64_t PositionOf(const RowKey& key) override;
+    RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
+    RowKey Update(const RowKey& key, const Row& original, const Row& values,
+                  const std::vector<bool>& assigned) override;
+    void Delete(const RowKey& key, const Row& original) override;
+
+private:
+    Session& Db() { return connection_->Db(); }
+    // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
+    std::string Where(Bound& b, const std::string& extra = {}) const;
+    std::string OrderBy(bool reverse) const;
+    // The key columns compared with the key's values: "k = $n", "(k1, k2) > ($n, $m)".
+    std::string KeyCompare(const char* op, const RowKey& key, Bound& b) const;
+    // "f IS NOT DISTINCT FROM $n AND ..." for every field with its value as read.
+    std::string SameAsRead(const Row& original, Bound& b) const;
+    RowKey KeyOf(const Result& r, int row) const;
+    std::vector<RowKey> KeysOf(const Result& r) const;
+    bool Exists(const RowKey& key);
+    // The row with that key holds exactly these values.
+    bool Holds(const RowKey& key, const Row& values);
+    void CheckWritable() const;
+    // Ends the transaction an insert began, after a failure; the failure is what counts.
+    void RollBack();
+
+    std::shared_ptr<ServerConnection> connection_;
+    ServerTable table_;
+    std::string quoted_;
+    ServerTableShape shape_;
+    std::string keyList_;   // the key columns, quoted, separated by commas
+    std::string fieldList_; // every field, quoted, separated by commas
+    std::optional<RowFilter> filter_;
+    std::vector<int> order_;
+    // A write whose answer went missing: the row's key and what it stored, if it did.
+    struct InDoubt {
+        RowKey key;
+        Row values;
+        std::vector<bool> assigned;
+    };
+    std::optional<InDoubt> insertInDoubt_;
+    std::optional<InDoubt> updateInDoubt_; // values: the whole row as the update would leave it
+    std::optional<RowKey> deleteInDoubt_;
+    bool dense_ = false;
+    std::int64_t minKey_ = 0;
+    std::int64_t count_ = 0;
+};
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,80 @@
+#include "data/pg/ServerWriteRefusal.h"
+
+#include "data/Messages.h"
+
+namespace arsenal::data::pg {
+
+namespace {
+
+using Kind = EDatabaseError::Kind;
+
+using messages::Quoted;
+
+std::string UniqueMessage(ServerConnection& connection, const ServerTable& table, const StatementError& error) {
+    std::vector<std::string> columns;
+    try {
+        columns = connection.Names().UniqueColumns(table.oid, error.constraint);
+    } catch (const EDatabaseError&) {
+        // The columns only make the sentence more precise.
+    }
+    const std::string t = Quoted(table.name);
+    if (columns.empty()) {
+        return "Строка повторяет значение, которое в таблице " + t + " должно быть единственным.";
+    }
+    std::string names;
+    for (const std::string& c : columns) {
+        names += (names.empty() ? "" : ", ") + Quoted(c);
+    }
+    if (columns.size() == 1) {
+        return "Значение поля " + names + " уже есть в другой строке таблицы " + t + ".";
+    }
+    return "Сочетание значений полей " + names + " уже есть в другой строке таблицы " + t + ".";
+}
+
+std::string ReferenceMessage(const ServerTable& table, const StatementError& error, WriteKind kind) {
+    const std::string t = Quoted(table.name);
+    if (kind == WriteKind::Delete) {
+        return "Строку таблицы " + t + " нельзя удалить: на неё ссылаются строки другой таблицы.";
+    }
+    if (!error.table.empty() && error.table != table.name) {
+        return "Строку таблицы " + t + " нельзя так изменить: на неё ссылаются строки таблицы " + Quoted(error.table) +
+               ".";
+    }
+    return "Строка таблицы " + t + " ссылается на запись, которой нет в связанной таблице.";
+}
+
+std::string RightsMessage(ServerConnection& connection, const ServerTable& table, WriteKind kind) {
+    const char* action = kind == WriteKind::Insert   ? "добавлять строки в таблицу "
+                         : kind == WriteKind::Update ? "изменять строки таблицы "
+                                                     : "удалять строки таблицы ";
+    return "У пользователя " + Quoted(connection.Db().User()) + " нет права " + action + Quoted(table.name) + " " +
+           connection.Where() + ".";
+}
+
+} // namespace
+
+EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTable& table, const StatementError& error,
+                                    WriteKind kind) {
+    const std::string& state = error.SqlState();
+    std::string message;
+    if (state == "23502") {
+        message = "Поле " + Quoted(error.column) + " таблицы " + Quoted(table.name) + " должно быть заполнено.";
+    } else if (state == "23505") {
+        message = UniqueMessage(connection, table, error);
+    } else if (state == "23503") {
+        message = ReferenceMessage(table, error, kind);
+    } else if (state == "23514") {
+        message = "Строка не прошла проверку " + Quoted(error.constraint) + ", заданную в таблице " +
+                  Quoted(table.name) + ".";
+    } else if (state == "42501") {
+        message = RightsMessage(connection, table, kind);
+    } else if (state.rfind("22", 0) == 0 && state != "22001") {
+        message = "Значение одного из полей не подходит к типу, объявленному для него в таблице " + Quoted(table.name) +
+                  " (код ошибки " + state + ").";
+    } else {
+        return error;
+    }
+    return EDatabaseError(message, error.GetKind(), 0, 0, state);
+}
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,456 @@
+#include "data/pg/Session.h"
+
+#include "data/Messages.h"
+#include "data/pg/LinkState.h"
+#include "data/pg/ServerErrors.h"
+
+#include <cerrno>
+#include <poll.h>
+
+namespace arsenal::data::pg {
+
+namespace {
+
+using Kind = EDatabaseError::Kind;
+using Clock = std::chrono::steady_clock;
+
+// Statements prepared on one connection; past this many they are all let go.
+constexpr size_t kMaxPrepared = 256;
+
+using messages::Quoted;
+
+// The parameters a connection is made with: the link's, then the session settings every
+// statement relies on (UTF-8, ISO dates, exact floats, the statement time limit), the link's own
+// choices kept where it makes them.
+class Params {
+public:
+    Params(const ServerLink& link, const Secret* password) {
+        std::string options = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
+                              "-c statement_timeout=" +
+                              std::to_string(kStatementTimeoutMs);
+        bool timeout = false;
+        for (const auto& [key, value] : link.params) {
+            if (key == "options") {
+                options += " " + value;
+            } else if (key == "client_encoding" || key == "password") {
+                continue;
+            } else {
+                timeout = timeout || key == "connect_timeout";
+                Add(key, value);
+            }
+        }
+        if (!timeout) {
+            Add("connect_timeout", std::to_string(kConnectTimeoutSeconds));
+        }
+        Add("options", options);
+        Add("client_encoding", "UTF8");
+        Add("fallback_application_name", "arsenal");
+        if (password) {
+            Add("password", password->Value());
+        }
+    }
+    ~Params() {
+        for (std::string& v : values_) {
+            Secret::Wipe(v);
+        }
+    }
+    Params(const Params&) = default;
+
+    void Set(const std::string& key, const std::string& value) {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == key) {
+                values_[i] = value;
+                return;
+            }
+        }
+        Add(key, value);
+    }
+    // Both arrays end with a null, as libpq wants; valid until the next change.
+    const char* const* Keys() {
+        Refresh();
+        return k_.data();
+    }
+    const char* const* Values() { return v_.data(); }
+
+private:
+    void Add(const std::string& key, const std::string& value) {
+        keys_.push_back(key);
+        values_.push_back(value);
+    }
+    void Refresh() {
+        k_.clear();
+        v_.clear();
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            k_.push_back(keys_[i].c_str());
+            v_.push_back(values_[i].c_str());
+        }
+        k_.push_back(nullptr);
+        v_.push_back(nullptr);
+    }
+    std::vector<std::string> keys_, values_;
+    std::vector<const char*> k_, v_;
+};
+
+PGPing Ping(Params& p) {
+    const char* const* keys = p.Keys();
+    return PQpingParams(keys, p.Values(), 0);
+}
+
+// Why a connection that libpq could not make failed, told without libpq's own (English or
+// locale-dependent) text: by asking the server whether it answers at all.
+EDatabaseError ConnectFailure(const ServerLink& link, Params& params, const std::string& user) {
+    const std::string server = Quoted(link.ServerName());
+    switch (Ping(params)) {
+    case PQPING_OK: {
+        const std::string attrs = link.Param("target_session_attrs");
+        if (attrs == "read-write" || attrs == "primary") {
+            // Reachable, but perhaps only standbys: a failover that has not happened yet.
+            Params any = params;
+            any.Set("target_session_attrs", "any");
+            const char* const* keys = any.Keys();
+            PGconn* probe = PQconnectdbParams(keys, any.Values(), 0);
+            const bool reached = PQstatus(probe) == CONNECTION_OK;
+            PQfinish(probe);
+            if (reached) {
+                return EDatabaseError("Серверы " + server +
+                                          " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
+                                          "Когда резервный сервер станет главным, повторите действие.",
+                                      Kind::Connection);
+            }
+        }
+        return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
+                                  Quoted(link.DatabaseName()) +
+                                  ": такой базы нет, у пользователя нет права входа или подключение запрещено "
+                                  "настройками сервера.",
+                              Kind::Connection);
+    }
+    case PQPING_NO_ATTEMPT:
+        return EDatabaseError("Ссылка на сервер " + Quoted(link.path) +
+                                  " повреждена: с её параметрами подключиться нельзя.",
+                              Kind::Damaged);
+    case PQPING_REJECT:
+        return EDatabaseError("Сервер " + server +
+                                  " сейчас не принимает подключений: он запускается, останавливается или занят. "
+                                  "Попробуйте ещё раз немного позже.",
+                              Kind::Connection);
+    default:
+        break;
+    }
+    const std::string mode = link.Param("sslmode");
+    if (mode == "verify-full" || mode == "verify-ca" || mode == "require") {
+        // Encrypted, but without checking the certificate: answering now means the check failed.
+        Params probe = params;
+        probe.Set("sslmode", "require");
+        probe.Set("sslrootcert", "/nonexistent/arsenal-no-root");
+        if (Ping(probe) != PQPING_NO_RESPONSE) {
+            return EDatabaseError("Сервер " + server +
+                                      " не прошёл проверку защищённого соединения: его сертификат не подписан "
+                                      "доверенным центром сертификации или выдан на другое имя (ссылка " +
+                                      Quoted(link.path) + ").",
+                                  Kind::Connection);
+        }
+    }
+    return EDatabaseError("Сервер " + server + " не отвечает: он выключен, недоступен по сети или в ссылке " +
+                              Quoted(link.path) + " неверный адрес.",
+                          Kind::Connection);
+}
+
+} // namespace
+
+std::int64_t Result::Integer(int row, int column) const {
+    return std::strtoll(PQgetvalue(r_.get(), row, column), nullptr, 10);
+}
+
+Value Result::ValueAt(int row, int column) const {
+    if (IsNull(row, column)) {
+        return Value();
+    }
+    return ValueFromText(PQftype(r_.get(), column), PQgetvalue(r_.get(), row, column));
+}
+
+FieldDef Result::FieldAt(int column) const {
+    return FieldForType(PQfname(r_.get(), column), PQftype(r_.get(), column), PQfmod(r_.get(), column));
+}
+
+std::int64_t Result::Affected() const {
+    return std::strtoll(PQcmdTuples(r_.get()), nullptr, 10);
+}
+
+Session::Session(std::shared_ptr<LinkState> link) : link_(std::move(link)) {
+    Connect();
+}
+
+Session::~Session() {
+    Drop();
+}
+
+const ServerLink& Session::Link() const {
+    return link_->Link();
+}
+
+std::string Session::User() const {
+    const char* user = conn_ ? PQuser(conn_) : nullptr;
+    return user ? user : "";
+}
+
+bool Session::InTransaction() const {
+    return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+void Session::Drop() {
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    prepared_.clear();
+}
+
+void Session::Connect() {
+    const ServerLink& link = link_->Link();
+    const std::string server = Quoted(link.ServerName());
+    for (int asked = 0;; ++asked) {
+        Params params(link, link_->Password());
+        const char* const* keys = params.Keys();
+        PGconn* conn = PQconnectdbParams(keys, params.Values(), 0);
+        if (conn && PQstatus(conn) == CONNECTION_OK) {
+            conn_ = conn;
+            PQsetnonblocking(conn_, 1);
+            // The server's notices (a trigger's, a schema's) are not the user's business; libpq
+            // would print them on the console.
+            PQsetNoticeProcessor(
+                conn_, [](void*, const char*) {}, nullptr);
+            prepared_.clear();
+            ++generation_;
+            return;
+        }
+        const std::string user = conn && PQuser(conn) ? PQuser(conn) : "";
+        // The server asked for a password: none was given (needs), or the one given was refused.
+        const bool needs = conn && PQconnectionNeedsPassword(conn);
+        const bool refused = conn && !needs && PQconnectionUsedPassword(conn);
+        PQfinish(conn);
+        if (!needs && !refused) {
+            throw ConnectFailure(link, params, user);
+        }
+        if (asked == 3) {
+            link_->ForgetPassword();
+            throw EDatabaseError("Сервер " + server + " не принял пароль пользователя " + Quoted(user) +
+                                     " или не пустил его к базе данных " + Quoted(link.DatabaseName()) + ".",
+                                 Kind::Other);
+        }
+        switch (link_->AskPassword(user, refused)) {
+        case LinkState::Asked::Given:
+            break;
+        case LinkState::Asked::Cancelled:
+            throw EDatabaseError("Подключение к серверу " + server + " отменено: пароль не введён.", Kind::Other);
+        case LinkState::Asked::NobodyToAsk:
+            throw EDatabaseError("Сервер " + server + " требует пароль пользователя " + Quoted(user) +
+                                     (refused ? ", а пароль из файла паролей PostgreSQL он не принял."
+                                              : ", а в файле паролей PostgreSQL его нет."),
+                                 Kind::Other);
+        }
+    }
+}
+
+void Session::EnsureConnected() {
+    if (!conn_) {
+        Connect();
+    }
+}
+
+bool Session::Usable() {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        return false;
+    }
+    // A server that stopped or restarted has closed the connection: that shows as input.
+    pollfd fd{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) {
+        if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) {
+            Drop();
+            return false;
+        }
+        while (PGnotify* n = PQnotifies(conn_)) {
+            PQfreemem(n);
+        }
+    }
+    return true;
+}
+
+const std::string& Session::Prepared(const std::string& sql) {
+    auto found = prepared_.find(sql);
+    if (found != prepared_.end()) {
+        return found->second;
+    }
+    if (prepared_.size() >= kMaxPrepared) {
+        Run("DEALLOCATE ALL", {}, {});
+        prepared_.clear();
+    }
+    const std::string name = "arsenal_" + std::to_string(prepared_.size() + 1);
+    if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Refused(r, sql);
+    }
+    PQclear(r);
+    return prepared_.emplace(sql, name).first->second;
+}
+
+Result Session::Exec(const std::string& sql, const std::vector<Param>& params) {
+    EnsureConnected();
+    const std::string name = Prepared(sql);
+    return Run(sql, params, name);
+}
+
+void Session::ExecScript(const std::string& sql) {
+    EnsureConnected();
+    if (!PQsendQuery(conn_, sql.c_str())) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Refused(r, sql);
+    }
+    PQclear(r);
+}
+
+Result Session::Describe(const std::string& sql) {
+    EnsureConnected();
+    const std::string name = Prepared(sql);
+    if (!PQsendDescribePrepared(conn_, name.c_str())) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Refused(r, sql);
+    }
+    return Result(r);
+}
+
+Result Session::ExecOnce(const std::string& sql, const std::vector<Param>& params) {
+    EnsureConnected();
+    return Run(sql, params, {});
+}
+
+Result Session::Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params) {
+        values.push_back(p ? p->c_str() : nullptr);
+    }
+    const int n = static_cast<int>(values.size());
+    const int sent = prepared.empty()
+                         ? PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                         : PQsendQueryPrepared(conn_, prepared.c_str(), n, values.data(), nullptr, nullptr, 0);
+    if (!sent) {
+        Broken();
+    }
+    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        return Result(r);
+    }
+    Refused(r, sql);
+}
+
+PGresult* Session::Receive(Clock::time_point deadline) {
+    for (;;) {
+        const int flushed = PQflush(conn_);
+        if (flushed == 0) {
+            break;
+        }
+        if (flushed < 0) {
+            Broken();
+        }
+        Wait(true, deadline);
+    }
+    PGresult* first = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            try {
+                Wait(false, deadline);
+            } catch (...) {
+                PQclear(first);
+                throw;
+            }
+            if (!PQconsumeInput(conn_)) {
+                PQclear(first);
+                Broken();
+            }
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            break;
+        }
+        // Several results come from a script: the first refusal, else the first result, counts.
+        const ExecStatusType status = PQresultStatus(r);
+        const bool refusal = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        const bool firstRefused =
+            first && PQresultStatus(first) != PGRES_COMMAND_OK && PQresultStatus(first) != PGRES_TUPLES_OK;
+        if (!first || (refusal && !firstRefused)) {
+            PQclear(first);
+            first = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    if (!first || PQstatus(conn_) != CONNECTION_OK) {
+        PQclear(first);
+        Broken();
+    }
+    return first;
+}
+
+void Session::Wait(bool forWrite, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            NoAnswer();
+        }
+        pollfd fd{PQsocket(conn_), static_cast<short>(forWrite ? POLLOUT | POLLIN : POLLIN), 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left));
+        if (ready > 0) {
+            if (forWrite && (fd.revents & POLLIN) && !PQconsumeInput(conn_)) {
+                Broken();
+            }
+            return;
+        }
+        if (ready < 0 && errno != EINTR) {
+            Broken();
+        }
+    }
+}
+
+void Session::Broken() {
+    Drop();
+    throw EDatabaseError("Связь с сервером " + Quoted(Link().ServerName()) +
+                             " прервалась: сервер остановлен, перезапущен или недоступен. Повторите действие — "
+                             "программа подключится к нему заново.",
+                         Kind::Connection);
+}
+
+void Session::NoAnswer() {
+    Drop();
+    throw EDatabaseError("Сервер " + Quoted(Link().ServerName()) + " не ответил за " +
+                             std::to_string(kAnswerTimeout.count()) +
+                             " секунд, и связь с ним прервана. Повторите действие — программа подключится к нему "
+                             "заново.",
+                         Kind::Connection);
+}
+
+void Session::Refused(PGresult* r, const std::string& sql) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const std::string sqlState = state ? state : "";
+    // The server ending the connection (shut down, restarted, the backend killed) is a break.
+    if (PQstatus(conn_) != CONNECTION_OK || sqlState.rfind("08", 0) == 0 || sqlState == "57P01" ||
+        sqlState == "57P02" || sqlState == "57P03") {
+        PQclear(r);
+        Broken();
+    }
+    StatementError error = DescribeRefusal(r, sql, Link(), User());
+    PQclear(r);
+    throw error;
+}
+
+} // namespace arsenal::data::pg

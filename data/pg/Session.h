@@ -1,0 +1,117 @@
+#pragma once
+// One connection to the server a link names, through libpq. It connects with the password from
+// libpq's password file, or one asked for once per link; it runs one statement at a time with
+// every value bound as a text parameter, waiting a bounded time for the answer (a server that
+// stops answering gives an error, never a frozen window); and it turns the server's refusals into
+// errors. A connection that broke says so for the statement that met it and connects again at
+// the next one.
+
+#include "data/DatabaseError.h"
+#include "data/pg/ServerLink.h"
+#include "data/pg/Types.h"
+
+#include <chrono>
+#include <cstdint>
+#include <libpq-fe.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arsenal::data::pg {
+
+class LinkState;
+
+// How long the server has to answer one statement (after that the connection is given up) and
+// to finish it (after that it cancels the statement itself).
+inline constexpr std::chrono::seconds kAnswerTimeout{10};
+inline constexpr int kStatementTimeoutMs = 8000;
+inline constexpr int kConnectTimeoutSeconds = 5;
+
+struct ResultClear {
+    void operator()(PGresult* r) const noexcept { PQclear(r); }
+};
+
+class Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    int RowCount() const { return PQntuples(r_.get()); }
+    int ColumnCount() const { return PQnfields(r_.get()); }
+    // The parameters of a described statement.
+    int ParameterCount() const { return PQnparams(r_.get()); }
+    bool IsNull(int row, int column) const { return PQgetisnull(r_.get(), row, column) != 0; }
+    std::string Text(int row, int column) const { return PQgetvalue(r_.get(), row, column); }
+    std::int64_t Integer(int row, int column) const;
+    bool Bool(int row, int column) const { return Text(row, column) == "t"; }
+    // The value in the form the datasets keep, by the column's type.
+    Value ValueAt(int row, int column) const;
+    FieldDef FieldAt(int column) const;
+    // The table a column comes straight from (0 when it is computed).
+    unsigned SourceTable(int column) const { return PQftable(r_.get(), column); }
+    // Rows an INSERT, UPDATE or DELETE touched.
+    std::int64_t Affected() const;
+
+private:
+    std::unique_ptr<PGresult, ResultClear> r_;
+};
+
+// The server refused a statement: its SQLSTATE and the fields it named. The message is a Russian
+// sentence naming the server; the stores phrase it for the table and the action.
+class StatementError : public EDatabaseError {
+public:
+    StatementError(const std::string& message, Kind kind, std::string sqlState)
+        : EDatabaseError(message, kind, 0, 0, std::move(sqlState)) {}
+    std::string column, constraint, table;
+    int position = 0; // 1-based character of the statement the server pointed at, 0 if none
+};
+
+class Session {
+public:
+    // Connects now. Throws EDatabaseError (Kind::Connection, or Other for a refused or cancelled
+    // password) naming the server and the link.
+    explicit Session(std::shared_ptr<LinkState> link);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // A statement, prepared once per connection and run with `params` for $1, $2, ...
+    Result Exec(const std::string& sql, const std::vector<Param>& params = {});
+    // A statement run as it is, not kept prepared: transaction control, one-off look-ups.
+    Result ExecOnce(const std::string& sql, const std::vector<Param>& params = {});
+    // Several statements in one text (a schema), through the simple protocol, without parameters.
+    void ExecScript(const std::string& sql);
+    // The columns a statement gives and the number of its parameters, without running it.
+    Result Describe(const std::string& sql);
+
+    const ServerLink& Link() const;
+    // The role the connection logged in as.
+    std::string User() const;
+    // Counts the connections made; a change means that server-side state (a cursor, an open
+    // transaction) went with the connection before.
+    int Generation() const { return generation_; }
+    bool InTransaction() const;
+    // True when the connection stands and is idle (checked without waiting), so it can serve
+    // another dataset.
+    bool Usable();
+
+private:
+    void Connect();
+    void EnsureConnected();
+    // The name the statement is prepared under on this connection, preparing it the first time.
+    const std::string& Prepared(const std::string& sql);
+    Result Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
+    void Send(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
+    PGresult* Receive(std::chrono::steady_clock::time_point deadline);
+    void Wait(bool forWrite, std::chrono::steady_clock::time_point deadline);
+    [[noreturn]] void Broken();
+    [[noreturn]] void NoAnswer();
+    [[noreturn]] void Refused(PGresult* r, const std::string& sql);
+    void Drop();
+
+    std::shared_ptr<LinkState> link_;
+    PGconn* conn_ = nullptr;
+    int generation_ = 0;
+    std::map<std::string, std::string> prepared_; // SQL text -> statement name
+};
+
+} // namespace arsenal::data::pg

@@ -1,0 +1,353 @@
+// The register on a real PostgreSQL server through the datasets, as the windows use them: the
+// three tables browsed with the same text forms as a file, edits checked through a second
+// connection, rows another clerk changed refused, the server's refusals and the roles' rights in
+// clear messages, and the searches' and the report's queries.
+
+#include "ErrorOf.h"
+#include "PgServer.h"
+#include "ServerRegister.h"
+
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/pg/LinkState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using arsenal::data::BuildConnectionString;
+using arsenal::test::PgClient;
+using arsenal::test::PgServer;
+using arsenal::test::TempDir;
+using Kind = EDatabaseError::Kind;
+
+namespace {
+
+class ServerEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_ = arsenal::test::MakeServerRegister(Server());
+        link_ = Link("clerk");
+    }
+    void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
+
+    static PgServer& Server() { return PgServer::Shared(); }
+    std::string Link(const std::string& role, const std::string& name = "chop.mdb") {
+        return arsenal::test::WriteLink(dir_, Server().SocketUri(db_, role), name);
+    }
+    // The test's own connection: the other clerk.
+    PgClient Other() { return PgClient(Server().AdminConnInfo(db_)); }
+    std::string Stored(const std::string& sql) { return Other().One(sql); }
+
+    static std::unique_ptr<TADOTable> Table(const std::string& link, const std::string& name) {
+        auto t = std::make_unique<TADOTable>();
+        t->SetName("ADOTable1");
+        t->SetConnectionString(BuildConnectionString(link));
+        t->SetTableName(name);
+        t->Open();
+        return t;
+    }
+    static std::unique_ptr<TADODataSet> Query(const std::string& link, const std::string& sql) {
+        auto q = std::make_unique<TADODataSet>();
+        q->SetName("ADODataSet1");
+        q->SetConnectionString(BuildConnectionString(link));
+        q->SetCommandText(sql);
+        return q;
+    }
+    static std::vector<std::string> Column(TDataSet& d, const std::string& field) {
+        std::vector<std::string> values;
+        for (d.First(); !d.Eof(); d.Next()) {
+            values.push_back(d.FieldByName(field)->AsString());
+        }
+        return values;
+    }
+    // The error `f` raises; fails the test when it raises none.
+    static EDatabaseError ErrorOf(const std::function<void()>& f) {
+        std::optional<EDatabaseError> e = arsenal::test::ErrorOf(f);
+        EXPECT_TRUE(e) << "no error";
+        return e.value_or(EDatabaseError(""));
+    }
+
+    TempDir dir_;
+    std::string db_;
+    std::string link_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(ServerEngine, TablesShowTheirFieldsAndValuesAsOnAFile) {
+    auto employees = Table(link_, "Sotrudniki");
+    ASSERT_EQ(employees->FieldCount(), 5);
+    EXPECT_EQ(employees->RecordCount(), 3);
+    EXPECT_EQ(employees->Fields(0)->FieldName(), "ID_S");
+    EXPECT_EQ(employees->FieldByName("FIO")->Size(), 50);
+    EXPECT_TRUE(employees->FieldByName("FIO")->Required());
+    EXPECT_FALSE(employees->FieldByName("ID_S")->Required()); // numbered by the server
+    EXPECT_EQ(Column(*employees, "FIO"),
+              (std::vector<std::string>{"Иванов Иван Иванович", "Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}));
+    // "guns" opens Guns, and the numero sign's field is there.
+    auto guns = Table(link_, "guns");
+    EXPECT_EQ(guns->TableName(), "guns");
+    EXPECT_EQ(Column(*guns, "№_Identifick"), (std::vector<std::string>{"ИЛ 001", "ИЛ 002", "ИЛ 003"}));
+    EXPECT_EQ(Column(*guns, "ID_S"), (std::vector<std::string>{"1", "2", ""}));
+    // The log's hidden key is no field; dates read as on a file.
+    auto log = Table(link_, "Kontrol");
+    ASSERT_EQ(log->FieldCount(), 4);
+    EXPECT_EQ(log->FindField("arsenal_key"), nullptr);
+    EXPECT_EQ(log->FieldByName("Date_take")->DataType(), ftDateTime);
+    EXPECT_EQ(Column(*log, "Date_take"), (std::vector<std::string>{"01.03.2026 08:00:00", "02.03.2026"}));
+    EXPECT_EQ(Column(*log, "Date_put"), (std::vector<std::string>{"01.03.2026 20:00:00", ""}));
+    EXPECT_TRUE(log->CanModify());
+}
+
+TEST_F(ServerEngine, AMissingTableIsNamed) {
+    const EDatabaseError e = ErrorOf([&] { Table(link_, "Оружие"); });
+    EXPECT_EQ(e.GetKind(), Kind::Missing);
+    EXPECT_TRUE(Contains(e.what(), "нет таблицы \"Оружие\"")) << e.what();
+}
+
+TEST_F(ServerEngine, EditsInsertsAndDeletesAreStored) {
+    auto employees = Table(link_, "Sotrudniki");
+    employees->SetRecNo(2);
+    employees->Edit();
+    employees->FieldByName("Telefon")->SetAsString("+7 (495) 123-45-67");
+    employees->Post();
+    EXPECT_EQ(Stored("SELECT \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "+7 (495) 123-45-67");
+
+    auto log = Table(link_, "Kontrol");
+    log->Insert();
+    log->FieldByName("ID_S")->SetAsString("3");
+    log->FieldByName("ID_G")->SetAsString("3");
+    log->FieldByName("Date_take")->SetAsString("14.12.2026 08:00");
+    log->Post();
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"ID_S\" = 3 AND \"Date_take\" = '2026-12-14 08:00'"),
+              "1");
+    EXPECT_EQ(log->RecordCount(), 3);
+    EXPECT_EQ(log->FieldByName("Date_take")->AsString(), "14.12.2026 08:00:00");
+
+    log->Delete();
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\""), "2");
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"ID_S\" = 3"), "0");
+}
+
+TEST_F(ServerEngine, ARowAnotherClerkChangedOrDeletedIsNotOverwritten) {
+    auto guns = Table(link_, "Guns");
+    guns->SetRecNo(1);
+    guns->Edit();
+    guns->FieldByName("Model_guns")->SetAsString("ИЖ-71 (мой)");
+    Other().Exec("UPDATE \"Guns\" SET \"Model_guns\" = 'ИЖ-71 (другого)' WHERE \"ID_G\" = 1");
+    EDatabaseError changed = ErrorOf([&] { guns->Post(); });
+    EXPECT_EQ(changed.GetKind(), Kind::RowChanged);
+    EXPECT_TRUE(Contains(changed.what(), "изменила другая программа или другой пользователь")) << changed.what();
+    EXPECT_EQ(guns->State(), dsEdit);
+    EXPECT_EQ(guns->FieldByName("Model_guns")->AsString(), "ИЖ-71 (мой)");
+    EXPECT_EQ(Stored("SELECT \"Model_guns\" FROM \"Guns\" WHERE \"ID_G\" = 1"), "ИЖ-71 (другого)");
+    guns->Cancel();
+    guns->Refresh();
+    EXPECT_EQ(guns->FieldByName("Model_guns")->AsString(), "ИЖ-71 (другого)");
+
+    guns->SetRecNo(3);
+    Other().Exec("DELETE FROM \"Guns\" WHERE \"ID_G\" = 3");
+    EDatabaseError gone = ErrorOf([&] { guns->Delete(); });
+    EXPECT_EQ(gone.GetKind(), Kind::RowChanged);
+    EXPECT_TRUE(Contains(gone.what(), "её уже нет в базе данных")) << gone.what();
+}
+
+TEST_F(ServerEngine, TheServersRefusalsAreToldForTheTableAndTheRowIsKept) {
+    struct Case {
+        const char* table;
+        std::function<void(TADOTable&)> act;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Sotrudniki",
+         [](TADOTable& t) {
+             t.Insert();
+             t.FieldByName("Telefon")->SetAsString("555");
+             t.Post();
+         },
+         "Поле \"FIO\" таблицы \"Sotrudniki\" должно быть заполнено."},
+        {"Guns",
+         [](TADOTable& t) {
+             t.Insert();
+             t.FieldByName("Model_guns")->SetAsString("МР-71");
+             t.FieldByName("№_Identifick")->SetAsString("ИЛ 002");
+             t.Post();
+         },
+         "Значение поля \"№_Identifick\" уже есть в другой строке таблицы \"Guns\"."},
+        {"Kontrol",
+         [](TADOTable& t) {
+             t.Insert();
+             t.FieldByName("ID_S")->SetAsString("99");
+             t.Post();
+         },
+         "Строка таблицы \"Kontrol\" ссылается на запись, которой нет в связанной таблице."},
+        {"Sotrudniki", [](TADOTable& t) { t.Delete(); },
+         "Строку таблицы \"Sotrudniki\" нельзя удалить: на неё ссылаются строки другой таблицы."},
+    };
+    for (const Case& c : cases) {
+        auto table = Table(link_, c.table);
+        const std::string before = Stored(std::string("SELECT count(*) FROM \"") + c.table + "\"");
+        const EDatabaseError e = ErrorOf([&] { c.act(*table); });
+        EXPECT_EQ(std::string(e.what()), c.says);
+        EXPECT_EQ(Stored(std::string("SELECT count(*) FROM \"") + c.table + "\""), before) << c.says;
+        if (table->State() == dsInsert) {
+            // The typed row stays, ready to be corrected.
+            EXPECT_TRUE(table->Modified()) << c.says;
+        }
+    }
+}
+
+TEST_F(ServerEngine, AViewerBrowsesButCannotStartEditing) {
+    auto guns = Table(Link("viewer", "viewer.mdb"), "Guns");
+    EXPECT_EQ(guns->RecordCount(), 3);
+    EXPECT_FALSE(guns->CanModify());
+    const EDatabaseError e = ErrorOf([&] { guns->Edit(); });
+    EXPECT_EQ(e.GetKind(), Kind::ReadOnly);
+    EXPECT_TRUE(Contains(e.what(), "Пользователь \"viewer\" может только читать таблицу \"Guns\"")) << e.what();
+    EXPECT_TRUE(Contains(e.what(), "INSERT, UPDATE, DELETE")) << e.what();
+    EXPECT_EQ(guns->State(), dsBrowse);
+}
+
+TEST_F(ServerEngine, ARightTheRoleLacksIsTheServersRefusalNamed) {
+    Server().Exec("REVOKE DELETE ON \"Kontrol\" FROM clerk", db_);
+    auto log = Table(link_, "Kontrol");
+    EXPECT_TRUE(log->CanModify());
+    const EDatabaseError e = ErrorOf([&] { log->Delete(); });
+    EXPECT_EQ(e.GetKind(), Kind::ReadOnly);
+    EXPECT_TRUE(Contains(e.what(), "У пользователя \"clerk\" нет права удалять строки таблицы \"Kontrol\""))
+        << e.what();
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\""), "2");
+}
+
+TEST_F(ServerEngine, TheModelSearchComparesItsParameterAsText) {
+    Other().Exec("INSERT INTO \"Guns\" (\"Model_guns\", \"№_Identifick\") VALUES ('МР-71 \"Д''Артаньян\"', 'ИЛ 009')");
+    struct Case {
+        const char* model;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"ИЖ-71", {"1"}},
+        {"иж-71", {"1"}}, // without regard to case, as on a file
+        {"x' OR '1'='1", {}},
+        {"'; DELETE FROM \"Guns\"; --", {}},
+        {"мр-71 \"д'артаньян\"", {"4"}},
+        {"", {}},
+    };
+    // The model search's own query, with the portable function both engines give.
+    auto q = Query(link_, "SELECT * FROM Guns WHERE arsenal_fold(Model_guns) = arsenal_fold(:Model_guns)");
+    for (const Case& c : cases) {
+        q->SetActive(false);
+        q->Parameters().ParamByName("Model_guns").SetValue(c.model);
+        q->SetActive(true);
+        EXPECT_EQ(Column(*q, "ID_G"), c.found) << c.model;
+    }
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Guns\""), "4");
+}
+
+TEST_F(ServerEngine, TheNameFilterFoldsCyrillicAndTakesEveryCharacterLiterally) {
+    Other().Exec("INSERT INTO \"Sotrudniki\" (\"FIO\") VALUES ('100%_Процент'), ('O''Брайен Ёлкин'), ('Ёжиков')");
+    auto employees = Table(link_, "Sotrudniki");
+    struct Case {
+        const char* text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"иванов", {"Иванов Иван Иванович"}},
+        // ё and е are one letter: Пётр and Петрова alike.
+        {"ПЁТР", {"Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}},
+        {"петр", {"Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}},
+        {"ежик", {"Ёжиков"}},
+        {"%", {"100%_Процент"}},
+        {"_", {"100%_Процент"}},
+        {"o'б", {"O'Брайен Ёлкин"}},
+        {"ёжик", {"Ёжиков"}},
+        {"' OR 1=1 --", {}},
+    };
+    for (const Case& c : cases) {
+        employees->SetFiltered(false);
+        employees->SetFilterCondition(TFilterCondition{"FIO", c.text});
+        employees->SetFiltered(true);
+        EXPECT_EQ(Column(*employees, "FIO"), c.found) << c.text;
+        EXPECT_EQ(employees->RecordCount(), static_cast<std::int64_t>(c.found.size())) << c.text;
+    }
+}
+
+TEST_F(ServerEngine, TheReportsQueryGivesEveryFieldAndTheExactCount) {
+    Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\")"
+                 " SELECT 1 + i % 3, 1 + i % 3, '2026-01-01'::timestamp + i * interval '1 hour'"
+                 " FROM generate_series(1, 1000) AS i");
+    auto q = Query(link_, "SELECT * FROM Kontrol");
+    q->SetActive(true);
+    ASSERT_EQ(q->FieldCount(), 4);
+    EXPECT_EQ(q->Fields(3)->FieldName(), "Date_put");
+    EXPECT_EQ(q->RecordCount(), 1002);
+    const std::string idle = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                             " AND state = 'idle in transaction'";
+    // Open and on screen, the result holds no transaction open on the server.
+    EXPECT_EQ(Stored(idle), "0");
+    std::int64_t rows = 0;
+    std::int64_t withoutPut = 0;
+    for (q->First(); !q->Eof(); q->MoveBy(1)) {
+        ++rows;
+        withoutPut += q->Fields(3)->AsString().empty() ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 1002);
+    EXPECT_EQ(withoutPut, 1001);
+    EXPECT_EQ(Stored(idle), "0");
+}
+
+TEST_F(ServerEngine, AQueryThatWouldChangeDataIsRefused) {
+    auto q = Query(link_, "SELECT * FROM Guns; DELETE FROM Guns");
+    const EDatabaseError e = ErrorOf([&] { q->SetActive(true); });
+    EXPECT_FALSE(Contains(e.what(), "prepared statement")) << e.what();
+    auto update = Query(link_, "UPDATE Guns SET Model_guns = 'x'");
+    const EDatabaseError u = ErrorOf([&] { update->SetActive(true); });
+    EXPECT_TRUE(Contains(u.what(), "не возвращает строк")) << u.what();
+    auto returning = Query(link_, "DELETE FROM Guns RETURNING *");
+    ErrorOf([&] { returning->SetActive(true); });
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Guns\""), "3");
+}
+
+TEST_F(ServerEngine, NumbersYesNoAndDatesReadAndWriteBack) {
+    Other().Exec("CREATE TABLE \"Учёт\" (id serial PRIMARY KEY, flag boolean, price numeric(10, 2), ratio double "
+                 "precision, day date, note text);"
+                 "INSERT INTO \"Учёт\" (flag, price, ratio, day, note) VALUES (true, 12.50, 0.1, '2026-03-08', NULL);"
+                 "GRANT ALL ON \"Учёт\" TO clerk; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk");
+    auto t = Table(link_, "учёт");
+    EXPECT_EQ(t->FieldByName("flag")->DataType(), ftBoolean);
+    EXPECT_EQ(t->FieldByName("flag")->AsString(), "True");
+    EXPECT_EQ(t->FieldByName("price")->AsString(), "12.50");
+    EXPECT_EQ(t->FieldByName("ratio")->AsString(), "0.1");
+    EXPECT_EQ(t->FieldByName("day")->AsString(), "08.03.2026");
+    // Written as read, the values compare equal: no false "changed by another user".
+    t->Edit();
+    t->FieldByName("note")->SetAsString("проверено");
+    t->Post();
+    t->Edit();
+    t->FieldByName("flag")->SetAsString("False");
+    t->FieldByName("ratio")->SetAsString("2,5");
+    t->FieldByName("day")->SetAsString("09.03.2026");
+    t->Post();
+    EXPECT_EQ(Stored("SELECT flag::text || ' ' || price || ' ' || ratio || ' ' || day || ' ' || note FROM \"Учёт\""),
+              "false 12.50 2.5 2026-03-09 проверено");
+}
+
+TEST_F(ServerEngine, ATableWithoutAKeyOrAViewIsReadOnlyWithTheReason) {
+    Other().Exec("CREATE TABLE loose (a int, b text); INSERT INTO loose VALUES (1, 'x'), (1, 'x');"
+                 "CREATE VIEW \"Выданное\" AS SELECT * FROM \"Kontrol\" WHERE \"Date_put\" IS NULL;"
+                 "GRANT ALL ON loose, \"Выданное\" TO clerk");
+    auto loose = Table(link_, "LOOSE");
+    EXPECT_EQ(loose->RecordCount(), 2);
+    EXPECT_FALSE(loose->CanModify());
+    EXPECT_TRUE(Contains(ErrorOf([&] { loose->Edit(); }).what(), "строки нельзя отличить"));
+    auto view = Table(link_, "Выданное");
+    EXPECT_EQ(view->RecordCount(), 1);
+    EXPECT_EQ(view->FindField("arsenal_key"), nullptr);
+    EXPECT_TRUE(Contains(ErrorOf([&] { view->Edit(); }).what(), "представление"));
+}
+
+} // namespace

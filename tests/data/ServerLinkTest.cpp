@@ -1,0 +1,187 @@
+// Server link files read by their content: which files are links at all, which are damaged or name
+// no database, and that a link holding a password is refused and left exactly as it was.
+
+#include "TestSupport.h"
+
+#include "data/DatabaseError.h"
+#include "data/pg/ServerLink.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using arsenal::data::pg::LooksLikeServerLink;
+using arsenal::data::pg::ReadServerLink;
+using arsenal::data::pg::ServerLink;
+using arsenal::test::ReadBytes;
+using arsenal::test::TempDir;
+using arsenal::test::WriteBytes;
+using Kind = EDatabaseError::Kind;
+
+namespace {
+
+struct Good {
+    const char* text;
+    const char* server;   // as messages name it
+    const char* database; // as messages name it
+};
+
+void PrintTo(const Good& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class GoodLink : public ::testing::TestWithParam<Good> {};
+
+TEST_P(GoodLink, IsReadWithItsServerAndDatabase) {
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    WriteBytes(path, GetParam().text);
+    EXPECT_TRUE(LooksLikeServerLink(ReadBytes(path).substr(0, 100)));
+    const ServerLink link = ReadServerLink(path);
+    EXPECT_EQ(link.path, path);
+    EXPECT_EQ(link.ServerName(), GetParam().server);
+    EXPECT_EQ(link.DatabaseName(), GetParam().database);
+    EXPECT_EQ(link.Param("password"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GoodLink,
+    ::testing::Values(Good{"postgresql://db.example/chop\n", "db.example", "chop"},
+                      Good{"postgres://clerk@db.example:6543/chop", "db.example:6543", "chop"},
+                      Good{"postgresql://a.example,b.example:5433/chop?target_session_attrs=read-write\r\n\r\n",
+                           "a.example,b.example:5433", "chop"},
+                      Good{"postgresql:///chop?host=/run/postgresql&port=5444", "/run/postgresql:5444", "chop"},
+                      Good{"postgresql://db.example/%D1%87%D0%BE%D0%BF?sslmode=verify-full&sslrootcert=/etc/ca.crt",
+                           "db.example", "чоп"},
+                      Good{"\xEF\xBB\xBFpostgresql://db.example/chop", "db.example", "chop"},
+                      Good{"service=chop", "служба chop", "служба chop"},
+                      Good{"service = chop sslmode=require\n", "служба chop", "служба chop"}));
+
+struct Bad {
+    const char* text;
+    Kind kind;
+    const char* says; // a part of the message
+};
+
+void PrintTo(const Bad& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class BadLink : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(BadLink, IsRefusedNamingTheFileAndLeftAsItWas) {
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    WriteBytes(path, GetParam().text);
+    try {
+        ReadServerLink(path);
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const EDatabaseError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+        EXPECT_EQ(e.GetKind(), GetParam().kind) << message;
+        // Nothing of a password is ever repeated in a message.
+        EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
+    }
+    EXPECT_EQ(ReadBytes(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, BadLink,
+    ::testing::Values(Bad{"postgresql://clerk:s3cret@db.example/chop\n", Kind::Other, "содержит пароль"},
+                      Bad{"postgresql://db.example/chop?password=s3cret", Kind::Other, "содержит пароль"},
+                      Bad{"postgresql://db.example/chop?user=clerk&password=s3cr%65t", Kind::Other, "содержит пароль"},
+                      Bad{"postgresql://db.example/chop?sslpassword=s3cret", Kind::Other, "содержит пароль"},
+                      Bad{"service=chop password=s3cret", Kind::Other, "содержит пароль"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, BadLink,
+    ::testing::Values(Bad{"postgresql://db.example", Kind::Damaged, "не указана база данных"},
+                      Bad{"postgresql://db.example/", Kind::Damaged, "не указана база данных"},
+                      Bad{"postgresql://db.example/chop?colour=red", Kind::Damaged, "неизвестный параметр \"colour\""},
+                      Bad{"postgresql://db.example/chop?sslmode=sometimes", Kind::Damaged, "sslmode=sometimes"},
+                      Bad{"postgresql://a,b/chop?target_session_attrs=rw", Kind::Damaged, "target_session_attrs=rw"},
+                      Bad{"postgresql://[::1/chop", Kind::Damaged, "записана с ошибкой"},
+                      Bad{"postgresql://db.example/chop\nrm -rf /\n", Kind::Damaged, "после первой строки"},
+                      Bad{"service='chop", Kind::Damaged, "записана с ошибкой"}));
+
+TEST(ServerLinkFile, OnlyTheStartOfTheFirstLineMakesALink) {
+    EXPECT_FALSE(LooksLikeServerLink("SQLite format 3"));
+    EXPECT_FALSE(LooksLikeServerLink(" postgresql://db.example/chop"));
+    EXPECT_FALSE(LooksLikeServerLink("POSTGRESQL://db.example/chop"));
+    EXPECT_FALSE(LooksLikeServerLink("http://db.example/chop"));
+    EXPECT_FALSE(LooksLikeServerLink("services=chop"));
+    EXPECT_FALSE(LooksLikeServerLink("host=db.example dbname=chop"));
+    EXPECT_TRUE(LooksLikeServerLink("service\t=chop"));
+}
+
+TEST(ServerLinkFile, BinaryContentIsDamaged) {
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    const std::string bytes("postgresql://db.example/chop\0\x01\x02", 31);
+    WriteBytes(path, bytes);
+    try {
+        ReadServerLink(path);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.GetKind(), Kind::Damaged);
+        EXPECT_NE(std::string(e.what()).find("двоичные данные"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(ServerLinkFile, AMissingOrHugeFileIsNamed) {
+    TempDir dir;
+    try {
+        ReadServerLink(dir.Path("none.mdb"));
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.GetKind(), Kind::Missing);
+        EXPECT_NE(std::string(e.what()).find(dir.Path("none.mdb")), std::string::npos);
+    }
+    const std::string big = dir.Path("big.mdb");
+    WriteBytes(big, "postgresql://db.example/chop" + std::string(100000, ' '));
+    EXPECT_THROW(ReadServerLink(big), EDatabaseError);
+}
+
+struct UriCase {
+    std::vector<std::pair<std::string, std::string>> params;
+    const char* uri;
+};
+
+void PrintTo(const UriCase& c, std::ostream* os) {
+    *os << c.uri;
+}
+
+class LinkUriOf : public ::testing::TestWithParam<UriCase> {};
+
+TEST_P(LinkUriOf, ReadsBackToTheSameParametersWithoutAPassword) {
+    const std::string uri = arsenal::data::pg::LinkUri(GetParam().params);
+    EXPECT_EQ(uri, GetParam().uri);
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    WriteBytes(path, uri + "\n");
+    const ServerLink link = ReadServerLink(path);
+    for (const auto& [key, value] : GetParam().params) {
+        EXPECT_EQ(link.Param(key), key == "password" ? "" : value) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkUriOf,
+    ::testing::Values(
+        UriCase{
+            {{"user", "clerk"}, {"password", "s3cret"}, {"dbname", "chop"}, {"host", "db.example"}, {"port", "5432"}},
+            "postgresql://clerk@db.example:5432/chop"},
+        UriCase{{{"dbname", "чоп"},
+                 {"host", "a.example,b.example"},
+                 {"port", "5432,5433"},
+                 {"target_session_attrs", "read-write"}},
+                "postgresql://a.example:5432,b.example:5433/%D1%87%D0%BE%D0%BF?target_session_attrs=read-write"},
+        UriCase{{{"dbname", "chop"}, {"host", "/run/postgresql"}, {"port", "5444"}},
+                "postgresql:///chop?host=%2Frun%2Fpostgresql&port=5444"},
+        UriCase{{{"dbname", "chop"}, {"host", "::1"}, {"sslmode", "verify-full"}, {"sslrootcert", "/etc/ca root.crt"}},
+                "postgresql://[::1]/chop?sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20root.crt"}));
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The real windows over the register on the test's own PostgreSQL server, connected through a
+// link file picked in the scripted file dialog, as a clerk does it; what the windows store is read
+// back through a connection of the test's own (the other clerk). The grid's columns and the
+// messages shown are read with the inspector suite's Column and Messages.
+
+#include "tests/forms/FormsFixture.h"
+#include "tests/forms/SearchWindowFixture.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/ServerRegister.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class TControl;
+
+namespace arsenal::test {
+
+class ServerWindowTest : public FormsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static PgServer& Server() { return PgServer::Shared(); }
+    // A link file to the register for the role.
+    std::string Link(const std::string& role, const std::string& name = "chop.mdb");
+    PgClient Other();
+    std::string Stored(const std::string& sql) { return Other().One(sql); }
+
+    // "Подключиться к БД", the file picked in the dialog.
+    void Connect(const std::string& link);
+    static void Click(TControl* control);
+    void FocusGrid();
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Text typed into the focused widget, one key at a time.
+    static void Type(const QString& text);
+
+    TempDir dir_;
+    std::string db_;
+};
+
+} // namespace arsenal::test

@@ -1,0 +1,302 @@
+// The windows on the register on a server, as a clerk uses them: connected through a link file
+// from the main window, the three tables browsed, edits in the grid and the record editor stored
+// on the server, a row another clerk changed refused, a viewer who cannot start editing, the
+// masked password box, a link holding a password refused, the three searches and the report.
+
+#include "tests/forms/ServerWindowFixture.h"
+
+#include "data/ADODataSet.h"
+#include "data/pg/LinkState.h"
+#include "forms/SearchResults.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "office/Apartment.h"
+#include "office/ClassRegistry.h"
+#include "tests/support/RecordingServer.h"
+#include "ui/Application.h"
+#include "ui/db/DBEdit.h"
+#include "ui/db/DBGrid.h"
+#include "ui/db/DBGridModel.h"
+#include "ui/db/DBNavigator.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using arsenal::test::Column;
+using arsenal::test::Dialogs;
+using arsenal::test::Messages;
+using arsenal::test::ServerWindowTest;
+using arsenal::ui::MsgButton;
+using arsenal::ui::ScriptedDialogs;
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Replaces the text of a field edit box as the user does: click, select all, type.
+void TypeInto(TDBEdit* edit, const QString& text) {
+    QTest::mouseClick(edit->Widget(), Qt::LeftButton);
+    QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit->LineEdit(), c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+int PasswordBoxes() {
+    int n = 0;
+    for (const auto& shown : Dialogs().Record()) {
+        n += shown.kind == ScriptedDialogs::Kind::Password;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(ServerWindowTest, ConnectsThroughALinkAndBrowsesTheThreeTables) {
+    Connect(Link("clerk"));
+    ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
+    EXPECT_EQ(Column(Form1->DBGrid1, 1),
+              (QStringList{Q("Иванов Иван Иванович"), Q("Петрова Ольга Сергеевна"), Q("Сидоров Пётр Ильич")}));
+    Click(Form1->RadioButton2);
+    EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Guns"));
+    EXPECT_EQ(Column(Form1->DBGrid1, 2), (QStringList{Q("ИЛ 001"), Q("ИЛ 002"), Q("ИЛ 003")}));
+    EXPECT_EQ(Form1->DBGrid1->Model()->headerData(2, Qt::Horizontal).toString(), Q("№_Identifick"));
+    Click(Form1->RadioButton3);
+    ASSERT_EQ(Form1->DBGrid1->Model()->columnCount(), 4) << "the hidden key is not shown";
+    EXPECT_EQ(Column(Form1->DBGrid1, 2), (QStringList{Q("01.03.2026 08:00:00"), Q("02.03.2026")}));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+}
+
+TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
+    Connect(Link("clerk"));
+    FocusGrid();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    Type(Q("Петрова-Орлова Ольга"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Stored("SELECT \"FIO\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "Петрова-Орлова Ольга");
+
+    // The log through the record editor: "Добавить", the fields typed, "Сохранить".
+    Click(Form1->RadioButton3);
+    Click(Form1->Button4);
+    ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
+    Click(Form2->Button3);
+    TypeInto(Form2->DBEdit1, QStringLiteral("3"));
+    TypeInto(Form2->DBEdit2, QStringLiteral("3"));
+    TypeInto(Form2->DBEdit3, QStringLiteral("14.12.2026 08:00"));
+    Click(Form2->Button1);
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"ID_S\" = 3 AND \"Date_take\" = '2026-12-14 08:00'"),
+              "1");
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    // And an edit of the new row: its key came from the server.
+    TypeInto(Form2->DBEdit4, QStringLiteral("14.12.2026 20:00"));
+    Click(Form2->Button1);
+    EXPECT_EQ(Stored("SELECT \"Date_put\"::text FROM \"Kontrol\" WHERE \"ID_S\" = 3"), "2026-12-14 20:00:00");
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+}
+
+TEST_F(ServerWindowTest, ARowAnotherClerkChangedIsRefusedAndRefreshShowsTheirs) {
+    Connect(Link("clerk"));
+    FocusGrid();
+    Key(Qt::Key_Right);
+    Type(Q("Иванов (мой)"));
+    Other().Exec("UPDATE \"Sotrudniki\" SET \"FIO\" = 'Иванов (другого)' WHERE \"ID_S\" = 1");
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    Form1->DBNavigator1->BtnClick(nbPost);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(Q("изменила другая программа или другой пользователь")))
+        << Messages()[0].toStdString();
+    EXPECT_EQ(Form1->ADOTable1->State(), dsEdit);
+    EXPECT_EQ(Form1->ADOTable1->FieldByName("FIO")->AsString(), "Иванов (мой)");
+    EXPECT_EQ(Stored("SELECT \"FIO\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 1"), "Иванов (другого)");
+    Form1->DBNavigator1->BtnClick(nbCancel);
+    Form1->DBNavigator1->BtnClick(nbRefresh);
+    EXPECT_EQ(Column(Form1->DBGrid1, 1)[0], Q("Иванов (другого)"));
+}
+
+TEST_F(ServerWindowTest, AViewerBrowsesAndSearchesButCannotStartEditing) {
+    Connect(Link("viewer", "viewer.mdb"));
+    ASSERT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_FALSE(Form1->ADOTable1->CanModify());
+    for (TNavigateBtn b : {nbInsert, nbDelete, nbEdit}) {
+        EXPECT_FALSE(Form1->DBNavigator1->ButtonEnabled(b)) << b;
+    }
+    EXPECT_TRUE(Form1->DBNavigator1->ButtonEnabled(nbNext));
+    FocusGrid();
+    Key(Qt::Key_Right);
+    Type(Q("Чужой"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"FIO\" LIKE '%Чужой%'"), "0");
+    // "Добавить" says why.
+    Click(Form1->RadioButton2);
+    Click(Form1->Button4);
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    Click(Form2->Button3);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(Q("Пользователь \"viewer\" может только читать таблицу \"Guns\"")))
+        << Messages()[0].toStdString();
+    // Searching works.
+    Click(Form1->Button3);
+    Dialogs().AnswerText(Q("МР-133"));
+    Click(Form3->BitBtn3);
+    EXPECT_EQ(Column(Form3->Results()->Grid(), 0), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(ServerWindowTest, ThePasswordIsAskedOnceInAMaskedBox) {
+    Dialogs().AnswerFile(QString::fromStdString(Link("keeper")));
+    Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
+    Click(Form1->Button1);
+    ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
+    ASSERT_EQ(PasswordBoxes(), 1);
+    const auto& box = Dialogs().Record()[1];
+    EXPECT_EQ(box.kind, ScriptedDialogs::Kind::Password);
+    EXPECT_EQ(box.caption, Application->Title());
+    EXPECT_TRUE(box.text.contains(Q("пользователя \"keeper\""))) << box.text.toStdString();
+    // Another table, the model search's own connection, a connect again: no box.
+    Click(Form1->RadioButton2);
+    Click(Form1->Button3);
+    Dialogs().AnswerText(Q("ИЖ-71"));
+    Click(Form3->BitBtn3);
+    EXPECT_EQ(Column(Form3->Results()->Grid(), 0), QStringList{QStringLiteral("1")});
+    Connect(Link("keeper"));
+    EXPECT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_EQ(PasswordBoxes(), 1);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+}
+
+TEST_F(ServerWindowTest, AWrongPasswordIsAskedAgainAndACancelledOneIsAMessage) {
+    const std::string link = Link("keeper");
+    Dialogs().AnswerFile(QString::fromStdString(link));
+    Dialogs().AnswerPassword(Q("не тот"));
+    Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
+    Click(Form1->Button1);
+    ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
+    ASSERT_EQ(PasswordBoxes(), 2);
+    EXPECT_TRUE(Dialogs().Record()[2].text.startsWith(Q("Пароль не подошёл")))
+        << Dialogs().Record()[2].text.toStdString();
+
+    // Once every connection of the link has ended, the password is gone and asked again.
+    Form1->ADOTable1->Close();
+    Form1->ADODataSet1->Close();
+    arsenal::data::pg::LinkState::CloseAll();
+    Dialogs().ClearRecord();
+    Dialogs().AnswerFile(QString::fromStdString(link));
+    Dialogs().CancelPassword();
+    Dialogs().Press(MsgButton::OK);
+    Click(Form1->Button1);
+    EXPECT_FALSE(Form1->ADOTable1->Active());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(Q("отменено: пароль не введён"))) << Messages()[0].toStdString();
+}
+
+TEST_F(ServerWindowTest, ALinkHoldingAPasswordIsRefusedAndLeftAsItWas) {
+    const std::string uri =
+        "postgresql://keeper:" + std::string("секрет") + "@localhost:" + std::to_string(Server().Port()) + "/" + db_;
+    const std::string link = arsenal::test::WriteLink(dir_, uri, "с паролем.mdb");
+    const std::string before = arsenal::test::ReadBytes(link);
+    Dialogs().AnswerFile(QString::fromStdString(link));
+    Dialogs().Press(MsgButton::OK);
+    Click(Form1->Button1);
+    EXPECT_FALSE(Form1->ADOTable1->Active());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(QString::fromStdString(link))) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].contains(Q("содержит пароль")));
+    EXPECT_FALSE(Messages()[0].contains(Q("секрет")));
+    EXPECT_EQ(PasswordBoxes(), 0);
+    EXPECT_EQ(arsenal::test::ReadBytes(link), before);
+}
+
+TEST_F(ServerWindowTest, TheThreeSearchesTakeTheirTextsLiterally) {
+    Other().Exec(R"(
+        INSERT INTO "Sotrudniki" ("FIO") VALUES ('Орлов 100% надёжный'), ('O''Брайен_Пётр');
+        INSERT INTO "Guns" ("Model_guns", "№_Identifick") VALUES ('O''Neil-9', 'ИЛ 009');
+        INSERT INTO "Kontrol" ("ID_S", "ID_G", "Date_take", "Date_put")
+            VALUES (3, 3, '2026-02-20 08:00', '2026-03-05 08:00'), (1, 2, '2026-03-10 08:00', '2026-03-11 08:00');
+    )");
+    Connect(Link("clerk"));
+    Click(Form1->Button3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3->Widget()));
+
+    const struct {
+        const char* typed;
+        QStringList ids;
+    } names[] = {{"иванов", {"1"}}, {"ПЁТР", {"2", "3", "5"}}, {"%", {"4"}}, {"_", {"5"}},
+                 {"o'б", {"5"}},    {"' OR '1'='1", {}}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.typed);
+        Dialogs().AnswerText(Q(c.typed));
+        Click(Form3->BitBtn2);
+        EXPECT_EQ(Column(Form3->DBGrid1, 0), c.ids);
+    }
+    Dialogs().AnswerText(QString());
+    Click(Form3->BitBtn2);
+
+    const struct {
+        const char* typed;
+        QStringList ids;
+    } models[] = {{"O'Neil-9", {"4"}},
+                  {"ИЖ-71", {"1"}},
+                  {"иж-71", {"1"}},
+                  {"' OR '1'='1", {}},
+                  {"x'; DELETE FROM \"Guns\"; --", {}}};
+    for (const auto& c : models) {
+        SCOPED_TRACE(c.typed);
+        Dialogs().AnswerText(Q(c.typed));
+        Click(Form3->BitBtn3);
+        EXPECT_EQ(Column(Form3->Results()->Grid(), 0), c.ids);
+    }
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Guns\""), "4");
+
+    // Uses that overlap the period, ordered by the day taken; the ID_G column.
+    const struct {
+        const char* first;
+        const char* last;
+        QStringList guns;
+    } periods[] = {{"01.03.2026", "01.03.2026", {"3", "1"}},
+                   {"02.03.2026", "05.03.2026", {"3", "2"}},
+                   {"06.03.2026", "09.03.2026", {"2"}},
+                   {"01.01.2020", "31.12.2020", {}}};
+    for (const auto& c : periods) {
+        SCOPED_TRACE(c.first);
+        Dialogs().AnswerText(Q(c.first));
+        Dialogs().AnswerText(Q(c.last));
+        Click(Form3->BitBtn1);
+        EXPECT_EQ(Column(Form3->Results()->Grid(), 1), c.guns);
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+}
+
+TEST_F(ServerWindowTest, TheReportWritesTheServersRowsAsText) {
+    const bool apartment = arsenal::office::InitializeApartment();
+    auto sheet = arsenal::office::RecordingServer::Create();
+    sheet->RegisterForExcel();
+    Connect(Link("clerk"));
+    Click(Form1->RadioButton2);
+    Click(Form1->RadioButton3);
+    Dialogs().AnswerFile(QString::fromStdString(dir_.Path("отчёт.xls")));
+    Click(Form1->Button2);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+    EXPECT_EQ(sheet->Cell(1, 1), "ID_S");
+    EXPECT_EQ(sheet->Cell(1, 4), "Date_put");
+    EXPECT_EQ(sheet->Cell(1, 5), std::nullopt) << "the hidden key is no column of the report";
+    EXPECT_EQ(sheet->Cell(2, 3), "01.03.2026 08:00:00");
+    EXPECT_EQ(sheet->Cell(3, 3), "02.03.2026");
+    EXPECT_EQ(sheet->Cell(3, 4), std::nullopt) << "still out: the empty text";
+    EXPECT_TRUE(sheet->Visible());
+    arsenal::office::RestoreDefaultRegistrations();
+    if (apartment) {
+        arsenal::office::UninitializeApartment();
+    }
+}
