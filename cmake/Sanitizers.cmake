@@ -6,4 +6,10 @@ if(ARSENAL_SANITIZE)
     set(_arsenal_sanitize_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
     add_compile_options(${_arsenal_sanitize_flags})
     add_link_options(${_arsenal_sanitize_flags})
+    # GCC's flow analysis is thrown off by the sanitizers' instrumentation and reports variables
+    # of the standard library's own code (std::regex, std::function) as maybe uninitialised; the
+    # plain build keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
