@@ -4,7 +4,7 @@
 
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/Fixtures.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
@@ -32,7 +32,7 @@ class ConnectTest : public arsenal::test::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        file_ = arsenal::test::MakeRegister(folder_);
+        file_ = arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows);
     }
 
     // "Подключиться к БД" pressed, `path` picked in the dialog.
@@ -176,7 +176,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     EXPECT_TRUE(Form1->Button2->Enabled());
 
     // Another file: the table and the command dataset both name it.
-    const std::string other = arsenal::test::MakeRegister(folder_, "other.mdb");
+    const std::string other = arsenal::test::MakeRegister(folder_, "other.mdb", arsenal::test::RegisterRows::Windows);
     arsenal::test::ExecSql(other, "DELETE FROM Sotrudniki WHERE ID_S > 1");
     Connect(other);
     EXPECT_EQ(Rows(), 1);

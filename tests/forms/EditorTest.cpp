@@ -2,6 +2,7 @@
 // main window as the user does it, every stored change read back through a second connection.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/support/Registers.h"
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -35,17 +35,6 @@ void PrintTo(const QString& text, std::ostream* os) {
 namespace arsenal::test {
 
 namespace {
-
-const char* const kSchema = R"sql(
-CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50) NOT NULL, Telefon TEXT(20), Adress TEXT(80),
-                         License TEXT(20));
-INSERT INTO Sotrudniki VALUES (1, 'Иванов Иван', '111', 'ул. Ленина, 1', 'A-1');
-INSERT INTO Sotrudniki VALUES (2, 'Петров Пётр', '222', 'ул. Мира, 2', 'A-2');
-CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), "№_Identifick" TEXT(20), ID_S INTEGER);
-INSERT INTO Guns VALUES (7, 'ПМ', 'ГА 1001', 1);
-CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);
-INSERT INTO Kontrol VALUES (1, 7, '2024-03-12 08:00:00', '2024-03-15 20:00:00');
-)sql";
 
 std::string Query(const QString& path, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -79,21 +68,14 @@ void KeyClicks(QWidget* widget, const QString& text) {
 
 class EditorTest : public FormsTest {
 protected:
-    void SetUp() override {
-        FormsTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
+    // A new file in the temporary folder: the editor's register, or the tables `sql` makes.
+    QString MakeDatabase() { return QString::fromStdString(MakeRegister(dir_, NextFile(), RegisterRows::Editor)); }
+    QString MakeDatabase(const std::string& sql) {
+        const std::string file = dir_.Path(NextFile());
+        ExecSql(file, sql);
+        return QString::fromStdString(file);
     }
-
-    QString MakeDatabase(const std::string& sql = kSchema) {
-        const QString path = dir_.filePath(QStringLiteral("arsenal%1.db").arg(++files_));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return path;
-    }
+    std::string NextFile() { return "arsenal" + std::to_string(++files_) + ".db"; }
     void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
     void Connect(const QString& path) {
         Dialogs().AnswerFile(path);
@@ -146,7 +128,7 @@ protected:
     }
     TADOTable* Table() const { return Form1->ADOTable1; }
 
-    QTemporaryDir dir_;
+    TempDir dir_;
     int files_ = 0;
 };
 

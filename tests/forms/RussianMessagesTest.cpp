@@ -43,7 +43,7 @@ struct MessageCase {
 class MessagesTest : public arsenal::test::InspectorTest, public ::testing::WithParamInterface<MessageCase> {
 public:
     std::string Register(const std::string& name = "arsenal.db") {
-        const std::string folder = dir_.filePath(QStringLiteral("register")).toStdString();
+        const std::string folder = dir_.Path("register");
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/" + name;
         QFile::copy(StandardDatabase(), QString::fromStdString(path));
@@ -176,8 +176,8 @@ TEST_P(MessagesTest, OneRussianMessageSaysWhatFailedAndWhy) {
     Dialogs().ClearRecord();
     const std::string file = c.act(*this);
     std::error_code ignored; // the folder back to normal, so that it can be removed
-    std::filesystem::permissions(dir_.filePath(QStringLiteral("register")).toStdString(),
-                                 std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(dir_.Path("register"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
 
     std::vector<ScriptedDialogs::Shown> boxes;
     for (const auto& shown : Dialogs().Record()) {

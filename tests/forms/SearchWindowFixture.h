@@ -3,10 +3,10 @@
 // folder, connected through the main window as the user does it.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/support/Registers.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <string>
 
@@ -23,11 +23,9 @@ QStringList Messages();
 
 class InspectorTest : public FormsTest {
 protected:
-    void SetUp() override;
-
     // A new SQLite file in the temporary folder, made by running `sql`.
     QString MakeDatabase(const QString& fileName, const std::string& sql);
-    // Sotrudniki, Guns and Kontrol with the rows the tests search.
+    // The register with the rows the tests search (RegisterRows::Searches).
     QString StandardDatabase();
 
     // "Подключиться к БД", the file picked in the dialog.
@@ -40,7 +38,7 @@ protected:
     // command dataset stays closed, no results are shown, the inspector stays open.
     void ExpectModelSearchFails(const char* message);
 
-    QTemporaryDir dir_;
+    TempDir dir_;
 };
 
 } // namespace arsenal::test

@@ -273,7 +273,7 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
 
 TEST_F(InspectorTest, ModelSearchInAnAccessFileOfOtherTablesFails) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
-    const QString copy = dir_.filePath(QStringLiteral("DateTestDatabase.mdb"));
+    const QString copy = QString::fromStdString(dir_.Path("DateTestDatabase.mdb"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
     // The table the connect opens, Sotrudniki, is not in it either.
     Dialogs().AnswerFile(copy);

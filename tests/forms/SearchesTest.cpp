@@ -115,7 +115,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     Dialogs().AnswerText(QStringLiteral("иванов"));
     Press(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
-    Connect(dir_.filePath(QStringLiteral("arsenal.db")));
+    Connect(QString::fromStdString(dir_.Path("arsenal.db")));
     EXPECT_EQ(ShownIds().size(), 7);
 
     // And so does a connect whose dialog is cancelled: the table closes, and the next table

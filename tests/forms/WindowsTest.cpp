@@ -3,7 +3,7 @@
 // press that the window refuses leaves nothing drawn pressed.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "forms/SearchResults.h"
 #include "forms/Unit1.h"
@@ -33,7 +33,8 @@ namespace {
 class WindowsTest : public FormsTest {
 protected:
     void ConnectToRegister() {
-        Dialogs().AnswerFile(QString::fromStdString(arsenal::test::MakeRegister(folder_)));
+        Dialogs().AnswerFile(QString::fromStdString(
+            arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows)));
         QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
         ASSERT_TRUE(Form1->ADOTable1->Active());
     }

@@ -3,7 +3,7 @@
 // the program goes on to a good file, and the bad file's bytes stay as they were.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "Permissions.h"
 
@@ -53,7 +53,7 @@ class BadFilesTest : public arsenal::test::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        good_ = arsenal::test::MakeRegister(folder_, "good.mdb");
+        good_ = arsenal::test::MakeRegister(folder_, "good.mdb", arsenal::test::RegisterRows::Windows);
     }
 
     void Connect(const std::string& path) {
@@ -218,7 +218,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
 }
 
 TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
-    std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb");
+    std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb", arsenal::test::RegisterRows::Windows);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     const QByteArray before = Checksum(file);
     Connect(file);
@@ -243,7 +243,7 @@ TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
     if (!permissions.Applied()) {
         GTEST_SKIP() << "the superuser's capability to read past permissions could not be put aside";
     }
-    std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb");
+    std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb", arsenal::test::RegisterRows::Windows);
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
     ConnectFailing(file);
     ExpectOneError("connect", file, "не удаётся прочитать: нет прав на его чтение");

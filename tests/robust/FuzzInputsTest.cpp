@@ -1,7 +1,7 @@
 // Inputs the fuzzer found, replayed through the same open-and-read-everything routine, and the
 // faults behind them rebuilt as small files.
 
-#include "RobustFiles.h"
+#include "TestSupport.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace arsenal::robust {
+namespace arsenal::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,4 +90,4 @@ TEST(FuzzInputsTest, RowsOfADamagedTableSharingOneKeyAreShownWhole) {
 }
 
 } // namespace
-} // namespace arsenal::robust
+} // namespace arsenal::test

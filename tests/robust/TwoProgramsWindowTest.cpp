@@ -3,7 +3,7 @@
 // and saved again once the other is done, both rows are in the file.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -63,7 +63,7 @@ class TwoProgramsTest : public arsenal::test::FormsTest {};
 
 TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSavesWhenRetried) {
     arsenal::test::TempDir folder;
-    const std::string file = arsenal::test::MakeRegister(folder);
+    const std::string file = arsenal::test::MakeRegister(folder, "chop.mdb", arsenal::test::RegisterRows::Windows);
     Dialogs().AnswerFile(QString::fromStdString(file));
     Click(Form1->Button1);
     Click(Form1->RadioButton2);

@@ -208,7 +208,8 @@ TEST_F(DataControlsTest, CtrlDeleteAsksAndDeletesOnlyOnOk) {
         {MsgButton::OK, "Иванов;Сидоров;"},
     };
     for (const auto& c : cases) {
-        file_ = arsenal::test::MakeRegister(folder_, c.answer == MsgButton::OK ? "ok.mdb" : "cancel.mdb");
+        file_ = arsenal::test::MakeRegister(folder_, c.answer == MsgButton::OK ? "ok.mdb" : "cancel.mdb",
+                                            arsenal::test::RegisterRows::Windows);
         Open(file_, "Sotrudniki");
         table_->Next();
         FocusGrid();

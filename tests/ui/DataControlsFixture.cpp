@@ -52,7 +52,7 @@ end
 void DataControlsTest::SetUp() {
     TestDialogs().ClearRecord();
     TestDialogs().ClearAnswers();
-    file_ = arsenal::test::MakeRegister(folder_);
+    file_ = arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows);
     form_ = std::make_unique<TTestForm>();
     LayoutFile layout(kLayout);
     form_->LoadLayout(layout.Path(), "TTestForm");

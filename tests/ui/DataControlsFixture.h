@@ -2,7 +2,7 @@
 // A window with a grid and a navigator bound through a data source to a table of a real
 // database file, built from a layout as the program's windows are, shown and active.
 
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 #include "tests/ui/UiTesting.h"
 
 #include "data/ADODataSet.h"
