@@ -19,8 +19,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <array>
 #include <functional>
 #include <ostream>
@@ -36,26 +34,6 @@ namespace arsenal::test {
 
 namespace {
 
-std::string Query(const QString& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result = "<error>";
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(stmt, 0);
-                result = text ? reinterpret_cast<const char*>(text) : "<null>";
-            } else if (rc == SQLITE_DONE) {
-                result = "<none>";
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 void KeyClicks(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() < 0x80) {
@@ -69,20 +47,20 @@ void KeyClicks(QWidget* widget, const QString& text) {
 class EditorTest : public FormsTest {
 protected:
     // A new file in the temporary folder: the editor's register, or the tables `sql` makes.
-    QString MakeDatabase() { return QString::fromStdString(MakeRegister(dir_, NextFile(), RegisterRows::Editor)); }
-    QString MakeDatabase(const std::string& sql) {
+    std::string MakeDatabase() { return MakeRegister(dir_, NextFile(), RegisterRows::Editor); }
+    std::string MakeDatabase(const std::string& sql) {
         const std::string file = dir_.Path(NextFile());
         ExecSql(file, sql);
-        return QString::fromStdString(file);
+        return file;
     }
     std::string NextFile() { return "arsenal" + std::to_string(++files_) + ".db"; }
     void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
-    void Connect(const QString& path) {
-        Dialogs().AnswerFile(path);
+    void Connect(const std::string& path) {
+        Dialogs().AnswerFile(QString::fromStdString(path));
         Click(Form1->Button1);
     }
     // Connects and makes "Редактировать" usable, with the table of `radio` open.
-    void ConnectTo(const QString& path, TRadioButton* radio) {
+    void ConnectTo(const std::string& path, TRadioButton* radio) {
         Connect(path);
         if (radio == Form1->RadioButton1) {
             Click(Form1->RadioButton2);
@@ -202,7 +180,7 @@ TEST_F(EditorTest, WindowIsBuiltAsStoredAndHiddenAtStart) {
 }
 
 TEST_F(EditorTest, BindsTheRowsToTheCheckedTable) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
     for (size_t t = 0; t < 3; ++t) {
         const Binding& b = kBindings[t];
@@ -252,7 +230,7 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const QString path = MakeDatabase();
+        const std::string path = MakeDatabase();
         TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
         ConnectTo(path, radios[c.radio]);
         OpenEditor();
@@ -261,7 +239,7 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
         EXPECT_EQ(Table()->State(), dsEdit);
         Click(Form2->Button1);
         EXPECT_EQ(Table()->State(), dsBrowse);
-        EXPECT_EQ(Query(path, c.query), c.stored);
+        EXPECT_EQ(QueryOne(path, c.query), c.stored);
         EXPECT_EQ(edit->Text(), QString::fromUtf8(c.shown));
         // The main window's grid shows the stored value.
         ui::DBGridModel* model = Form1->DBGrid1->Model();
@@ -273,7 +251,7 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
 }
 
 TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
 
@@ -284,7 +262,7 @@ TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("333"));
     EXPECT_EQ(Table()->State(), dsEdit);
     EXPECT_FALSE(Table()->Modified());
-    EXPECT_EQ(Query(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
 
     // Another field written first (Tab leaves its box): Enter posts, pending text included.
     Type(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
@@ -293,12 +271,12 @@ TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
     Type(Form2->DBEdit3, QStringLiteral("444"));
     Key(Qt::Key_Return);
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     Click(Form1->Button3); // the inspector shows the same table
     OpenEditor();
@@ -313,8 +291,8 @@ TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
     Click(Form2->Button1);
 
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT FIO || '|' || License FROM Sotrudniki WHERE ID_S = 10"), "Новиков Олег|C-10");
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "3");
+    EXPECT_EQ(QueryOne(path, "SELECT FIO || '|' || License FROM Sotrudniki WHERE ID_S = 10"), "Новиков Олег|C-10");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "3");
     EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Новиков Олег"));
     for (TDBGrid* grid : {Form1->DBGrid1, Form3->DBGrid1}) {
         SCOPED_TRACE(grid->Owner()->Name());
@@ -326,7 +304,7 @@ TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
 }
 
 TEST_F(EditorTest, SaveWithNoChangeDoesNothing) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button1);
@@ -336,12 +314,12 @@ TEST_F(EditorTest, SaveWithNoChangeDoesNothing) {
     Click(Form2->Button3);
     Click(Form2->Button1);
     EXPECT_EQ(Table()->State(), dsInsert);
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
@@ -353,13 +331,13 @@ TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("FIO"))) << Messages()[0].toStdString();
     EXPECT_EQ(Table()->State(), dsInsert);
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("999"));
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
 
     // Corrected and saved again.
     Type(Form2->DBEdit2, QStringLiteral("Орлов"));
     Click(Form2->Button1);
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
+    EXPECT_EQ(QueryOne(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
 }
 
 TEST_F(EditorTest, EditingBeforeAnyConnection) {
@@ -387,7 +365,7 @@ TEST_F(EditorTest, EditingBeforeAnyConnection) {
 }
 
 TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
@@ -405,15 +383,15 @@ TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
     EXPECT_EQ(Table()->State(), dsInsert);
     EXPECT_TRUE(Table()->Modified());
     EXPECT_EQ(Table()->FieldByName("FIO")->AsString(), "Белов");
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
     // Moving to another row posts it.
     Table()->Last();
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Белов'"), "1");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Белов'"), "1");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     // Closed by its title bar, the window only hides: the rows stay bound and follow the table.
@@ -438,7 +416,7 @@ TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
     EXPECT_FALSE(Form2->DBEdit5->Visible());
     EXPECT_EQ(Form2->Label5->Caption(), QStringLiteral("License"));
     EXPECT_EQ(Form2->DBEdit5->DataField(), QStringLiteral("License"));
-    Dialogs().AnswerFile(path);
+    Dialogs().AnswerFile(QString::fromStdString(path));
     ExpectError([&] { Click(Form1->Button1); }, QStringLiteral("DBEdit5: Field 'License' not found."));
     EXPECT_TRUE(Table()->Active());
 
@@ -470,7 +448,7 @@ TEST_F(EditorTest, BindingStopsAtAFieldTheTableLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const QString path = MakeDatabase(c.sql);
+        const std::string path = MakeDatabase(c.sql);
         TRadioButton* radio = std::string(c.table) == "Guns" ? Form1->RadioButton2 : Form1->RadioButton1;
         ConnectTo(path, radio);
         ExpectError([&] { Click(Form1->Button4); }, QString::fromUtf8(c.message));
@@ -490,7 +468,7 @@ TEST_F(EditorTest, BindingStopsAtAFieldTheTableLacks) {
 }
 
 TEST_F(EditorTest, EditTwiceKeepsTheWindowOpenAndBindsAgain) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton3);
     OpenEditor();
     Table()->Last();

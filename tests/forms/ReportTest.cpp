@@ -7,13 +7,13 @@
 #include "office/Apartment.h"
 #include "office/ClassRegistry.h"
 #include "tests/support/RecordingServer.h"
+#include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <tuple>
@@ -146,14 +146,8 @@ protected:
 
     QString Database(const Table& guns, const Table& kontrol = {{"ID_K"}, {{"1"}}}) {
         const QString path = dir_.filePath(QStringLiteral("база %1.db").arg(++databases_));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        std::string sql = CreateSql("Sotrudniki", {{"ID_S", "FIO"}, {{"1", "Петров"}}}) + CreateSql("Guns", guns) +
-                          CreateSql("Kontrol", kontrol);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        arsenal::test::ExecSql(path.toStdString(), CreateSql("Sotrudniki", {{"ID_S", "FIO"}, {{"1", "Петров"}}}) +
+                                                       CreateSql("Guns", guns) + CreateSql("Kontrol", kontrol));
         return path;
     }
 

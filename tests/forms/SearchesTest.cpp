@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
 using arsenal::test::InspectorTest;
@@ -181,14 +179,7 @@ TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(ShownIds(), QStringList{"2"});
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "2-22-22");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    EXPECT_EQ(arsenal::test::QueryOne(path.toStdString(), "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "2-22-22");
 }
 
 TEST(PeriodSearch, ParseDayReadsOnlyRealDaysTypedAsDayMonthYear) {

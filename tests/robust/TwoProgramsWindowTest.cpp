@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using arsenal::test::Dialogs;
 using arsenal::test::QueryOne;
@@ -45,20 +44,6 @@ void Type(TDBEdit* edit, const QString& text) {
     }
 }
 
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& file) {
-        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~OtherProgram() { sqlite3_close_v2(db_); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 class TwoProgramsTest : public arsenal::test::FormsTest {};
 
 TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSavesWhenRetried) {
@@ -74,8 +59,8 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     Click(Form2->Button3); // "Добавить"
     Type(Form2->DBEdit2, QStringLiteral("Орлов Олег"));
 
-    OtherProgram other(file);
-    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE; INSERT INTO Sotrudniki (FIO) VALUES ('Чужой')"), SQLITE_OK);
+    arsenal::test::Connection other(file); // another program on the file
+    ASSERT_NO_THROW(other.Exec("BEGIN IMMEDIATE; INSERT INTO Sotrudniki (FIO) VALUES ('Чужой')"));
     Dialogs().ClearRecord();
     Dialogs().Press(MsgButton::OK);
     Click(Form2->Button1); // "Сохранить"
@@ -88,7 +73,7 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Орлов Олег"));
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Орлов Олег'"), "0");
 
-    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    ASSERT_NO_THROW(other.Exec("COMMIT"));
     Dialogs().ClearRecord();
     Click(Form2->Button1);
     EXPECT_TRUE(Messages().empty());

@@ -2,6 +2,7 @@
 // current row, typing, writing on leaving, Escape, the size limit, read-only data and Enter.
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/UiTesting.h"
 
 #include "data/ADODataSet.h"
@@ -15,16 +16,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+using arsenal::test::ExecSql;
+using arsenal::test::QueryOne;
 
 namespace {
 
@@ -51,27 +52,6 @@ void KeyClicks(QWidget* widget, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-}
-
-// A second connection to the file, to see what was stored.
-std::string Stored(const QString& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result = "<error>";
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(stmt, 0);
-                result = text ? reinterpret_cast<const char*>(text) : "<null>";
-            } else if (rc == SQLITE_DONE) {
-                result = "<none>";
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 const char* const kLayout = R"(object Editor: TTestForm
@@ -124,15 +104,8 @@ end
 class DBEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("people.db"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &error);
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK);
+        file_ = folder_.Path("people.db");
+        ExecSql(file_, kSchema);
 
         TestDialogs().ClearRecord();
         form_ = std::make_unique<TTestForm>();
@@ -145,7 +118,7 @@ protected:
         age_ = form_->FindComponent<TDBEdit>("AgeEdit");
         save_ = form_->FindComponent<TButton>("Save");
         ASSERT_TRUE(table_ && name_ && phone_ && age_ && save_);
-        table_->SetConnectionString(arsenal::data::BuildConnectionString(path_.toStdString()));
+        table_->SetConnectionString(arsenal::data::BuildConnectionString(file_));
         table_->SetTableName("People");
         form_->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_->Widget()));
@@ -177,11 +150,10 @@ protected:
         KeyClicks(edit->LineEdit(), text);
     }
     void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-    std::string StoredText(const std::string& sql) const { return Stored(path_, sql); }
     std::vector<QString> Shown() const { return {name_->Text(), phone_->Text(), age_->Text()}; }
 
-    QTemporaryDir dir_;
-    QString path_;
+    arsenal::test::TempDir folder_;
+    std::string file_;
     std::unique_ptr<TTestForm> form_;
     TADOTable* table_ = nullptr;
     TDBEdit* name_ = nullptr;
@@ -307,10 +279,10 @@ TEST_F(DBEditTest, TypingEditsTheRowAndLeavingTheBoxWritesTheField) {
     EXPECT_TRUE(table_->Modified());
     EXPECT_FALSE(phone_->Modified());
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "12345");
-    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "111");
+    EXPECT_EQ(QueryOne(file_, "SELECT Phone FROM People WHERE ID = 1"), "111");
 
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "12345");
+    EXPECT_EQ(QueryOne(file_, "SELECT Phone FROM People WHERE ID = 1"), "12345");
     EXPECT_EQ(phone_->Text(), QStringLiteral("12345"));
 }
 
@@ -326,7 +298,7 @@ TEST_F(DBEditTest, EscapePutsTheFieldsValueBack) {
     Key(Qt::Key_Tab);
     EXPECT_FALSE(table_->Modified());
     table_->Cancel();
-    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Иванов");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = 1"), "Иванов");
 }
 
 TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
@@ -346,12 +318,7 @@ TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
 
     // A stored value longer than the size is shown whole, never cut.
     table_->Close();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "UPDATE People SET Phone = '123456789' WHERE ID = 1", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    ExecSql(file_, "UPDATE People SET Phone = '123456789' WHERE ID = 1");
     table_->Open();
     EXPECT_EQ(phone_->Text(), QStringLiteral("123456789"));
 }
@@ -368,7 +335,7 @@ TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
 // A dataset that cannot be modified: an Access file.
 TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
-    const QString copy = dir_.filePath(QStringLiteral("DateTest.mdb"));
+    const QString copy = QString::fromStdString(folder_.Path("DateTest.mdb"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
     table_->SetConnectionString(arsenal::data::BuildConnectionString(copy.toStdString()));
     table_->SetTableName("DateTest");
@@ -398,7 +365,7 @@ TEST_F(DBEditTest, EnterPressesTheDefaultButtonAndLeavesTheTextPending) {
 
     // Posting writes the pending text first.
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Орлов");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = 1"), "Орлов");
     EXPECT_FALSE(name_->Modified());
 }
 
@@ -429,7 +396,7 @@ TEST_F(DBEditTest, RefusedValueIsReportedAndStaysInTheBox) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return age_->Focused(); }, 2000));
     Type(age_, QStringLiteral("41"));
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Age FROM People WHERE ID = 1"), "41");
+    EXPECT_EQ(QueryOne(file_, "SELECT Age FROM People WHERE ID = 1"), "41");
 }
 
 TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
@@ -440,7 +407,7 @@ TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
     EXPECT_EQ(table_->State(), dsInsert);
     EXPECT_EQ(name_->Text(), QStringLiteral("Первый"));
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Name FROM Empty"), "Первый");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM Empty"), "Первый");
 }
 
 TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) {
@@ -454,12 +421,7 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         sql += "UPDATE People SET Note = replace(hex(zeroblob(" + std::to_string(v.chars / 2) + ")), '00', 'жи') " +
                "WHERE ID = " + std::to_string(v.id) + ";";
     }
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ExecSql(file_, sql);
     name_->SetDataField(QStringLiteral("Name"));
     age_->SetDataField(QStringLiteral("Note"));
     table_->Open();
@@ -487,8 +449,8 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         Focus(age_);
         table_->Post();
         const std::string id = std::to_string(v.id);
-        EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = " + id), "Орлов");
-        EXPECT_EQ(StoredText("SELECT length(Note) FROM People WHERE ID = " + id), std::to_string(v.chars));
+        EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = " + id), "Орлов");
+        EXPECT_EQ(QueryOne(file_, "SELECT length(Note) FROM People WHERE ID = " + id), std::to_string(v.chars));
         table_->Next();
     }
     // A short value in the same box is edited as any other.
@@ -496,5 +458,5 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
     Type(age_, QStringLiteral("коротко"));
     Focus(name_);
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Note FROM People WHERE ID = 3"), "коротко");
+    EXPECT_EQ(QueryOne(file_, "SELECT Note FROM People WHERE ID = 3"), "коротко");
 }
