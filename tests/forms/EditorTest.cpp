@@ -14,10 +14,7 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBNavigator.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QTableView>
-#include <QTest>
 
 #include <array>
 #include <functional>
@@ -34,16 +31,6 @@ namespace arsenal::test {
 
 namespace {
 
-void KeyClicks(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
 class EditorTest : public FormsTest {
 protected:
     // A new file in the temporary folder: the editor's register, or the tables `sql` makes.
@@ -54,7 +41,6 @@ protected:
         return file;
     }
     std::string NextFile() { return "arsenal" + std::to_string(++files_) + ".db"; }
-    void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
     void Connect(const std::string& path) {
         Dialogs().AnswerFile(QString::fromStdString(path));
         Click(Form1->Button1);
@@ -78,14 +64,6 @@ protected:
     std::array<TDBEdit*, 5> Edits() const {
         return {Form2->DBEdit1, Form2->DBEdit2, Form2->DBEdit3, Form2->DBEdit4, Form2->DBEdit5};
     }
-    // Replaces the text of the box as the user does: focus, select all, type.
-    void Type(TDBEdit* edit, const QString& text) {
-        QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-        ASSERT_TRUE(edit->Focused());
-        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        KeyClicks(edit->LineEdit(), text);
-    }
-    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     std::vector<QString> Messages() const {
         std::vector<QString> texts;
         for (const auto& shown : Dialogs().Record()) {
@@ -235,7 +213,7 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
         ConnectTo(path, radios[c.radio]);
         OpenEditor();
         TDBEdit* edit = Edits()[static_cast<size_t>(c.row - 1)];
-        Type(edit, QString::fromUtf8(c.typed));
+        ReplaceInBox(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(Table()->State(), dsEdit);
         Click(Form2->Button1);
         EXPECT_EQ(Table()->State(), dsBrowse);
@@ -256,8 +234,8 @@ TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
     OpenEditor();
 
     // The first change of the row, then Enter in the same box: nothing is written yet.
-    Type(Form2->DBEdit3, QStringLiteral("333"));
-    Key(Qt::Key_Return);
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("333"));
+    Press(Qt::Key_Return);
     EXPECT_TRUE(Form2->DBEdit3->Focused());
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("333"));
     EXPECT_EQ(Table()->State(), dsEdit);
@@ -265,11 +243,11 @@ TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
     EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
 
     // Another field written first (Tab leaves its box): Enter posts, pending text included.
-    Type(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
-    Key(Qt::Key_Tab);
+    ReplaceInBox(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Table()->Modified());
-    Type(Form2->DBEdit3, QStringLiteral("444"));
-    Key(Qt::Key_Return);
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("444"));
+    Press(Qt::Key_Return);
     EXPECT_EQ(Table()->State(), dsBrowse);
     EXPECT_EQ(QueryOne(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
     EXPECT_TRUE(Messages().empty());
@@ -285,9 +263,9 @@ TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
     for (TDBEdit* edit : Edits()) {
         EXPECT_EQ(edit->Text(), QString());
     }
-    Type(Form2->DBEdit1, QStringLiteral("10"));
-    Type(Form2->DBEdit2, QStringLiteral("Новиков Олег"));
-    Type(Form2->DBEdit5, QStringLiteral("C-10"));
+    ReplaceInBox(Form2->DBEdit1, QStringLiteral("10"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Новиков Олег"));
+    ReplaceInBox(Form2->DBEdit5, QStringLiteral("C-10"));
     Click(Form2->Button1);
 
     EXPECT_EQ(Table()->State(), dsBrowse);
@@ -323,7 +301,7 @@ TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
-    Type(Form2->DBEdit3, QStringLiteral("999"));
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("999"));
     // FIO is required.
     Dialogs().Press(ui::MsgButton::OK);
     Click(Form2->Button1);
@@ -334,7 +312,7 @@ TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
     EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
 
     // Corrected and saved again.
-    Type(Form2->DBEdit2, QStringLiteral("Орлов"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Орлов"));
     Click(Form2->Button1);
     EXPECT_EQ(Table()->State(), dsBrowse);
     EXPECT_EQ(QueryOne(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
@@ -369,7 +347,7 @@ TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
-    Type(Form2->DBEdit2, QStringLiteral("Белов"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Белов"));
     Click(Form2->Button2);
 
     EXPECT_FALSE(Form2->Visible());

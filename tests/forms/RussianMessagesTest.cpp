@@ -22,6 +22,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
@@ -59,12 +60,12 @@ public:
         ShowInspector();
         Dialogs().AnswerText(QStringLiteral("ПМ"));
         Dialogs().Press(MsgButton::OK);
-        Press(Form3->BitBtn3);
+        Click(Form3->BitBtn3);
     }
     void NameSearch() {
         ShowInspector();
         Dialogs().Press(MsgButton::OK);
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
     }
     // "Редактировать", made usable by a table change.
     void OpenEditor() {

@@ -2,7 +2,6 @@
 
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
-#include "ui/BitBtn.h"
 #include "ui/RadioButton.h"
 #include "ui/db/DBGrid.h"
 #include "ui/db/DBGridModel.h"
@@ -23,7 +22,7 @@ QString InspectorTest::StandardDatabase() {
 
 void InspectorTest::Connect(const QString& path) {
     Dialogs().AnswerFile(path);
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
 }
 
 void InspectorTest::ChooseTable(TRadioButton* radio) {
@@ -31,12 +30,8 @@ void InspectorTest::ChooseTable(TRadioButton* radio) {
 }
 
 void InspectorTest::ShowInspector() {
-    QTest::mouseClick(Form1->Button3->Widget(), Qt::LeftButton);
+    Click(Form1->Button3);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3->Widget()));
-}
-
-void InspectorTest::Press(TBitBtn* button) {
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
 }
 
 QStringList Column(TDBGrid* grid, int column) {

@@ -10,7 +10,6 @@
 
 #include <string>
 
-class TBitBtn;
 class TDBGrid;
 class TRadioButton;
 
@@ -32,8 +31,6 @@ protected:
     void Connect(const QString& path);
     void ChooseTable(TRadioButton* radio);
     void ShowInspector();
-    // A mouse click on the button.
-    void Press(TBitBtn* button);
     // A model search from the inspector fails with one error box that contains `message`: the
     // command dataset stays closed, no results are shown, the inspector stays open.
     void ExpectModelSearchFails(const char* message);

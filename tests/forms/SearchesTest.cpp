@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
 using arsenal::test::InspectorTest;
@@ -59,7 +60,7 @@ TEST_F(InspectorTest, NameSearchKeepsTheRowsWhoseFioContainsTheText) {
         SCOPED_TRACE(c.typed);
         Dialogs().ClearRecord();
         Dialogs().AnswerText(QString::fromUtf8(c.typed));
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(Dialogs().Record().size(), 1u) << "only the input box";
         EXPECT_EQ(Dialogs().Record()[0].caption, QStringLiteral("Запрос"));
         EXPECT_EQ(Dialogs().Record()[0].text, QStringLiteral("Введите FIO"));
@@ -76,14 +77,14 @@ TEST_F(InspectorTest, NameSearchEndsWithTheEmptyTextOrCancel) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancel" : "empty text");
         Dialogs().AnswerText(QStringLiteral("иванов"));
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(ShownIds().size(), 3);
         if (cancel) {
             Dialogs().CancelInput();
         } else {
             Dialogs().AnswerText(QString());
         }
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         EXPECT_EQ(ShownIds().size(), 7);
         EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
     }
@@ -93,7 +94,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     Connect(StandardDatabase());
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
 
     // Guns and Kontrol have no FIO: they must open as they are, with no error.
@@ -111,7 +112,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
 
     // A new connect ends it as well, even to the same file.
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
     Connect(QString::fromStdString(dir_.Path("arsenal.db")));
     EXPECT_EQ(ShownIds().size(), 7);
@@ -119,7 +120,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     // And so does a connect whose dialog is cancelled: the table closes, and the next table
     // opened, Guns, opens.
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     Dialogs().CancelFile();
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
     EXPECT_FALSE(Form1->ADOTable1->Active());
@@ -151,7 +152,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
         const int rows = Form3->DBGrid1->Model()->rowCount();
         Dialogs().ClearRecord();
         Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(Dialogs().Record().size(), 1u) << "no input box: there is nothing to search";
         const auto& box = Dialogs().Record()[0];
         EXPECT_EQ(box.kind, arsenal::ui::ScriptedDialogs::Kind::Message);
@@ -175,7 +176,7 @@ TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
     table->FieldByName("Telefon")->SetAsString("2-22-22");
 
     Dialogs().AnswerText(QStringLiteral("петров"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(ShownIds(), QStringList{"2"});
 
@@ -227,7 +228,7 @@ TEST_F(InspectorTest, PeriodSearchFindsTheUsesThatOverlapThePeriod) {
         Dialogs().ClearRecord();
         Dialogs().AnswerText(c.first);
         Dialogs().AnswerText(c.last);
-        Press(Form3->BitBtn1);
+        Click(Form3->BitBtn1);
         ASSERT_EQ(Dialogs().Record().size(), 2u) << "the two input boxes, no message";
         for (const auto& asked : Dialogs().Record()) {
             EXPECT_EQ(asked.caption, QStringLiteral("Запрос"));
@@ -266,7 +267,7 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
     ShowInspector();
     // A search that worked, so that a refused one visibly leaves it alone.
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(Form3->Results()->Visible());
     const std::string command = Form1->ADODataSet1->CommandText();
     const QString caption = Form3->Results()->Caption();
@@ -279,7 +280,7 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
             Dialogs().AnswerText(*c.last);
         }
         Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Press(Form3->BitBtn1);
+        Click(Form3->BitBtn1);
         const QStringList messages = Messages();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.message))) << messages[0].toStdString();
@@ -296,7 +297,7 @@ TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {
     Dialogs().AnswerText(QStringLiteral("01.03.2024"));
     Dialogs().AnswerText(QStringLiteral("31.03.2024"));
     Dialogs().Press(arsenal::ui::MsgButton::OK);
-    Press(Form3->BitBtn1);
+    Click(Form3->BitBtn1);
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("нет таблицы \"Kontrol\""))) << messages[0].toStdString();

@@ -14,8 +14,6 @@
 
 #include <string>
 
-class TControl;
-
 namespace arsenal::test {
 
 class ServerWindowTest : public FormsTest {
@@ -31,11 +29,6 @@ protected:
 
     // "Подключиться к БД", the file picked in the dialog.
     void Connect(const std::string& link);
-    static void Click(TControl* control);
-    void FocusGrid();
-    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Text typed into the focused widget, one key at a time.
-    static void Type(const QString& text);
 
     TempDir dir_;
     std::string db_;

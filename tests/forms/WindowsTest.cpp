@@ -149,8 +149,7 @@ TEST_F(WindowsTest, APressRefusedByTheBoxBeingLeftActsOnNothingAndIsDrawnUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         id->SetFocus();
-        QTest::keyClick(id->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(id->LineEdit(), QStringLiteral("x"));
+        arsenal::test::ReplaceText(id->LineEdit(), QStringLiteral("x"));
         ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
         ASSERT_TRUE(c.button->isEnabled());
         const QImage up = c.button->grab().toImage();

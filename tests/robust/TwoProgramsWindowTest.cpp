@@ -9,22 +9,17 @@
 #include "forms/Unit2.h"
 #include "ui/db/DBEdit.h"
 
-#include <QLineEdit>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::QueryOne;
+using arsenal::test::TypeInBox;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
-
-void Click(TControl* control) {
-    QTest::mouseClick(control->Widget(), Qt::LeftButton);
-}
 
 std::vector<ScriptedDialogs::Shown> Messages() {
     std::vector<ScriptedDialogs::Shown> boxes;
@@ -34,14 +29,6 @@ std::vector<ScriptedDialogs::Shown> Messages() {
         }
     }
     return boxes;
-}
-
-// Types into the box as the user does, one key at a time (Cyrillic keys carry only their text).
-void Type(TDBEdit* edit, const QString& text) {
-    QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 class TwoProgramsTest : public arsenal::test::FormsTest {};
@@ -57,7 +44,7 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
 
     Click(Form2->Button3); // "Добавить"
-    Type(Form2->DBEdit2, QStringLiteral("Орлов Олег"));
+    TypeInBox(Form2->DBEdit2, QStringLiteral("Орлов Олег"));
 
     arsenal::test::Connection other(file); // another program on the file
     ASSERT_NO_THROW(other.Exec("BEGIN IMMEDIATE; INSERT INTO Sotrudniki (FIO) VALUES ('Чужой')"));

@@ -4,6 +4,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -25,7 +26,10 @@
 #include <vector>
 
 using arsenal::test::ExecSql;
+using arsenal::test::Press;
 using arsenal::test::QueryOne;
+using arsenal::test::ReplaceText;
+using arsenal::test::TypeInto;
 
 namespace {
 
@@ -41,18 +45,6 @@ INSERT INTO People VALUES (2, 'Петров', '222', 35);
 INSERT INTO People VALUES (3, 'Сидоров', NULL, NULL);
 CREATE TABLE Empty (ID INTEGER PRIMARY KEY, Name TEXT(10));
 )";
-
-// Types `text` into the focused widget key by key; letters outside Latin-1 arrive as the text of
-// a key the keyboard layout does not name, as they do from a Russian layout.
-void KeyClicks(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 const char* const kLayout = R"(object Editor: TTestForm
   Left = 100
@@ -143,13 +135,11 @@ protected:
         edit->SetFocus();
         ASSERT_TRUE(edit->Focused());
     }
-    // Replaces the box's text as the user does: select all, type.
+    // Replaces the box's text as the user does, the focus given from code: select all, type.
     void Type(TDBEdit* edit, const QString& text) {
         Focus(edit);
-        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        KeyClicks(edit->LineEdit(), text);
+        ReplaceText(edit->LineEdit(), text);
     }
-    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     std::vector<QString> Shown() const { return {name_->Text(), phone_->Text(), age_->Text()}; }
 
     arsenal::test::TempDir folder_;
@@ -176,7 +166,7 @@ TEST_F(DBEditTest, UnboundBoxShowsNothingAndTakesNoTyping) {
         EXPECT_EQ(edit->Text(), QString());
         EXPECT_FALSE(edit->CanEdit());
         Focus(edit);
-        KeyClicks(edit->LineEdit(), QStringLiteral("77"));
+        TypeInto(edit->LineEdit(), QStringLiteral("77"));
         EXPECT_EQ(edit->Text(), QString());
     }
     EXPECT_EQ(table_->State(), dsBrowse);
@@ -274,7 +264,7 @@ TEST_F(DBEditTest, TypingEditsTheRowAndLeavingTheBoxWritesTheField) {
     EXPECT_FALSE(table_->Modified());
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "111");
 
-    Key(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(age_->Focused());
     EXPECT_TRUE(table_->Modified());
     EXPECT_FALSE(phone_->Modified());
@@ -290,12 +280,12 @@ TEST_F(DBEditTest, EscapePutsTheFieldsValueBack) {
     OpenBound();
     Type(name_, QStringLiteral("Кто-то"));
     ASSERT_EQ(name_->Text(), QStringLiteral("Кто-то"));
-    Key(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     EXPECT_EQ(name_->Text(), QStringLiteral("Иванов"));
     EXPECT_FALSE(name_->Modified());
     // The row stays in editing; leaving the box now writes nothing.
     EXPECT_EQ(table_->State(), dsEdit);
-    Key(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_FALSE(table_->Modified());
     table_->Cancel();
     EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = 1"), "Иванов");
@@ -313,7 +303,7 @@ TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
     EXPECT_EQ(name_->Text(), QStringLiteral("Абвгдеёжзи"));
     Type(age_, QStringLiteral("123456789012"));
     EXPECT_EQ(age_->Text(), QStringLiteral("123456789012"));
-    Key(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     table_->Cancel();
 
     // A stored value longer than the size is shown whole, never cut.
@@ -327,7 +317,7 @@ TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
     OpenBound();
     phone_->SetReadOnly(true);
     Focus(phone_);
-    KeyClicks(phone_->LineEdit(), QStringLiteral("9"));
+    TypeInto(phone_->LineEdit(), QStringLiteral("9"));
     EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
     EXPECT_EQ(table_->State(), dsBrowse);
 }
@@ -347,8 +337,8 @@ TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
     const QString shown = name_->Text();
     EXPECT_FALSE(name_->CanEdit());
     Focus(name_);
-    KeyClicks(name_->LineEdit(), QStringLiteral("x"));
-    Key(Qt::Key_Backspace);
+    TypeInto(name_->LineEdit(), QStringLiteral("x"));
+    Press(Qt::Key_Backspace);
     EXPECT_EQ(name_->Text(), shown);
     EXPECT_EQ(table_->State(), dsBrowse);
 }
@@ -356,7 +346,7 @@ TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
 TEST_F(DBEditTest, EnterPressesTheDefaultButtonAndLeavesTheTextPending) {
     OpenBound();
     Type(name_, QStringLiteral("Орлов"));
-    Key(Qt::Key_Return);
+    Press(Qt::Key_Return);
     EXPECT_EQ(saves_, 1);
     EXPECT_TRUE(name_->Focused());
     EXPECT_TRUE(name_->Modified());
@@ -383,7 +373,7 @@ TEST_F(DBEditTest, RefusedValueIsReportedAndStaysInTheBox) {
     OpenBound();
     Type(age_, QStringLiteral("сорок"));
     TestDialogs().Press(arsenal::ui::MsgButton::OK);
-    Key(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
     ASSERT_EQ(TestDialogs().Record().size(), 1u);
     const QString message = TestDialogs().Record().back().text;
     EXPECT_EQ(TestDialogs().Record().back().icon, arsenal::ui::MsgIcon::Error);
@@ -436,7 +426,7 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         Focus(age_);
         TestDialogs().ClearRecord();
         TestDialogs().Press(arsenal::ui::MsgButton::OK);
-        Key(Qt::Key_Delete);
+        Press(Qt::Key_Delete);
         EXPECT_EQ(TestDialogs().Record().size(), 1u);
         for (const auto& box : TestDialogs().Record()) {
             EXPECT_TRUE(box.text.contains(QStringLiteral("\"Note\""))) << box.text.toStdString();
