@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::FocusGrid;
 using arsenal::test::Press;
@@ -36,17 +37,6 @@ protected:
         file_ = arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows);
     }
 
-    // "Подключиться к БД" pressed, `path` picked in the dialog.
-    void Connect(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
-    // The same, with an error box expected from opening the table.
-    void ConnectFailing(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
     static void Choose(TRadioButton* radio) { radio->Click(); }
 
     static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
@@ -169,7 +159,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
 
     // Cancelled: the table stays closed under the last connection, and a radio change opens it.
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(other));
@@ -187,7 +177,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
 
     // Confirmed without a name: stopped as when cancelled.
     Dialogs().AnswerFile(QString());
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(other));
     EXPECT_EQ(Form1->ADOTable1->TableName(), "Guns");

@@ -41,10 +41,6 @@ protected:
         return file;
     }
     std::string NextFile() { return "arsenal" + std::to_string(++files_) + ".db"; }
-    void Connect(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Click(Form1->Button1);
-    }
     // Connects and makes "Редактировать" usable, with the table of `radio` open.
     void ConnectTo(const std::string& path, TRadioButton* radio) {
         Connect(path);
@@ -64,21 +60,12 @@ protected:
     std::array<TDBEdit*, 5> Edits() const {
         return {Form2->DBEdit1, Form2->DBEdit2, Form2->DBEdit3, Form2->DBEdit4, Form2->DBEdit5};
     }
-    std::vector<QString> Messages() const {
-        std::vector<QString> texts;
-        for (const auto& shown : Dialogs().Record()) {
-            if (shown.kind == ui::ScriptedDialogs::Kind::Message) {
-                texts.push_back(shown.text);
-            }
-        }
-        return texts;
-    }
     // Expects exactly one error box with `text`, answered with OK.
     void ExpectError(const std::function<void()>& action, const QString& text) {
         Dialogs().ClearRecord();
         Dialogs().Press(ui::MsgButton::OK);
         action();
-        ASSERT_EQ(Messages(), std::vector<QString>{text});
+        ASSERT_EQ(Messages(), QStringList{text});
         EXPECT_EQ(Dialogs().Record().back().icon, ui::MsgIcon::Error);
         Dialogs().ClearRecord();
     }
@@ -305,7 +292,7 @@ TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
     // FIO is required.
     Dialogs().Press(ui::MsgButton::OK);
     Click(Form2->Button1);
-    ASSERT_EQ(Messages().size(), 1u);
+    ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("FIO"))) << Messages()[0].toStdString();
     EXPECT_EQ(Table()->State(), dsInsert);
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("999"));

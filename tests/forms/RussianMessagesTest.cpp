@@ -14,7 +14,6 @@
 #include "ui/RadioButton.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,18 +42,13 @@ struct MessageCase {
 
 class MessagesTest : public arsenal::test::InspectorTest, public ::testing::WithParamInterface<MessageCase> {
 public:
+    using InspectorTest::ConnectFailing; // for the cases' steps
     std::string Register(const std::string& name = "arsenal.db") {
         const std::string folder = dir_.Path("register");
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/" + name;
-        QFile::copy(StandardDatabase(), QString::fromStdString(path));
+        QFile::copy(QString::fromStdString(StandardDatabase()), QString::fromStdString(path));
         return path;
-    }
-    void ConnectOk(const std::string& path) { Connect(QString::fromStdString(path)); }
-    void ConnectFailing(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
     }
     void ModelSearch() {
         ShowInspector();
@@ -71,16 +65,16 @@ public:
     void OpenEditor() {
         Form1->RadioButton2->Click();
         Form1->RadioButton1->Click();
-        QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton);
+        Click(Form1->Button4);
     }
     void PressInEditor(TButton* button) {
         Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        Click(button);
     }
     // Connected to the file and the editor open, `meanwhile` happens to the file; then a telephone
     // number is written into the current row and "Сохранить" pressed.
     void SaveAfter(const std::string& path, const std::function<void()>& meanwhile) {
-        ConnectOk(path);
+        Connect(path);
         OpenEditor();
         meanwhile();
         Form1->ADOTable1->Edit();
@@ -180,12 +174,7 @@ TEST_P(MessagesTest, OneRussianMessageSaysWhatFailedAndWhy) {
     std::filesystem::permissions(dir_.Path("register"), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
 
-    std::vector<ScriptedDialogs::Shown> boxes;
-    for (const auto& shown : Dialogs().Record()) {
-        if (shown.kind == ScriptedDialogs::Kind::Message) {
-            boxes.push_back(shown);
-        }
-    }
+    const std::vector<ScriptedDialogs::Shown> boxes = arsenal::test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     const std::string text = boxes[0].text.toStdString();
     EXPECT_NE(boxes[0].icon, MsgIcon::None);

@@ -45,7 +45,7 @@ class SearchTextTest : public InspectorTest {
 protected:
     void SetUp() override {
         InspectorTest::SetUp();
-        Connect(MakeDatabase(QStringLiteral("staff.db"), kStaff));
+        Connect(MakeDatabase("staff.db", kStaff));
         ShowInspector();
     }
     QString ResultsCaption() const { return Form3->Results() ? Form3->Results()->Caption() : QString(); }

@@ -10,19 +10,14 @@
 
 namespace arsenal::test {
 
-QString InspectorTest::MakeDatabase(const QString& fileName, const std::string& sql) {
-    const std::string file = dir_.Path(fileName.toStdString());
+std::string InspectorTest::MakeDatabase(const std::string& fileName, const std::string& sql) {
+    const std::string file = dir_.Path(fileName);
     ExecSql(file, sql);
-    return QString::fromStdString(file);
+    return file;
 }
 
-QString InspectorTest::StandardDatabase() {
-    return QString::fromStdString(MakeRegister(dir_, "arsenal.db", RegisterRows::Searches));
-}
-
-void InspectorTest::Connect(const QString& path) {
-    Dialogs().AnswerFile(path);
-    Click(Form1->Button1);
+std::string InspectorTest::StandardDatabase() {
+    return MakeRegister(dir_, "arsenal.db", RegisterRows::Searches);
 }
 
 void InspectorTest::ChooseTable(TRadioButton* radio) {
@@ -39,16 +34,6 @@ QStringList Column(TDBGrid* grid, int column) {
     arsenal::ui::DBGridModel* model = grid->Model();
     for (int row = 0; row < model->rowCount(); ++row) {
         texts << model->data(model->index(row, column)).toString();
-    }
-    return texts;
-}
-
-QStringList Messages() {
-    QStringList texts;
-    for (const auto& shown : Dialogs().Record()) {
-        if (shown.kind == ui::ScriptedDialogs::Kind::Message) {
-            texts << shown.text;
-        }
     }
     return texts;
 }

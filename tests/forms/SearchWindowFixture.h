@@ -17,18 +17,14 @@ namespace arsenal::test {
 
 // The texts of one column of the grid, as the grid's model gives them, top to bottom.
 QStringList Column(TDBGrid* grid, int column);
-// The texts of the message boxes shown since the last ClearRecord, in order.
-QStringList Messages();
 
 class InspectorTest : public FormsTest {
 protected:
     // A new SQLite file in the temporary folder, made by running `sql`.
-    QString MakeDatabase(const QString& fileName, const std::string& sql);
+    std::string MakeDatabase(const std::string& fileName, const std::string& sql);
     // The register with the rows the tests search (RegisterRows::Searches).
-    QString StandardDatabase();
+    std::string StandardDatabase();
 
-    // "Подключиться к БД", the file picked in the dialog.
-    void Connect(const QString& path);
     void ChooseTable(TRadioButton* radio);
     void ShowInspector();
     // A model search from the inspector fails with one error box that contains `message`: the

@@ -267,7 +267,7 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.sql.empty()) {
-            Connect(MakeDatabase(QStringLiteral("f%1.db").arg(++n), c.sql));
+            Connect(MakeDatabase("f" + std::to_string(++n) + ".db", c.sql));
         }
         ExpectModelSearchFails(c.message);
     }
@@ -275,17 +275,16 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
 
 TEST_F(InspectorTest, ModelSearchInAnAccessFileOfOtherTablesFails) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
-    const QString copy = QString::fromStdString(dir_.Path("DateTestDatabase.mdb"));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
+    const std::string copy = dir_.Path("DateTestDatabase.mdb");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")),
+                            QString::fromStdString(copy)));
     // The table the connect opens, Sotrudniki, is not in it either.
-    Dialogs().AnswerFile(copy);
-    Dialogs().Press(arsenal::ui::MsgButton::OK);
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    ConnectFailing(copy);
     ExpectModelSearchFails("нет таблицы \"Guns\"");
 }
 
 TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     Connect(path);
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
@@ -338,7 +337,7 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenTheReportRunsItsQuery) {
 
     // "Отчет в Ecxel", the workbook dialog cancelled: the command dataset now holds all of Guns.
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    Click(Form1->Button2);
     ASSERT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 6);
     EXPECT_FALSE(ResultsVisible());
@@ -349,10 +348,9 @@ TEST_F(InspectorTest, InspectorAndResultsGridsHoldOnlyTheRowsOnScreenOfLongTable
     const int rows = 300000;
     const std::string fill =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") ";
-    Connect(MakeDatabase(QStringLiteral("long.db"),
-                         "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
-                         "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
-                             fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
+    Connect(MakeDatabase("long.db", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
+                                    "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
+                                        fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
     ChooseTable(Form1->RadioButton2);
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("ПМ"));

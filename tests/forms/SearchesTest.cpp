@@ -14,7 +14,6 @@
 #include "ui/db/DBGridModel.h"
 
 #include <QDate>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +113,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     Dialogs().AnswerText(QStringLiteral("иванов"));
     Click(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
-    Connect(QString::fromStdString(dir_.Path("arsenal.db")));
+    Connect(dir_.Path("arsenal.db"));
     EXPECT_EQ(ShownIds().size(), 7);
 
     // And so does a connect whose dialog is cancelled: the table closes, and the next table
@@ -122,7 +121,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     Dialogs().AnswerText(QStringLiteral("иванов"));
     Click(Form3->BitBtn2);
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     Dialogs().ClearRecord();
     ChooseTable(Form1->RadioButton2);
@@ -141,7 +140,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
         {"Guns shown", &TForm1::RadioButton2, "Guns"},
         {"Kontrol shown", &TForm1::RadioButton3, "Kontrol"},
     };
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     ShowInspector();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +166,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
 }
 
 TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     Connect(path);
     ShowInspector();
     TADOTable* table = Form1->ADOTable1;
@@ -180,7 +179,7 @@ TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(ShownIds(), QStringList{"2"});
 
-    EXPECT_EQ(arsenal::test::QueryOne(path.toStdString(), "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "2-22-22");
+    EXPECT_EQ(arsenal::test::QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "2-22-22");
 }
 
 TEST(PeriodSearch, ParseDayReadsOnlyRealDaysTypedAsDayMonthYear) {
@@ -292,7 +291,7 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
 }
 
 TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {
-    Connect(MakeDatabase(QStringLiteral("staff.db"), "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"));
+    Connect(MakeDatabase("staff.db", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"));
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("01.03.2024"));
     Dialogs().AnswerText(QStringLiteral("31.03.2024"));

@@ -24,9 +24,4 @@ PgClient ServerWindowTest::Other() {
     return PgClient(Server().AdminConnInfo(db_));
 }
 
-void ServerWindowTest::Connect(const std::string& link) {
-    Dialogs().AnswerFile(QString::fromStdString(link));
-    Click(Form1->Button1);
-}
-
 } // namespace arsenal::test

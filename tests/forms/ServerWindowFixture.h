@@ -27,9 +27,6 @@ protected:
     PgClient Other();
     std::string Stored(const std::string& sql) { return Other().One(sql); }
 
-    // "Подключиться к БД", the file picked in the dialog.
-    void Connect(const std::string& link);
-
     TempDir dir_;
     std::string db_;
 };

@@ -20,11 +20,11 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBNavigator.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+using arsenal::test::BoxCount;
 using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
@@ -41,14 +41,6 @@ namespace {
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
-}
-
-int PasswordBoxes() {
-    int n = 0;
-    for (const auto& shown : Dialogs().Record()) {
-        n += shown.kind == ScriptedDialogs::Kind::Password;
-    }
-    return n;
 }
 
 } // namespace
@@ -151,7 +143,7 @@ TEST_F(ServerWindowTest, ThePasswordIsAskedOnceInAMaskedBox) {
     Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
     Click(Form1->Button1);
     ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
-    ASSERT_EQ(PasswordBoxes(), 1);
+    ASSERT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 1);
     const auto& box = Dialogs().Record()[1];
     EXPECT_EQ(box.kind, ScriptedDialogs::Kind::Password);
     EXPECT_EQ(box.caption, Application->Title());
@@ -164,7 +156,7 @@ TEST_F(ServerWindowTest, ThePasswordIsAskedOnceInAMaskedBox) {
     EXPECT_EQ(Column(Form3->Results()->Grid(), 0), QStringList{QStringLiteral("1")});
     Connect(Link("keeper"));
     EXPECT_TRUE(Form1->ADOTable1->Active());
-    EXPECT_EQ(PasswordBoxes(), 1);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
 }
 
@@ -175,7 +167,7 @@ TEST_F(ServerWindowTest, AWrongPasswordIsAskedAgainAndACancelledOneIsAMessage) {
     Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
     Click(Form1->Button1);
     ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
-    ASSERT_EQ(PasswordBoxes(), 2);
+    ASSERT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 2);
     EXPECT_TRUE(Dialogs().Record()[2].text.startsWith(Q("Пароль не подошёл")))
         << Dialogs().Record()[2].text.toStdString();
 
@@ -206,7 +198,7 @@ TEST_F(ServerWindowTest, ALinkHoldingAPasswordIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(Messages()[0].contains(QString::fromStdString(link))) << Messages()[0].toStdString();
     EXPECT_TRUE(Messages()[0].contains(Q("содержит пароль")));
     EXPECT_FALSE(Messages()[0].contains(Q("секрет")));
-    EXPECT_EQ(PasswordBoxes(), 0);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 0);
     EXPECT_EQ(arsenal::test::ReadBytes(link), before);
 }
 

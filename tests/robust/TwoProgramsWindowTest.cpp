@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Boxes;
 using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::QueryOne;
@@ -21,23 +22,12 @@ using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
-std::vector<ScriptedDialogs::Shown> Messages() {
-    std::vector<ScriptedDialogs::Shown> boxes;
-    for (const auto& box : Dialogs().Record()) {
-        if (box.kind == ScriptedDialogs::Kind::Message) {
-            boxes.push_back(box);
-        }
-    }
-    return boxes;
-}
-
 class TwoProgramsTest : public arsenal::test::FormsTest {};
 
 TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSavesWhenRetried) {
     arsenal::test::TempDir folder;
     const std::string file = arsenal::test::MakeRegister(folder, "chop.mdb", arsenal::test::RegisterRows::Windows);
-    Dialogs().AnswerFile(QString::fromStdString(file));
-    Click(Form1->Button1);
+    Connect(file);
     Click(Form1->RadioButton2);
     Click(Form1->RadioButton1);
     Click(Form1->Button4);
@@ -51,7 +41,7 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     Dialogs().ClearRecord();
     Dialogs().Press(MsgButton::OK);
     Click(Form2->Button1); // "Сохранить"
-    auto boxes = Messages();
+    auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("занят другой программой"))) << boxes[0].text.toStdString();
@@ -63,7 +53,7 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     ASSERT_NO_THROW(other.Exec("COMMIT"));
     Dialogs().ClearRecord();
     Click(Form2->Button1);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Sotrudniki WHERE FIO IN ('Орлов Олег', 'Чужой')"), "2");
 }

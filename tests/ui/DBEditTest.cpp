@@ -14,7 +14,6 @@
 #include "ui/db/DBEdit.h"
 #include "ui/db/LongText.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+using arsenal::test::Click;
 using arsenal::test::ExecSql;
 using arsenal::test::Press;
 using arsenal::test::QueryOne;
@@ -364,7 +364,7 @@ TEST_F(DBEditTest, ClickingAButtonWritesTheTextBeforeTheClick) {
     bool modifiedAtClick = false;
     save_->SetOnClick([&](TObject*) { modifiedAtClick = table_->Modified(); });
     Type(phone_, QStringLiteral("555"));
-    QTest::mouseClick(save_->Widget(), Qt::LeftButton);
+    Click(save_);
     EXPECT_TRUE(modifiedAtClick);
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "555");
 }
