@@ -1,8 +1,8 @@
 #pragma once
 // The real windows over the register on the test's own PostgreSQL server, connected through a
 // link file picked in the scripted file dialog, as a clerk does it; what the windows store is read
-// back through a connection of the test's own (the other clerk). The grid's columns and the
-// messages shown are read with the inspector suite's Column and Messages.
+// back through a connection of the test's own (the other clerk). The grid's columns are read with
+// the inspector suite's Column.
 
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/SearchWindowFixture.h"

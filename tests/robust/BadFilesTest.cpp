@@ -5,13 +5,13 @@
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/Registers.h"
 
+#include "FileChecks.h"
 #include "Permissions.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "ui/db/DBGridModel.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -25,20 +25,12 @@ using arsenal::test::BoxCount;
 using arsenal::test::Boxes;
 using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::Sha256;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
-
-// The file's checksum; a missing file and a folder have none.
-QByteArray Checksum(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 void WriteFile(const std::string& path, const QByteArray& bytes) {
     QFile f(QString::fromStdString(path));
@@ -156,7 +148,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
          "папка"},
     };
 
-    const QByteArray goodBefore = Checksum(good_);
+    const std::string goodBefore = Sha256(good_);
     ConnectGood();
     Form1->RadioButton2->Click();
     ASSERT_TRUE(Form1->Button2->Enabled());
@@ -165,7 +157,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.make(folder_, good_);
-        const QByteArray before = Checksum(path);
+        const std::string before = Sha256(path);
         Dialogs().ClearRecord();
 
         ConnectFailing(path);
@@ -186,16 +178,16 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
         ExpectOneError("report", path, c.what);
         EXPECT_FALSE(Form1->ADODataSet1->Active());
 
-        EXPECT_EQ(Checksum(path), before) << "the bad file was changed";
+        EXPECT_EQ(Sha256(path), before) << "the bad file was changed";
         ConnectGood();
     }
-    EXPECT_EQ(Checksum(good_), goodBefore) << "browsing changed the good file";
+    EXPECT_EQ(Sha256(good_), goodBefore) << "browsing changed the good file";
 }
 
 TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
     std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb", arsenal::test::RegisterRows::Windows);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    const QByteArray before = Checksum(file);
+    const std::string before = Sha256(file);
     Connect(file);
     ASSERT_TRUE(Boxes().empty());
     ASSERT_TRUE(Form1->ADOTable1->Active());
@@ -210,7 +202,7 @@ TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
     Form2->Button3->Click(); // "Добавить"
     ExpectOneError("add", file, "только для чтения");
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
-    EXPECT_EQ(Checksum(file), before);
+    EXPECT_EQ(Sha256(file), before);
 }
 
 TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
@@ -234,7 +226,7 @@ TEST_F(BadFilesTest, TablesWithOtherFieldsBrowseAndTheReportReadsThem) {
                                  "CREATE TABLE Kontrol (Kogda TEXT);"
                                  "INSERT INTO Sotrudniki (Imya) VALUES ('Иванов'), ('Петрова');"
                                  "INSERT INTO Guns VALUES ('001');");
-    const QByteArray before = Checksum(file);
+    const std::string before = Sha256(file);
     Connect(file);
     ASSERT_TRUE(Boxes().empty());
     EXPECT_EQ(Form1->DBGrid1->Model()->columnCount(), 2);
@@ -247,7 +239,7 @@ TEST_F(BadFilesTest, TablesWithOtherFieldsBrowseAndTheReportReadsThem) {
     ASSERT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->FieldCount(), 1);
     EXPECT_EQ(Form1->ADODataSet1->Fields(0)->FieldName(), "Nomer");
-    EXPECT_EQ(Checksum(file), before);
+    EXPECT_EQ(Sha256(file), before);
 }
 
 TEST_F(BadFilesTest, PathWithSemicolonQuotesAndCyrillicIsOneFileEverywhere) {
