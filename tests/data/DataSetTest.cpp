@@ -135,7 +135,7 @@ TEST_F(DataSetTest, OperationsMoveBetweenStatesOrFail) {
             {"Cancel", [&] { t->Cancel(); }},   {"Delete", [&] { t->Delete(); }},
             {"Refresh", [&] { t->Refresh(); }}, {"Filtered", [&] { t->SetFiltered(true); }},
         };
-        std::string error = ErrorOf(ops.at(op));
+        std::string error = ErrorMessage(ops.at(op));
         if (std::string(c.error).empty()) {
             EXPECT_EQ(error, "");
         } else {
@@ -255,7 +255,7 @@ TEST_F(DataSetTest, PostRefusedByTheEngineKeepsTheRowInEditing) {
         for (const auto& [field, value] : c.values) {
             t->FieldByName(field)->SetAsString(value);
         }
-        std::string error = ErrorOf([&] { t->Post(); });
+        std::string error = ErrorMessage([&] { t->Post(); });
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_EQ(t->State(), dsInsert);
         EXPECT_TRUE(t->Modified());
@@ -272,7 +272,7 @@ TEST_F(DataSetTest, ARefusedPostCanBeCorrectedAndPostedAgain) {
     t->Last();
     t->Edit();
     t->FieldByName("№_Identifick")->SetAsString("ИЛ 002");
-    EXPECT_NE(ErrorOf([&] { t->Post(); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->Post(); }), "");
     EXPECT_EQ(t->State(), dsEdit);
     t->FieldByName("№_Identifick")->SetAsString("ИЛ 004");
     t->Post();
@@ -299,7 +299,7 @@ TEST_F(DataSetTest, FieldWritesThatDoNotConvertNameTheFieldAndTheValue) {
         t->Open();
         t->Edit();
         std::string before = t->FieldByName(c.field)->AsString();
-        std::string error = ErrorOf([&] { t->FieldByName(c.field)->SetAsString(c.text); });
+        std::string error = ErrorMessage([&] { t->FieldByName(c.field)->SetAsString(c.text); });
         EXPECT_NE(error.find(std::string("\"") + c.field + "\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.text), std::string::npos) << error;
         EXPECT_EQ(t->State(), dsEdit);
@@ -347,7 +347,7 @@ TEST_F(DataSetTest, EmptyTextStoresAnEmptyValue) {
     EXPECT_EQ(QueryOne(file, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "<null>");
     t->Edit();
     t->FieldByName("FIO")->SetAsString("");
-    EXPECT_NE(ErrorOf([&] { t->Post(); }).find("FIO"), std::string::npos);
+    EXPECT_NE(ErrorMessage([&] { t->Post(); }).find("FIO"), std::string::npos);
 }
 
 TEST_F(DataSetTest, DeleteMakesTheNextRowCurrentElseThePrevious) {
@@ -367,7 +367,7 @@ TEST_F(DataSetTest, DeleteMakesTheNextRowCurrentElseThePrevious) {
     EXPECT_TRUE(t->Bof());
     EXPECT_TRUE(t->Eof());
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "");
-    EXPECT_NE(ErrorOf([&] { t->Delete(); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->Delete(); }), "");
     EXPECT_EQ(StoredCount(file, "Kontrol"), 0);
 }
 
@@ -434,7 +434,7 @@ TEST_F(DataSetTest, TogglingFilteredEndsEditingAndMakesTheFirstRowCurrent) {
     EXPECT_EQ(t->RecNo(), 1);
     t->Insert();
     t->FieldByName("Telefon")->SetAsString("02"); // FIO missing: the post is refused
-    EXPECT_NE(ErrorOf([&] { t->SetFiltered(true); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->SetFiltered(true); }), "");
     EXPECT_EQ(t->State(), dsInsert);
     EXPECT_FALSE(t->Filtered());
 }
@@ -449,17 +449,17 @@ TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "2");
     t->Close();
     t->SetTableName("Guns"); // Guns has no FIO
-    std::string error = ErrorOf([&] { t->Open(); });
+    std::string error = ErrorMessage([&] { t->Open(); });
     EXPECT_NE(error.find("\"FIO\""), std::string::npos) << error;
     EXPECT_NE(error.find("\"Guns\""), std::string::npos) << error;
     EXPECT_FALSE(t->Active());
     t->SetFiltered(false);
     t->Open();
     EXPECT_EQ(t->RecordCount(), 3);
-    EXPECT_NE(ErrorOf([&] { t->SetFilterCondition(TFilterCondition{"FIO", "x"}); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->SetFilterCondition(TFilterCondition{"FIO", "x"}); }), "");
     EXPECT_TRUE(t->Active());
     // The condition recorded earlier still names FIO: switching the filter on is refused whole.
-    EXPECT_NE(ErrorOf([&] { t->SetFiltered(true); }).find("\"FIO\""), std::string::npos);
+    EXPECT_NE(ErrorMessage([&] { t->SetFiltered(true); }).find("\"FIO\""), std::string::npos);
     EXPECT_FALSE(t->Filtered());
     EXPECT_EQ(t->RecordCount(), 3);
 }
@@ -480,8 +480,8 @@ TEST_F(DataSetTest, FieldsDescribeTheTableAndUnknownNamesFail) {
     EXPECT_EQ(t->FieldByName("ID_G")->Size(), 0);
     EXPECT_EQ(t->FieldByName("model_GUNS"), t->Fields(1));
     EXPECT_EQ(t->FindField("License"), nullptr);
-    EXPECT_EQ(ErrorOf([&] { t->FieldByName("License"); }), "Field 'License' not found");
-    EXPECT_NE(ErrorOf([&] { t->Fields(4); }), "");
+    EXPECT_EQ(ErrorMessage([&] { t->FieldByName("License"); }), "Field 'License' not found");
+    EXPECT_NE(ErrorMessage([&] { t->Fields(4); }), "");
     t->Close();
     EXPECT_EQ(t->FieldCount(), 0);
 }
@@ -542,8 +542,8 @@ TEST_F(DataSetTest, AnEmptyTableHasNoCurrentRowAndEditInserts) {
 TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails) {
     auto t = MakeTable(file, "Sotrudniki");
     t->Open();
-    EXPECT_NE(ErrorOf([&] { t->SetTableName("Guns"); }), "");
-    EXPECT_NE(ErrorOf([&] { t->SetConnectionString(""); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->SetTableName("Guns"); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->SetConnectionString(""); }), "");
     EXPECT_EQ(t->TableName(), "Sotrudniki");
     EXPECT_TRUE(t->Active());
     t->SetTableName("Sotrudniki"); // the same value is no change
@@ -551,10 +551,10 @@ TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails
     TADOTable empty;
     empty.SetTableName("Guns");
     const std::string notConnected = "База данных не подключена: сначала подключитесь к файлу базы данных.";
-    EXPECT_EQ(ErrorOf([&] { empty.Open(); }), notConnected);
+    EXPECT_EQ(ErrorMessage([&] { empty.Open(); }), notConnected);
     EXPECT_FALSE(empty.Active());
     EXPECT_FALSE(empty.CanModify());
-    EXPECT_EQ(ErrorOf([&] { empty.FieldByName("ID_G"); }), "Field 'ID_G' not found");
+    EXPECT_EQ(ErrorMessage([&] { empty.FieldByName("ID_G"); }), "Field 'ID_G' not found");
     // What viewers ask of a closed dataset answers without failing; operations fail.
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_TRUE(empty.Bof() && empty.Eof());
@@ -562,8 +562,8 @@ TEST_F(DataSetTest, PropertiesOfAnOpenDatasetAreRefusedAndMissingConnectionFails
     EXPECT_EQ(empty.ViewRowCount(), 0);
     EXPECT_EQ(empty.ViewRow(), -1);
     EXPECT_EQ(empty.ViewText(0, 0), "");
-    EXPECT_EQ(ErrorOf([&] { empty.RecordCount(); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
-    EXPECT_EQ(ErrorOf([&] { empty.GoToViewRow(0); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
+    EXPECT_EQ(ErrorMessage([&] { empty.RecordCount(); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
+    EXPECT_EQ(ErrorMessage([&] { empty.GoToViewRow(0); }), "Таблица \"Guns\" не открыта: база данных не подключена.");
 }
 
 TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {
@@ -581,7 +581,7 @@ TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {
     t->SetIndexFieldNames("");
     t->First();
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "1");
-    EXPECT_NE(ErrorOf([&] { t->SetIndexFieldNames("Nope"); }).find("\"Nope\""), std::string::npos);
+    EXPECT_NE(ErrorMessage([&] { t->SetIndexFieldNames("Nope"); }).find("\"Nope\""), std::string::npos);
 }
 
 TEST_F(DataSetTest, SavingARowAnotherProgramDeletedIsRefused) {
@@ -590,7 +590,7 @@ TEST_F(DataSetTest, SavingARowAnotherProgramDeletedIsRefused) {
     t->Edit();
     t->FieldByName("Date_put")->SetAsString("02.03.2026 20:00");
     ExecSql(file, "DELETE FROM Kontrol WHERE ID_S = 1");
-    std::string error = ErrorOf([&] { t->Post(); });
+    std::string error = ErrorMessage([&] { t->Post(); });
     EXPECT_NE(error.find("удалила другая программа"), std::string::npos) << error;
     EXPECT_EQ(t->State(), dsEdit);
     EXPECT_EQ(t->FieldByName("Date_put")->AsString(), "02.03.2026 20:00:00");

@@ -65,7 +65,7 @@ TEST(DatasetMessages, EveryFailureIsARussianSentence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         table.Close();
-        const std::string error = ErrorOf(c.fails);
+        const std::string error = ErrorMessage(c.fails);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(NonRussianWords(error, {file, damaged}), std::vector<std::string>{}) << error;
     }

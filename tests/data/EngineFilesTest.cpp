@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 using arsenal::data::BuildConnectionString;
@@ -245,20 +244,20 @@ TEST(EngineFiles, AFileHeldByAnotherProgramGivesABusyMessage) {
     t.Edit();
     t.FieldByName("Telefon")->SetAsString("+7 (900) 123-45-67");
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::string error;
-    try {
-        t.Post();
-    } catch (const EDatabaseError& e) {
-        error = e.what();
+    {
+        Connection other(file);
+        ASSERT_NO_THROW(other.Exec("BEGIN EXCLUSIVE"));
+        std::string error;
+        try {
+            t.Post();
+        } catch (const EDatabaseError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "Файл \"" + file + "\" занят другой программой: дождитесь, пока она закончит, и повторите.");
+        EXPECT_EQ(t.State(), dsEdit);
+        EXPECT_EQ(t.FieldByName("Telefon")->AsString(), "+7 (900) 123-45-67");
+        other.Exec("ROLLBACK");
     }
-    EXPECT_EQ(error, "Файл \"" + file + "\" занят другой программой: дождитесь, пока она закончит, и повторите.");
-    EXPECT_EQ(t.State(), dsEdit);
-    EXPECT_EQ(t.FieldByName("Telefon")->AsString(), "+7 (900) 123-45-67");
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
 
     t.Post(); // once the other program lets go, the same row posts
     EXPECT_EQ(QueryOne(file, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "+7 (900) 123-45-67");

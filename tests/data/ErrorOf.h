@@ -1,10 +1,11 @@
 #pragma once
-// The database error an action raises, for tests that look at its kind and its message.
+// The database error an action raises, for tests that look at its kind or only at its message.
 
 #include "data/DatabaseError.h"
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace arsenal::test {
 
@@ -16,6 +17,12 @@ inline std::optional<EDatabaseError> ErrorOf(const std::function<void()>& action
         return e;
     }
     return std::nullopt;
+}
+
+// Its message; empty when it raised none.
+inline std::string ErrorMessage(const std::function<void()>& action) {
+    const std::optional<EDatabaseError> error = ErrorOf(action);
+    return error ? error->what() : std::string();
 }
 
 } // namespace arsenal::test

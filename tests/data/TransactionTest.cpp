@@ -15,6 +15,8 @@ using namespace arsenal::test;
 
 namespace {
 
+// The guard works on the engine's bare handle, which the support's connection keeps to itself: one
+// with the engine's extended codes and foreign keys but no busy timeout, so a held lock shows at once.
 SqliteHandle Open(const std::string& file) {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);

@@ -15,18 +15,18 @@
 #include "ui/db/DBEdit.h"
 #include "ui/db/DBGridModel.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QTableView>
-#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::FocusGrid;
+using arsenal::test::Press;
+using arsenal::test::Type;
+using arsenal::test::TypeInBox;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
@@ -96,7 +96,6 @@ protected:
         FormsTest::TearDown();
     }
 
-    static void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
     // Kontrol chosen, the Access file connected, the third row current.
     void Connect() {
         Click(Form1->RadioButton3);
@@ -113,28 +112,13 @@ protected:
         ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
     }
     static std::string CurrentId() { return Form1->ADOTable1->FieldByName("ID_S")->AsString(); }
-    static void TypeInto(QWidget* widget, const QString& text) {
-        for (const QChar c : text) {
-            QTest::keyClick(widget, c.toLatin1());
-        }
-    }
-    static void FocusGrid() {
-        QTableView* view = Form1->DBGrid1->View();
-        view->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }));
-    }
     static void TypeInGrid(const QString& text) {
-        FocusGrid();
-        TypeInto(QApplication::focusWidget(), text);
+        FocusGrid(Form1->DBGrid1);
+        Type(text);
     }
     static void KeyInGrid(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        FocusGrid();
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-    static void TypeInBox(TDBEdit* edit, const QString& text) {
-        QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-        ASSERT_TRUE(edit->Focused());
-        TypeInto(edit->LineEdit(), text);
+        FocusGrid(Form1->DBGrid1);
+        Press(key, modifiers);
     }
     std::vector<std::string> Folder() const {
         std::vector<std::string> names;
@@ -203,8 +187,8 @@ public:
             {"typing in the grid", false, false, [](auto&) { TypeInGrid(QStringLiteral("5")); },
              [](auto&) {
                  // The first key went into the cell editor the offer let open; the rest follow it.
-                 TypeInto(QApplication::focusWidget(), QStringLiteral("3"));
-                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                 Type(QStringLiteral("3"));
+                 Press(Qt::Key_Down);
              },
              [](auto& t) { EXPECT_EQ(t.Stored("SELECT group_concat(ID_S) FROM Kontrol"), "1,2,53,4,5,6"); }},
             {"the grid's Insert key", false, false, [](auto&) { KeyInGrid(Qt::Key_Insert); },

@@ -4,22 +4,24 @@
 
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/Fixtures.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
 #include "ui/db/DBGridModel.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::FocusGrid;
+using arsenal::test::Press;
 using arsenal::test::QueryOne;
+using arsenal::test::Type;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 
@@ -32,38 +34,11 @@ class ConnectTest : public arsenal::test::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        file_ = arsenal::test::MakeRegister(folder_);
+        file_ = arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows);
     }
 
-    // "Подключиться к БД" pressed, `path` picked in the dialog.
-    void Connect(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
-    // The same, with an error box expected from opening the table.
-    void ConnectFailing(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
     static void Choose(TRadioButton* radio) { radio->Click(); }
 
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-        QApplication::processEvents();
-    }
-    void Type(const QString& text) {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-    }
-    void FocusGrid() {
-        Form1->DBGrid1->View()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([] { return Form1->DBGrid1->View()->hasFocus(); }));
-    }
     static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
     static QString Cell(int row, int column) { return Form1->DBGrid1->Model()->index(row, column).data().toString(); }
     static QString LastBox() { return Dialogs().Record().empty() ? QString() : Dialogs().Record().back().text; }
@@ -176,7 +151,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     EXPECT_TRUE(Form1->Button2->Enabled());
 
     // Another file: the table and the command dataset both name it.
-    const std::string other = arsenal::test::MakeRegister(folder_, "other.mdb");
+    const std::string other = arsenal::test::MakeRegister(folder_, "other.mdb", arsenal::test::RegisterRows::Windows);
     arsenal::test::ExecSql(other, "DELETE FROM Sotrudniki WHERE ID_S > 1");
     Connect(other);
     EXPECT_EQ(Rows(), 1);
@@ -184,7 +159,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
 
     // Cancelled: the table stays closed under the last connection, and a radio change opens it.
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(other));
@@ -202,7 +177,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
 
     // Confirmed without a name: stopped as when cancelled.
     Dialogs().AnswerFile(QString());
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     EXPECT_EQ(Form1->ADOTable1->ConnectionString(), arsenal::data::BuildConnectionString(other));
     EXPECT_EQ(Form1->ADOTable1->TableName(), "Guns");
@@ -257,18 +232,18 @@ TEST_F(ConnectTest, AccessFileWithoutTheTableIsShownAndLeavesTheTableClosed) {
 
 TEST_F(ConnectTest, EditsInTheMainWindowReachTheFileAndUnpostedOnesAreLost) {
     Connect(file_);
-    FocusGrid();
-    Key(Qt::Key_Right);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Right);
     Type(QStringLiteral("Орлов"));
-    Key(Qt::Key_Down);
+    Press(Qt::Key_Down);
     EXPECT_EQ(QueryOne(file_, "SELECT FIO FROM Sotrudniki WHERE ID_S = 1"), "Орлов");
 
     // A new row through the navigator, filled in the grid, posted with the navigator.
     Form1->DBNavigator1->BtnClick(nbInsert);
-    FocusGrid();
-    Key(Qt::Key_Home);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Home);
     Type(QStringLiteral("40"));
-    Key(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     Type(QStringLiteral("Попов"));
     Form1->DBNavigator1->BtnClick(nbPost);
     EXPECT_EQ(QueryOne(file_, "SELECT FIO FROM Sotrudniki WHERE ID_S = 40"), "Попов");
@@ -287,8 +262,8 @@ TEST_F(ConnectTest, EditsInTheMainWindowReachTheFileAndUnpostedOnesAreLost) {
     for (const auto& d : deletes) {
         Dialogs().Press(d.answer);
         if (d.grid) {
-            FocusGrid();
-            Key(Qt::Key_Delete, Qt::ControlModifier);
+            FocusGrid(Form1->DBGrid1);
+            Press(Qt::Key_Delete, Qt::ControlModifier);
         } else {
             Form1->DBNavigator1->BtnClick(nbDelete);
         }
@@ -298,9 +273,9 @@ TEST_F(ConnectTest, EditsInTheMainWindowReachTheFileAndUnpostedOnesAreLost) {
     }
 
     // A change not posted is lost by a radio change and by a connect.
-    FocusGrid();
-    Key(Qt::Key_Home, Qt::ControlModifier);
-    Key(Qt::Key_Right);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Right);
     Type(QStringLiteral("Лебедев"));
     Choose(Form1->RadioButton2);
     Form1->ADOTable1->Edit();
@@ -312,16 +287,16 @@ TEST_F(ConnectTest, EditsInTheMainWindowReachTheFileAndUnpostedOnesAreLost) {
 
 TEST_F(ConnectTest, GridKeepsEnterAndTheNavigatorPassesItToTheConnectButton) {
     Connect(file_);
-    FocusGrid();
-    Key(Qt::Key_Return);
-    Key(Qt::Key_F2);
-    Key(Qt::Key_Return);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Return);
     EXPECT_EQ(Dialogs().Record().size(), 1u) << "Enter in the grid opens no dialog";
 
     Form1->DBNavigator1->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([] { return Form1->DBNavigator1->Focused(); }));
     Dialogs().CancelFile();
-    Key(Qt::Key_Return);
+    Press(Qt::Key_Return);
     ASSERT_EQ(Dialogs().Record().size(), 2u);
     EXPECT_EQ(Dialogs().Record().back().kind, arsenal::ui::ScriptedDialogs::Kind::FileOpen);
     EXPECT_FALSE(Form1->ADOTable1->Active());

@@ -2,6 +2,7 @@
 // main window as the user does it, every stored change read back through a second connection.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/support/Registers.h"
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
@@ -13,13 +14,7 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBNavigator.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <sqlite3.h>
 
 #include <array>
 #include <functional>
@@ -36,71 +31,18 @@ namespace arsenal::test {
 
 namespace {
 
-const char* const kSchema = R"sql(
-CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50) NOT NULL, Telefon TEXT(20), Adress TEXT(80),
-                         License TEXT(20));
-INSERT INTO Sotrudniki VALUES (1, 'Иванов Иван', '111', 'ул. Ленина, 1', 'A-1');
-INSERT INTO Sotrudniki VALUES (2, 'Петров Пётр', '222', 'ул. Мира, 2', 'A-2');
-CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), "№_Identifick" TEXT(20), ID_S INTEGER);
-INSERT INTO Guns VALUES (7, 'ПМ', 'ГА 1001', 1);
-CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);
-INSERT INTO Kontrol VALUES (1, 7, '2024-03-12 08:00:00', '2024-03-15 20:00:00');
-)sql";
-
-std::string Query(const QString& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result = "<error>";
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(stmt, 0);
-                result = text ? reinterpret_cast<const char*>(text) : "<null>";
-            } else if (rc == SQLITE_DONE) {
-                result = "<none>";
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
-void KeyClicks(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
 class EditorTest : public FormsTest {
 protected:
-    void SetUp() override {
-        FormsTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
+    // A new file in the temporary folder: the editor's register, or the tables `sql` makes.
+    std::string MakeDatabase() { return MakeRegister(dir_, NextFile(), RegisterRows::Editor); }
+    std::string MakeDatabase(const std::string& sql) {
+        const std::string file = dir_.Path(NextFile());
+        ExecSql(file, sql);
+        return file;
     }
-
-    QString MakeDatabase(const std::string& sql = kSchema) {
-        const QString path = dir_.filePath(QStringLiteral("arsenal%1.db").arg(++files_));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return path;
-    }
-    void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
-    void Connect(const QString& path) {
-        Dialogs().AnswerFile(path);
-        Click(Form1->Button1);
-    }
+    std::string NextFile() { return "arsenal" + std::to_string(++files_) + ".db"; }
     // Connects and makes "Редактировать" usable, with the table of `radio` open.
-    void ConnectTo(const QString& path, TRadioButton* radio) {
+    void ConnectTo(const std::string& path, TRadioButton* radio) {
         Connect(path);
         if (radio == Form1->RadioButton1) {
             Click(Form1->RadioButton2);
@@ -118,35 +60,18 @@ protected:
     std::array<TDBEdit*, 5> Edits() const {
         return {Form2->DBEdit1, Form2->DBEdit2, Form2->DBEdit3, Form2->DBEdit4, Form2->DBEdit5};
     }
-    // Replaces the text of the box as the user does: focus, select all, type.
-    void Type(TDBEdit* edit, const QString& text) {
-        QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-        ASSERT_TRUE(edit->Focused());
-        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        KeyClicks(edit->LineEdit(), text);
-    }
-    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-    std::vector<QString> Messages() const {
-        std::vector<QString> texts;
-        for (const auto& shown : Dialogs().Record()) {
-            if (shown.kind == ui::ScriptedDialogs::Kind::Message) {
-                texts.push_back(shown.text);
-            }
-        }
-        return texts;
-    }
     // Expects exactly one error box with `text`, answered with OK.
     void ExpectError(const std::function<void()>& action, const QString& text) {
         Dialogs().ClearRecord();
         Dialogs().Press(ui::MsgButton::OK);
         action();
-        ASSERT_EQ(Messages(), std::vector<QString>{text});
+        ASSERT_EQ(Messages(), QStringList{text});
         EXPECT_EQ(Dialogs().Record().back().icon, ui::MsgIcon::Error);
         Dialogs().ClearRecord();
     }
     TADOTable* Table() const { return Form1->ADOTable1; }
 
-    QTemporaryDir dir_;
+    TempDir dir_;
     int files_ = 0;
 };
 
@@ -220,7 +145,7 @@ TEST_F(EditorTest, WindowIsBuiltAsStoredAndHiddenAtStart) {
 }
 
 TEST_F(EditorTest, BindsTheRowsToTheCheckedTable) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
     for (size_t t = 0; t < 3; ++t) {
         const Binding& b = kBindings[t];
@@ -270,16 +195,16 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const QString path = MakeDatabase();
+        const std::string path = MakeDatabase();
         TRadioButton* radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3};
         ConnectTo(path, radios[c.radio]);
         OpenEditor();
         TDBEdit* edit = Edits()[static_cast<size_t>(c.row - 1)];
-        Type(edit, QString::fromUtf8(c.typed));
+        ReplaceInBox(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(Table()->State(), dsEdit);
         Click(Form2->Button1);
         EXPECT_EQ(Table()->State(), dsBrowse);
-        EXPECT_EQ(Query(path, c.query), c.stored);
+        EXPECT_EQ(QueryOne(path, c.query), c.stored);
         EXPECT_EQ(edit->Text(), QString::fromUtf8(c.shown));
         // The main window's grid shows the stored value.
         ui::DBGridModel* model = Form1->DBGrid1->Model();
@@ -291,32 +216,32 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
 }
 
 TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
 
     // The first change of the row, then Enter in the same box: nothing is written yet.
-    Type(Form2->DBEdit3, QStringLiteral("333"));
-    Key(Qt::Key_Return);
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("333"));
+    Press(Qt::Key_Return);
     EXPECT_TRUE(Form2->DBEdit3->Focused());
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("333"));
     EXPECT_EQ(Table()->State(), dsEdit);
     EXPECT_FALSE(Table()->Modified());
-    EXPECT_EQ(Query(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
 
     // Another field written first (Tab leaves its box): Enter posts, pending text included.
-    Type(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
-    Key(Qt::Key_Tab);
+    ReplaceInBox(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Table()->Modified());
-    Type(Form2->DBEdit3, QStringLiteral("444"));
-    Key(Qt::Key_Return);
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("444"));
+    Press(Qt::Key_Return);
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon || '|' || Adress FROM Sotrudniki WHERE ID_S = 1"), "444|ул. Новая, 5");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     Click(Form1->Button3); // the inspector shows the same table
     OpenEditor();
@@ -325,14 +250,14 @@ TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
     for (TDBEdit* edit : Edits()) {
         EXPECT_EQ(edit->Text(), QString());
     }
-    Type(Form2->DBEdit1, QStringLiteral("10"));
-    Type(Form2->DBEdit2, QStringLiteral("Новиков Олег"));
-    Type(Form2->DBEdit5, QStringLiteral("C-10"));
+    ReplaceInBox(Form2->DBEdit1, QStringLiteral("10"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Новиков Олег"));
+    ReplaceInBox(Form2->DBEdit5, QStringLiteral("C-10"));
     Click(Form2->Button1);
 
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT FIO || '|' || License FROM Sotrudniki WHERE ID_S = 10"), "Новиков Олег|C-10");
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "3");
+    EXPECT_EQ(QueryOne(path, "SELECT FIO || '|' || License FROM Sotrudniki WHERE ID_S = 10"), "Новиков Олег|C-10");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "3");
     EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Новиков Олег"));
     for (TDBGrid* grid : {Form1->DBGrid1, Form3->DBGrid1}) {
         SCOPED_TRACE(grid->Owner()->Name());
@@ -344,7 +269,7 @@ TEST_F(EditorTest, AddTypeAndSaveStoresANewRowCurrentInEveryWindow) {
 }
 
 TEST_F(EditorTest, SaveWithNoChangeDoesNothing) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button1);
@@ -354,30 +279,30 @@ TEST_F(EditorTest, SaveWithNoChangeDoesNothing) {
     Click(Form2->Button3);
     Click(Form2->Button1);
     EXPECT_EQ(Table()->State(), dsInsert);
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, SaveRefusedByTheEngineKeepsTheRowEditable) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
-    Type(Form2->DBEdit3, QStringLiteral("999"));
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("999"));
     // FIO is required.
     Dialogs().Press(ui::MsgButton::OK);
     Click(Form2->Button1);
-    ASSERT_EQ(Messages().size(), 1u);
+    ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("FIO"))) << Messages()[0].toStdString();
     EXPECT_EQ(Table()->State(), dsInsert);
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("999"));
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
 
     // Corrected and saved again.
-    Type(Form2->DBEdit2, QStringLiteral("Орлов"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Орлов"));
     Click(Form2->Button1);
     EXPECT_EQ(Table()->State(), dsBrowse);
-    EXPECT_EQ(Query(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
+    EXPECT_EQ(QueryOne(path, "SELECT FIO FROM Sotrudniki WHERE Telefon = '999'"), "Орлов");
 }
 
 TEST_F(EditorTest, EditingBeforeAnyConnection) {
@@ -405,11 +330,11 @@ TEST_F(EditorTest, EditingBeforeAnyConnection) {
 }
 
 TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     Click(Form2->Button3);
-    Type(Form2->DBEdit2, QStringLiteral("Белов"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("Белов"));
     Click(Form2->Button2);
 
     EXPECT_FALSE(Form2->Visible());
@@ -423,15 +348,15 @@ TEST_F(EditorTest, CloseClearsAndHidesAndLeavesAPendingRowAsItWas) {
     EXPECT_EQ(Table()->State(), dsInsert);
     EXPECT_TRUE(Table()->Modified());
     EXPECT_EQ(Table()->FieldByName("FIO")->AsString(), "Белов");
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki"), "2");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki"), "2");
     // Moving to another row posts it.
     Table()->Last();
-    EXPECT_EQ(Query(path, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Белов'"), "1");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Белов'"), "1");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
     // Closed by its title bar, the window only hides: the rows stay bound and follow the table.
@@ -456,7 +381,7 @@ TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
     EXPECT_FALSE(Form2->DBEdit5->Visible());
     EXPECT_EQ(Form2->Label5->Caption(), QStringLiteral("License"));
     EXPECT_EQ(Form2->DBEdit5->DataField(), QStringLiteral("License"));
-    Dialogs().AnswerFile(path);
+    Dialogs().AnswerFile(QString::fromStdString(path));
     ExpectError([&] { Click(Form1->Button1); }, QStringLiteral("DBEdit5: Field 'License' not found."));
     EXPECT_TRUE(Table()->Active());
 
@@ -488,7 +413,7 @@ TEST_F(EditorTest, BindingStopsAtAFieldTheTableLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const QString path = MakeDatabase(c.sql);
+        const std::string path = MakeDatabase(c.sql);
         TRadioButton* radio = std::string(c.table) == "Guns" ? Form1->RadioButton2 : Form1->RadioButton1;
         ConnectTo(path, radio);
         ExpectError([&] { Click(Form1->Button4); }, QString::fromUtf8(c.message));
@@ -508,7 +433,7 @@ TEST_F(EditorTest, BindingStopsAtAFieldTheTableLacks) {
 }
 
 TEST_F(EditorTest, EditTwiceKeepsTheWindowOpenAndBindsAgain) {
-    const QString path = MakeDatabase();
+    const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton3);
     OpenEditor();
     Table()->Last();

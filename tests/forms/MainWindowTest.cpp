@@ -19,6 +19,7 @@
 
 using arsenal::test::Dialogs;
 using arsenal::test::FormsTest;
+using arsenal::test::Press;
 
 namespace {
 
@@ -112,21 +113,21 @@ TEST_F(FormsTest, EnterPressesTheFocusedButtonOrButton1) {
     Form1->Button3->SetOnClick([&](TObject*) { pressed.push_back("Button3"); });
 
     // From "Sotrudniki", as the window starts.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Press(Qt::Key_Return);
     EXPECT_EQ(pressed, std::vector<std::string>{"Button1"});
 
     pressed.clear();
     Form1->Button3->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Press(Qt::Key_Return);
     EXPECT_EQ(pressed, std::vector<std::string>{"Button3"});
 
     // Tab from the radio buttons reaches Button1, then the buttons outside the group; the
     // disabled ones are passed over.
     pressed.clear();
     Form1->RadioButton1->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Form1->Button1->Focused());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Form1->Button3->Focused());
 }
 

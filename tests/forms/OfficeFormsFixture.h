@@ -10,8 +10,6 @@
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
 
-#include <QTest>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +33,8 @@ protected:
 
     // Connects to the database and chooses Guns, which enables the report.
     void ConnectToGuns(const std::string& database) {
-        Dialogs().AnswerFile(QString::fromStdString(database));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-        QTest::mouseClick(Form1->RadioButton2->Widget(), Qt::LeftButton);
+        Connect(database);
+        Click(Form1->RadioButton2);
         ASSERT_TRUE(Form1->Button2->Enabled());
     }
 
@@ -48,13 +45,8 @@ protected:
         Dialogs().ClearAnswers();
         Dialogs().AnswerFile(QString::fromStdString(book));
         Dialogs().Press(ui::MsgButton::OK);
-        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-        std::vector<ui::ScriptedDialogs::Shown> boxes;
-        for (const auto& box : Dialogs().Record()) {
-            if (box.kind == ui::ScriptedDialogs::Kind::Message) {
-                boxes.push_back(box);
-            }
-        }
+        Click(Form1->Button2);
+        std::vector<ui::ScriptedDialogs::Shown> boxes = Boxes();
         Dialogs().ClearAnswers(); // the OK kept for a failure that did not come
         return boxes;
     }

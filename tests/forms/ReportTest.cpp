@@ -7,13 +7,12 @@
 #include "office/Apartment.h"
 #include "office/ClassRegistry.h"
 #include "tests/support/RecordingServer.h"
+#include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <tuple>
@@ -23,7 +22,10 @@ using arsenal::office::InvokeKind;
 using arsenal::office::RecordedCall;
 using arsenal::office::RecordingServer;
 using arsenal::office::Variant;
+using arsenal::test::BoxCount;
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::Messages;
 using arsenal::ui::MsgButton;
 using arsenal::ui::ScriptedDialogs;
 
@@ -107,24 +109,6 @@ void ExpectCellWrites(const std::vector<RecordedCall>& calls, size_t at,
     }
 }
 
-QStringList Messages() {
-    QStringList texts;
-    for (const ScriptedDialogs::Shown& box : Dialogs().Record()) {
-        if (box.kind == ScriptedDialogs::Kind::Message) {
-            texts << box.text;
-        }
-    }
-    return texts;
-}
-
-int FileDialogs() {
-    int count = 0;
-    for (const ScriptedDialogs::Shown& box : Dialogs().Record()) {
-        count += box.kind == ScriptedDialogs::Kind::FileOpen;
-    }
-    return count;
-}
-
 class ReportTest : public arsenal::test::FormsTest {
 protected:
     void SetUp() override {
@@ -144,26 +128,20 @@ protected:
         }
     }
 
-    QString Database(const Table& guns, const Table& kontrol = {{"ID_K"}, {{"1"}}}) {
-        const QString path = dir_.filePath(QStringLiteral("база %1.db").arg(++databases_));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        std::string sql = CreateSql("Sotrudniki", {{"ID_S", "FIO"}, {{"1", "Петров"}}}) + CreateSql("Guns", guns) +
-                          CreateSql("Kontrol", kontrol);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+    std::string Database(const Table& guns, const Table& kontrol = {{"ID_K"}, {{"1"}}}) {
+        const std::string path = dir_.filePath(QStringLiteral("база %1.db").arg(++databases_)).toStdString();
+        arsenal::test::ExecSql(path, CreateSql("Sotrudniki", {{"ID_S", "FIO"}, {{"1", "Петров"}}}) +
+                                         CreateSql("Guns", guns) + CreateSql("Kontrol", kontrol));
         return path;
     }
 
-    void Connect(const QString& path) {
-        Dialogs().AnswerFile(path);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    // Connected, the table open.
+    void ConnectOpen(const std::string& path) {
+        Connect(path);
         ASSERT_TRUE(Form1->ADOTable1->Active());
     }
-    void Choose(TRadioButton* radio) { QTest::mouseClick(radio->Widget(), Qt::LeftButton); }
-    void PressReport() { QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton); }
+    void Choose(TRadioButton* radio) { Click(radio); }
+    void PressReport() { Click(Form1->Button2); }
 
     bool initialized_ = false;
     std::shared_ptr<RecordingServer> server_;
@@ -206,7 +184,7 @@ Table MakeTable(int fields, int rows) {
 
 TEST_P(ReportShapeTest, WritesEveryCellOneByOneThenShowsTheWorkbook) {
     const Table guns = MakeTable(GetParam().fields, GetParam().rows);
-    Connect(Database(guns));
+    ConnectOpen(Database(guns));
     Choose(Form1->RadioButton2);
     const QString workbook = dir_.filePath(QStringLiteral("отчёт.xls"));
     server_->Seed(workbook.toStdString(), 21, 21, "вне блока");
@@ -241,7 +219,7 @@ TEST_P(ReportShapeTest, WritesEveryCellOneByOneThenShowsTheWorkbook) {
     EXPECT_EQ(server_->Cell(20, 20), std::nullopt);
     EXPECT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->CommandText(), "SELECT * FROM Guns");
-    EXPECT_EQ(FileDialogs(), 1);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::FileOpen), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ReportShapeTest,
@@ -251,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, ReportShapeTest,
                          [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 TEST_F(ReportTest, CancelledDialogLeavesTheQueryOpenAndTheServerUntouched) {
-    Connect(Database(MakeTable(3, 2)));
+    ConnectOpen(Database(MakeTable(3, 2)));
     Choose(Form1->RadioButton2);
     for (bool emptyName : {false, true}) {
         Dialogs().ClearRecord();
@@ -261,7 +239,7 @@ TEST_F(ReportTest, CancelledDialogLeavesTheQueryOpenAndTheServerUntouched) {
             Dialogs().CancelFile();
         }
         PressReport();
-        EXPECT_EQ(FileDialogs(), 1);
+        EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::FileOpen), 1);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
         EXPECT_TRUE(server_->Calls().empty()) << server_->Calls().front().Describe();
         EXPECT_TRUE(Form1->ADODataSet1->Active());
@@ -276,7 +254,7 @@ TEST_F(ReportTest, BeforeAnyConnectionTheQueryFailsAndNothingElseHappens) {
     Dialogs().Press(MsgButton::OK);
     PressReport();
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_EQ(FileDialogs(), 0);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::FileOpen), 0);
     EXPECT_TRUE(server_->Calls().empty());
     EXPECT_FALSE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->CommandText(), "SELECT * FROM Guns");
@@ -285,7 +263,7 @@ TEST_F(ReportTest, BeforeAnyConnectionTheQueryFailsAndNothingElseHappens) {
 
 TEST_F(ReportTest, SecondReportReusesTheConnectionAndFollowsTheNewTable) {
     const Table kontrol{{"ID_K", "Data"}, {{"1", "01.02.2024"}, {"2", "NULL"}}};
-    Connect(Database(MakeTable(3, 2), kontrol));
+    ConnectOpen(Database(MakeTable(3, 2), kontrol));
     Choose(Form1->RadioButton2);
     const QString workbook = dir_.filePath(QStringLiteral("книга.xlsx"));
     Dialogs().AnswerFile(workbook);
@@ -323,7 +301,7 @@ TEST_F(ReportTest, FailuresEndTheReportAtTheFailingCall) {
         server_ = RecordingServer::Create();
         server_->RegisterForExcel();
         Form1->EXX->Disconnect();
-        Connect(Database(MakeTable(3, 2)));
+        ConnectOpen(Database(MakeTable(3, 2)));
         Choose(Form1->RadioButton2);
         const QString workbook = dir_.filePath(QStringLiteral("картинка.jpg"));
         if (c.failOpen) {
@@ -352,7 +330,7 @@ TEST_F(ReportTest, FailuresEndTheReportAtTheFailingCall) {
 }
 
 TEST_F(ReportTest, EndOfTheProgramReleasesTheApplicationWithoutQuit) {
-    Connect(Database(MakeTable(2, 1)));
+    ConnectOpen(Database(MakeTable(2, 1)));
     Choose(Form1->RadioButton2);
     Dialogs().AnswerFile(dir_.filePath(QStringLiteral("итог.ods")));
     PressReport();

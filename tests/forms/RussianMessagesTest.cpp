@@ -14,7 +14,6 @@
 #include "ui/RadioButton.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
@@ -42,44 +42,39 @@ struct MessageCase {
 
 class MessagesTest : public arsenal::test::InspectorTest, public ::testing::WithParamInterface<MessageCase> {
 public:
+    using InspectorTest::ConnectFailing; // for the cases' steps
     std::string Register(const std::string& name = "arsenal.db") {
-        const std::string folder = dir_.filePath(QStringLiteral("register")).toStdString();
+        const std::string folder = dir_.Path("register");
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/" + name;
-        QFile::copy(StandardDatabase(), QString::fromStdString(path));
+        QFile::copy(QString::fromStdString(StandardDatabase()), QString::fromStdString(path));
         return path;
-    }
-    void ConnectOk(const std::string& path) { Connect(QString::fromStdString(path)); }
-    void ConnectFailing(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
     }
     void ModelSearch() {
         ShowInspector();
         Dialogs().AnswerText(QStringLiteral("ПМ"));
         Dialogs().Press(MsgButton::OK);
-        Press(Form3->BitBtn3);
+        Click(Form3->BitBtn3);
     }
     void NameSearch() {
         ShowInspector();
         Dialogs().Press(MsgButton::OK);
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
     }
     // "Редактировать", made usable by a table change.
     void OpenEditor() {
         Form1->RadioButton2->Click();
         Form1->RadioButton1->Click();
-        QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton);
+        Click(Form1->Button4);
     }
     void PressInEditor(TButton* button) {
         Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        Click(button);
     }
     // Connected to the file and the editor open, `meanwhile` happens to the file; then a telephone
     // number is written into the current row and "Сохранить" pressed.
     void SaveAfter(const std::string& path, const std::function<void()>& meanwhile) {
-        ConnectOk(path);
+        Connect(path);
         OpenEditor();
         meanwhile();
         Form1->ADOTable1->Edit();
@@ -176,15 +171,10 @@ TEST_P(MessagesTest, OneRussianMessageSaysWhatFailedAndWhy) {
     Dialogs().ClearRecord();
     const std::string file = c.act(*this);
     std::error_code ignored; // the folder back to normal, so that it can be removed
-    std::filesystem::permissions(dir_.filePath(QStringLiteral("register")).toStdString(),
-                                 std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(dir_.Path("register"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
 
-    std::vector<ScriptedDialogs::Shown> boxes;
-    for (const auto& shown : Dialogs().Record()) {
-        if (shown.kind == ScriptedDialogs::Kind::Message) {
-            boxes.push_back(shown);
-        }
-    }
+    const std::vector<ScriptedDialogs::Shown> boxes = arsenal::test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     const std::string text = boxes[0].text.toStdString();
     EXPECT_NE(boxes[0].icon, MsgIcon::None);

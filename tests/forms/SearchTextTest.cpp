@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
 using arsenal::test::InspectorTest;
@@ -44,7 +45,7 @@ class SearchTextTest : public InspectorTest {
 protected:
     void SetUp() override {
         InspectorTest::SetUp();
-        Connect(MakeDatabase(QStringLiteral("staff.db"), kStaff));
+        Connect(MakeDatabase("staff.db", kStaff));
         ShowInspector();
     }
     QString ResultsCaption() const { return Form3->Results() ? Form3->Results()->Caption() : QString(); }
@@ -60,7 +61,7 @@ TEST_F(SearchTextTest, NameSearchTakesYoAndYeAsOneLetter) {
     for (const auto& [typed, ids] : cases) {
         SCOPED_TRACE(typed);
         Dialogs().AnswerText(QString::fromUtf8(typed));
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         EXPECT_EQ(Column(Form3->DBGrid1, 0), ids);
     }
 }
@@ -87,7 +88,7 @@ TEST_F(SearchTextTest, ModelSearchIgnoresCaseAndYoAndPointsOutLookalikeLetters) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Dialogs().AnswerText(QString::fromUtf8(c.typed));
-        Press(Form3->BitBtn3);
+        Click(Form3->BitBtn3);
         TADODataSet* command = Form1->ADODataSet1;
         ASSERT_TRUE(command->Active());
         // The model is only the parameter's value: the query text is the same for every model.
@@ -110,7 +111,7 @@ TEST_F(SearchTextTest, ModelSearchIgnoresCaseAndYoAndPointsOutLookalikeLetters) 
 TEST_F(SearchTextTest, PeriodSearchFindsDatesStoredInEveryFormTheGridShows) {
     Dialogs().AnswerText(QStringLiteral("29.02.2024"));
     Dialogs().AnswerText(QStringLiteral("29.02.2024"));
-    Press(Form3->BitBtn1);
+    Click(Form3->BitBtn1);
     ASSERT_TRUE(Form3->Results() && Form3->Results()->Visible());
     TDBGrid* grid = Form3->Results()->Grid();
     // By the day taken, then as stored: 3 taken the day before, then 2, 4 and 1 taken that day;
@@ -122,6 +123,6 @@ TEST_F(SearchTextTest, PeriodSearchFindsDatesStoredInEveryFormTheGridShows) {
     // A weapon not put back (no date, or an empty one) is in use until today.
     Dialogs().AnswerText(QStringLiteral("02.03.2024"));
     Dialogs().AnswerText(QString());
-    Press(Form3->BitBtn1);
+    Click(Form3->BitBtn1);
     EXPECT_EQ(Column(grid, 1), (QStringList{"2", "4", "5"}));
 }

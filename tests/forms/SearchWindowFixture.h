@@ -3,14 +3,13 @@
 // folder, connected through the main window as the user does it.
 
 #include "tests/forms/FormsFixture.h"
+#include "tests/support/Registers.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <string>
 
-class TBitBtn;
 class TDBGrid;
 class TRadioButton;
 
@@ -18,29 +17,21 @@ namespace arsenal::test {
 
 // The texts of one column of the grid, as the grid's model gives them, top to bottom.
 QStringList Column(TDBGrid* grid, int column);
-// The texts of the message boxes shown since the last ClearRecord, in order.
-QStringList Messages();
 
 class InspectorTest : public FormsTest {
 protected:
-    void SetUp() override;
-
     // A new SQLite file in the temporary folder, made by running `sql`.
-    QString MakeDatabase(const QString& fileName, const std::string& sql);
-    // Sotrudniki, Guns and Kontrol with the rows the tests search.
-    QString StandardDatabase();
+    std::string MakeDatabase(const std::string& fileName, const std::string& sql);
+    // The register with the rows the tests search (RegisterRows::Searches).
+    std::string StandardDatabase();
 
-    // "Подключиться к БД", the file picked in the dialog.
-    void Connect(const QString& path);
     void ChooseTable(TRadioButton* radio);
     void ShowInspector();
-    // A mouse click on the button.
-    void Press(TBitBtn* button);
     // A model search from the inspector fails with one error box that contains `message`: the
     // command dataset stays closed, no results are shown, the inspector stays open.
     void ExpectModelSearchFails(const char* message);
 
-    QTemporaryDir dir_;
+    TempDir dir_;
 };
 
 } // namespace arsenal::test

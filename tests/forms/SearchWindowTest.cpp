@@ -26,10 +26,12 @@
 
 #include <gtest/gtest.h>
 
+using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
 using arsenal::test::InspectorTest;
 using arsenal::test::Messages;
+using arsenal::test::Press;
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST_F(InspectorTest, SearchButtonShowsTheInspectorModelessAndClosingOnlyHidesIt
     Dialogs().AnswerText(QStringLiteral("ПМ"));  // model: no connection
     Dialogs().Press(arsenal::ui::MsgButton::OK);
     for (TBitBtn* button : {Form3->BitBtn1, Form3->BitBtn2, Form3->BitBtn3}) {
-        Press(button);
+        Click(button);
         EXPECT_TRUE(Form3->Visible()) << button->Name();
     }
 
@@ -139,13 +141,13 @@ TEST_F(InspectorTest, EnterPressesTheFocusedOkButtonButTheGridKeepsIt) {
     Form3->BitBtn3->SetFocus();
     Dialogs().CancelInput();
     Dialogs().Press(arsenal::ui::MsgButton::OK);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Press(Qt::Key_Return);
     ASSERT_EQ(Dialogs().Record().size(), 2u);
     EXPECT_EQ(Dialogs().Record()[0].text, QStringLiteral("Введите Model_guns"));
 
     Dialogs().ClearRecord();
     Form3->DBGrid1->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Press(Qt::Key_Return);
     EXPECT_TRUE(Dialogs().Record().empty());
 }
 
@@ -190,7 +192,7 @@ TEST_F(InspectorTest, ModelSearchFindsExactlyTheRowsWithThatModel) {
         SCOPED_TRACE(c.typed);
         Dialogs().ClearRecord();
         Dialogs().AnswerText(QString::fromUtf8(c.typed));
-        Press(Form3->BitBtn3);
+        Click(Form3->BitBtn3);
 
         ASSERT_EQ(Dialogs().Record().size(), 1u) << "no error box";
         const auto& asked = Dialogs().Record()[0];
@@ -224,7 +226,7 @@ TEST_F(InspectorTest, ModelSearchCancelledSearchesForTheEmptyModel) {
     Connect(StandardDatabase());
     ShowInspector();
     Dialogs().CancelInput();
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(ResultsVisible());
     EXPECT_EQ(Column(Form3->Results()->Grid(), 0), QStringList{"5"});
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
@@ -235,7 +237,7 @@ void InspectorTest::ExpectModelSearchFails(const char* message) {
     Dialogs().ClearRecord();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
     Dialogs().Press(arsenal::ui::MsgButton::OK);
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
 
     EXPECT_FALSE(Form1->ADODataSet1->Active());
     EXPECT_FALSE(ResultsVisible());
@@ -265,7 +267,7 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.sql.empty()) {
-            Connect(MakeDatabase(QStringLiteral("f%1.db").arg(++n), c.sql));
+            Connect(MakeDatabase("f" + std::to_string(++n) + ".db", c.sql));
         }
         ExpectModelSearchFails(c.message);
     }
@@ -273,21 +275,20 @@ TEST_F(InspectorTest, ModelSearchFailuresLeaveTheCommandDatasetClosed) {
 
 TEST_F(InspectorTest, ModelSearchInAnAccessFileOfOtherTablesFails) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
-    const QString copy = dir_.filePath(QStringLiteral("DateTestDatabase.mdb"));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
+    const std::string copy = dir_.Path("DateTestDatabase.mdb");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")),
+                            QString::fromStdString(copy)));
     // The table the connect opens, Sotrudniki, is not in it either.
-    Dialogs().AnswerFile(copy);
-    Dialogs().Press(arsenal::ui::MsgButton::OK);
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    ConnectFailing(copy);
     ExpectModelSearchFails("нет таблицы \"Guns\"");
 }
 
 TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     Connect(path);
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(ResultsVisible());
     EXPECT_TRUE(Form3->Results()->Grid()->View()->editTriggers() == QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(Form3->Results()->Source()->AutoEdit());
@@ -308,7 +309,7 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
 
     // The next search brings it back, to the front, with the new rows.
     Dialogs().AnswerText(QStringLiteral("ИЖ-71"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(ResultsVisible());
     EXPECT_EQ(Column(Form3->Results()->Grid(), 1), QStringList{"ИЖ-71"});
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 1")));
@@ -317,7 +318,7 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenItsRowsAreReplaced) {
     // Even from a minimised window.
     Form3->Results()->Widget()->showMinimized();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     EXPECT_FALSE(Form3->Results()->Widget()->isMinimized());
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: 2")));
 
@@ -331,12 +332,12 @@ TEST_F(InspectorTest, ResultsWindowHidesWhenTheReportRunsItsQuery) {
     ChooseTable(Form1->RadioButton2);
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(ResultsVisible());
 
     // "Отчет в Ecxel", the workbook dialog cancelled: the command dataset now holds all of Guns.
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    Click(Form1->Button2);
     ASSERT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 6);
     EXPECT_FALSE(ResultsVisible());
@@ -347,14 +348,13 @@ TEST_F(InspectorTest, InspectorAndResultsGridsHoldOnlyTheRowsOnScreenOfLongTable
     const int rows = 300000;
     const std::string fill =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") ";
-    Connect(MakeDatabase(QStringLiteral("long.db"),
-                         "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
-                         "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
-                             fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
+    Connect(MakeDatabase("long.db", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT(50));"
+                                    "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT(50), ID_S INTEGER);" +
+                                        fill + "INSERT INTO Guns SELECT i, 'ПМ', i % 7 FROM n;"));
     ChooseTable(Form1->RadioButton2);
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(Form3->Results()->Visible());
     EXPECT_TRUE(ResultsCaption().endsWith(QStringLiteral("Найдено: %1").arg(rows)));
 

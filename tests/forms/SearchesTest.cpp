@@ -14,12 +14,10 @@
 #include "ui/db/DBGridModel.h"
 
 #include <QDate>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
+using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
 using arsenal::test::InspectorTest;
@@ -61,7 +59,7 @@ TEST_F(InspectorTest, NameSearchKeepsTheRowsWhoseFioContainsTheText) {
         SCOPED_TRACE(c.typed);
         Dialogs().ClearRecord();
         Dialogs().AnswerText(QString::fromUtf8(c.typed));
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(Dialogs().Record().size(), 1u) << "only the input box";
         EXPECT_EQ(Dialogs().Record()[0].caption, QStringLiteral("Запрос"));
         EXPECT_EQ(Dialogs().Record()[0].text, QStringLiteral("Введите FIO"));
@@ -78,14 +76,14 @@ TEST_F(InspectorTest, NameSearchEndsWithTheEmptyTextOrCancel) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancel" : "empty text");
         Dialogs().AnswerText(QStringLiteral("иванов"));
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(ShownIds().size(), 3);
         if (cancel) {
             Dialogs().CancelInput();
         } else {
             Dialogs().AnswerText(QString());
         }
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         EXPECT_EQ(ShownIds().size(), 7);
         EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
     }
@@ -95,7 +93,7 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
     Connect(StandardDatabase());
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
 
     // Guns and Kontrol have no FIO: they must open as they are, with no error.
@@ -113,17 +111,17 @@ TEST_F(InspectorTest, NameSearchEndsWhenTheMainWindowOpensAnotherTableOrConnects
 
     // A new connect ends it as well, even to the same file.
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     ASSERT_EQ(ShownIds().size(), 3);
-    Connect(dir_.filePath(QStringLiteral("arsenal.db")));
+    Connect(dir_.Path("arsenal.db"));
     EXPECT_EQ(ShownIds().size(), 7);
 
     // And so does a connect whose dialog is cancelled: the table closes, and the next table
     // opened, Guns, opens.
     Dialogs().AnswerText(QStringLiteral("иванов"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+    Click(Form1->Button1);
     EXPECT_FALSE(Form1->ADOTable1->Active());
     Dialogs().ClearRecord();
     ChooseTable(Form1->RadioButton2);
@@ -142,7 +140,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
         {"Guns shown", &TForm1::RadioButton2, "Guns"},
         {"Kontrol shown", &TForm1::RadioButton3, "Kontrol"},
     };
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     ShowInspector();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +151,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
         const int rows = Form3->DBGrid1->Model()->rowCount();
         Dialogs().ClearRecord();
         Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Press(Form3->BitBtn2);
+        Click(Form3->BitBtn2);
         ASSERT_EQ(Dialogs().Record().size(), 1u) << "no input box: there is nothing to search";
         const auto& box = Dialogs().Record()[0];
         EXPECT_EQ(box.kind, arsenal::ui::ScriptedDialogs::Kind::Message);
@@ -168,7 +166,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
 }
 
 TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
-    const QString path = StandardDatabase();
+    const std::string path = StandardDatabase();
     Connect(path);
     ShowInspector();
     TADOTable* table = Form1->ADOTable1;
@@ -177,18 +175,11 @@ TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
     table->FieldByName("Telefon")->SetAsString("2-22-22");
 
     Dialogs().AnswerText(QStringLiteral("петров"));
-    Press(Form3->BitBtn2);
+    Click(Form3->BitBtn2);
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(ShownIds(), QStringList{"2"});
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "2-22-22");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    EXPECT_EQ(arsenal::test::QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "2-22-22");
 }
 
 TEST(PeriodSearch, ParseDayReadsOnlyRealDaysTypedAsDayMonthYear) {
@@ -236,7 +227,7 @@ TEST_F(InspectorTest, PeriodSearchFindsTheUsesThatOverlapThePeriod) {
         Dialogs().ClearRecord();
         Dialogs().AnswerText(c.first);
         Dialogs().AnswerText(c.last);
-        Press(Form3->BitBtn1);
+        Click(Form3->BitBtn1);
         ASSERT_EQ(Dialogs().Record().size(), 2u) << "the two input boxes, no message";
         for (const auto& asked : Dialogs().Record()) {
             EXPECT_EQ(asked.caption, QStringLiteral("Запрос"));
@@ -275,7 +266,7 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
     ShowInspector();
     // A search that worked, so that a refused one visibly leaves it alone.
     Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Press(Form3->BitBtn3);
+    Click(Form3->BitBtn3);
     ASSERT_TRUE(Form3->Results()->Visible());
     const std::string command = Form1->ADODataSet1->CommandText();
     const QString caption = Form3->Results()->Caption();
@@ -288,7 +279,7 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
             Dialogs().AnswerText(*c.last);
         }
         Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Press(Form3->BitBtn1);
+        Click(Form3->BitBtn1);
         const QStringList messages = Messages();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.message))) << messages[0].toStdString();
@@ -300,12 +291,12 @@ TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
 }
 
 TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {
-    Connect(MakeDatabase(QStringLiteral("staff.db"), "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"));
+    Connect(MakeDatabase("staff.db", "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"));
     ShowInspector();
     Dialogs().AnswerText(QStringLiteral("01.03.2024"));
     Dialogs().AnswerText(QStringLiteral("31.03.2024"));
     Dialogs().Press(arsenal::ui::MsgButton::OK);
-    Press(Form3->BitBtn1);
+    Click(Form3->BitBtn1);
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("нет таблицы \"Kontrol\""))) << messages[0].toStdString();

@@ -1,8 +1,8 @@
 #pragma once
 // The real windows over the register on the test's own PostgreSQL server, connected through a
 // link file picked in the scripted file dialog, as a clerk does it; what the windows store is read
-// back through a connection of the test's own (the other clerk). The grid's columns and the
-// messages shown are read with the inspector suite's Column and Messages.
+// back through a connection of the test's own (the other clerk). The grid's columns are read with
+// the inspector suite's Column.
 
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/SearchWindowFixture.h"
@@ -13,8 +13,6 @@
 #include <QStringList>
 
 #include <string>
-
-class TControl;
 
 namespace arsenal::test {
 
@@ -28,14 +26,6 @@ protected:
     std::string Link(const std::string& role, const std::string& name = "chop.mdb");
     PgClient Other();
     std::string Stored(const std::string& sql) { return Other().One(sql); }
-
-    // "Подключиться к БД", the file picked in the dialog.
-    void Connect(const std::string& link);
-    static void Click(TControl* control);
-    void FocusGrid();
-    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Text typed into the focused widget, one key at a time.
-    static void Type(const QString& text);
 
     TempDir dir_;
     std::string db_;

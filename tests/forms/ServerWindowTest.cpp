@@ -20,15 +20,20 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBNavigator.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+using arsenal::test::BoxCount;
+using arsenal::test::Click;
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
+using arsenal::test::FocusGrid;
 using arsenal::test::Messages;
+using arsenal::test::Press;
+using arsenal::test::ReplaceInBox;
 using arsenal::test::ServerWindowTest;
+using arsenal::test::Type;
 using arsenal::ui::MsgButton;
 using arsenal::ui::ScriptedDialogs;
 
@@ -36,27 +41,6 @@ namespace {
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
-}
-
-// Replaces the text of a field edit box as the user does: click, select all, type.
-void TypeInto(TDBEdit* edit, const QString& text) {
-    QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-    QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit->LineEdit(), c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-int PasswordBoxes() {
-    int n = 0;
-    for (const auto& shown : Dialogs().Record()) {
-        n += shown.kind == ScriptedDialogs::Kind::Password;
-    }
-    return n;
 }
 
 } // namespace
@@ -78,11 +62,11 @@ TEST_F(ServerWindowTest, ConnectsThroughALinkAndBrowsesTheThreeTables) {
 
 TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
     Connect(Link("clerk"));
-    FocusGrid();
-    Key(Qt::Key_Down);
-    Key(Qt::Key_Right);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
     Type(Q("Петрова-Орлова Ольга"));
-    Key(Qt::Key_Down);
+    Press(Qt::Key_Down);
     EXPECT_EQ(Stored("SELECT \"FIO\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "Петрова-Орлова Ольга");
 
     // The log through the record editor: "Добавить", the fields typed, "Сохранить".
@@ -90,15 +74,15 @@ TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
     Click(Form1->Button4);
     ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
     Click(Form2->Button3);
-    TypeInto(Form2->DBEdit1, QStringLiteral("3"));
-    TypeInto(Form2->DBEdit2, QStringLiteral("3"));
-    TypeInto(Form2->DBEdit3, QStringLiteral("14.12.2026 08:00"));
+    ReplaceInBox(Form2->DBEdit1, QStringLiteral("3"));
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("3"));
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("14.12.2026 08:00"));
     Click(Form2->Button1);
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"ID_S\" = 3 AND \"Date_take\" = '2026-12-14 08:00'"),
               "1");
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     // And an edit of the new row: its key came from the server.
-    TypeInto(Form2->DBEdit4, QStringLiteral("14.12.2026 20:00"));
+    ReplaceInBox(Form2->DBEdit4, QStringLiteral("14.12.2026 20:00"));
     Click(Form2->Button1);
     EXPECT_EQ(Stored("SELECT \"Date_put\"::text FROM \"Kontrol\" WHERE \"ID_S\" = 3"), "2026-12-14 20:00:00");
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
@@ -106,8 +90,8 @@ TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
 
 TEST_F(ServerWindowTest, ARowAnotherClerkChangedIsRefusedAndRefreshShowsTheirs) {
     Connect(Link("clerk"));
-    FocusGrid();
-    Key(Qt::Key_Right);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Right);
     Type(Q("Иванов (мой)"));
     Other().Exec("UPDATE \"Sotrudniki\" SET \"FIO\" = 'Иванов (другого)' WHERE \"ID_S\" = 1");
     Dialogs().ClearRecord();
@@ -132,10 +116,10 @@ TEST_F(ServerWindowTest, AViewerBrowsesAndSearchesButCannotStartEditing) {
         EXPECT_FALSE(Form1->DBNavigator1->ButtonEnabled(b)) << b;
     }
     EXPECT_TRUE(Form1->DBNavigator1->ButtonEnabled(nbNext));
-    FocusGrid();
-    Key(Qt::Key_Right);
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Right);
     Type(Q("Чужой"));
-    Key(Qt::Key_Down);
+    Press(Qt::Key_Down);
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"FIO\" LIKE '%Чужой%'"), "0");
     // "Добавить" says why.
@@ -159,7 +143,7 @@ TEST_F(ServerWindowTest, ThePasswordIsAskedOnceInAMaskedBox) {
     Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
     Click(Form1->Button1);
     ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
-    ASSERT_EQ(PasswordBoxes(), 1);
+    ASSERT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 1);
     const auto& box = Dialogs().Record()[1];
     EXPECT_EQ(box.kind, ScriptedDialogs::Kind::Password);
     EXPECT_EQ(box.caption, Application->Title());
@@ -172,7 +156,7 @@ TEST_F(ServerWindowTest, ThePasswordIsAskedOnceInAMaskedBox) {
     EXPECT_EQ(Column(Form3->Results()->Grid(), 0), QStringList{QStringLiteral("1")});
     Connect(Link("keeper"));
     EXPECT_TRUE(Form1->ADOTable1->Active());
-    EXPECT_EQ(PasswordBoxes(), 1);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
 }
 
@@ -183,7 +167,7 @@ TEST_F(ServerWindowTest, AWrongPasswordIsAskedAgainAndACancelledOneIsAMessage) {
     Dialogs().AnswerPassword(Q(arsenal::test::kKeeperPassword));
     Click(Form1->Button1);
     ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
-    ASSERT_EQ(PasswordBoxes(), 2);
+    ASSERT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 2);
     EXPECT_TRUE(Dialogs().Record()[2].text.startsWith(Q("Пароль не подошёл")))
         << Dialogs().Record()[2].text.toStdString();
 
@@ -214,7 +198,7 @@ TEST_F(ServerWindowTest, ALinkHoldingAPasswordIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(Messages()[0].contains(QString::fromStdString(link))) << Messages()[0].toStdString();
     EXPECT_TRUE(Messages()[0].contains(Q("содержит пароль")));
     EXPECT_FALSE(Messages()[0].contains(Q("секрет")));
-    EXPECT_EQ(PasswordBoxes(), 0);
+    EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::Password), 0);
     EXPECT_EQ(arsenal::test::ReadBytes(link), before);
 }
 

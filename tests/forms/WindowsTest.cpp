@@ -3,7 +3,7 @@
 // press that the window refuses leaves nothing drawn pressed.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "forms/SearchResults.h"
 #include "forms/Unit1.h"
@@ -23,6 +23,7 @@
 
 #include <functional>
 
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::FormsTest;
 using arsenal::test::WaitUntilActive;
@@ -33,20 +34,19 @@ namespace {
 class WindowsTest : public FormsTest {
 protected:
     void ConnectToRegister() {
-        Dialogs().AnswerFile(QString::fromStdString(arsenal::test::MakeRegister(folder_)));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
+        Connect(arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows));
         ASSERT_TRUE(Form1->ADOTable1->Active());
     }
     // "Редактировать" on the Sotrudniki table (a table change first enables the button).
     void OpenEditor() {
         Form1->RadioButton2->Click();
         Form1->RadioButton1->Click();
-        QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton);
+        Click(Form1->Button4);
         ASSERT_TRUE(WaitUntilActive(Form2));
     }
     void SearchModel() {
         Dialogs().AnswerText(QStringLiteral("ИЖ-71"));
-        QTest::mouseClick(Form3->BitBtn3->Widget(), Qt::LeftButton);
+        Click(Form3->BitBtn3);
     }
 
     arsenal::test::TempDir folder_;
@@ -80,7 +80,7 @@ TEST_F(WindowsTest, TheFocusIsSeenOnEveryControlOfEveryWindow) {
     ExpectFocusShownOnEveryControl(Form1);
     OpenEditor();
     ExpectFocusShownOnEveryControl(Form2);
-    QTest::mouseClick(Form1->Button3->Widget(), Qt::LeftButton);
+    Click(Form1->Button3);
     ASSERT_TRUE(WaitUntilActive(Form3));
     ExpectFocusShownOnEveryControl(Form3);
 }
@@ -88,7 +88,7 @@ TEST_F(WindowsTest, TheFocusIsSeenOnEveryControlOfEveryWindow) {
 TEST_F(WindowsTest, TheOtherWindowsBelongToTheMainWindowWhoseTaskbarEntryCarriesTheTitle) {
     ConnectToRegister();
     OpenEditor();
-    QTest::mouseClick(Form1->Button3->Widget(), Qt::LeftButton);
+    Click(Form1->Button3);
     SearchModel();
     QWindow* main = Form1->Widget()->windowHandle();
     ASSERT_NE(main, nullptr);
@@ -113,12 +113,12 @@ TEST_F(WindowsTest, AMinimisedWindowComesBackWhenItsButtonOrASearchAsksForIt) {
         std::function<TForm*()> window;
         std::function<void()> ask;
     } cases[] = {
-        {"the editor", [] { return Form2; }, [] { QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton); }},
-        {"the inspector", [] { return Form3; }, [] { QTest::mouseClick(Form1->Button3->Widget(), Qt::LeftButton); }},
+        {"the editor", [] { return Form2; }, [] { Click(Form1->Button4); }},
+        {"the inspector", [] { return Form3; }, [] { Click(Form1->Button3); }},
         {"the search results", [] { return Form3->Results(); }, [this] { SearchModel(); }},
     };
     OpenEditor();
-    QTest::mouseClick(Form1->Button3->Widget(), Qt::LeftButton);
+    Click(Form1->Button3);
     SearchModel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +148,7 @@ TEST_F(WindowsTest, APressRefusedByTheBoxBeingLeftActsOnNothingAndIsDrawnUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         id->SetFocus();
-        QTest::keyClick(id->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(id->LineEdit(), QStringLiteral("x"));
+        arsenal::test::ReplaceText(id->LineEdit(), QStringLiteral("x"));
         ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
         ASSERT_TRUE(c.button->isEnabled());
         const QImage up = c.button->grab().toImage();

@@ -3,18 +3,17 @@
 // the program goes on to a good file, and the bad file's bytes stay as they were.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
+#include "FileChecks.h"
 #include "Permissions.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "ui/db/DBGridModel.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,21 +21,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using arsenal::test::BoxCount;
+using arsenal::test::Boxes;
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::Sha256;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
-
-// The file's checksum; a missing file and a folder have none.
-QByteArray Checksum(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 void WriteFile(const std::string& path, const QByteArray& bytes) {
     QFile f(QString::fromStdString(path));
@@ -53,19 +47,9 @@ class BadFilesTest : public arsenal::test::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        good_ = arsenal::test::MakeRegister(folder_, "good.mdb");
+        good_ = arsenal::test::MakeRegister(folder_, "good.mdb", arsenal::test::RegisterRows::Windows);
     }
 
-    void Connect(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
-    // The same, with an error box expected.
-    void ConnectFailing(const std::string& path) {
-        Dialogs().AnswerFile(QString::fromStdString(path));
-        Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
     static int Rows() { return Form1->DBGrid1->Model()->rowCount(); }
     static TRadioButton* NextRadio() {
         if (Form1->RadioButton1->Checked()) {
@@ -73,28 +57,11 @@ protected:
         }
         return Form1->RadioButton2->Checked() ? Form1->RadioButton3 : Form1->RadioButton1;
     }
-    // The message boxes shown since the record was last cleared (the file dialogs left out).
-    static std::vector<ScriptedDialogs::Shown> Shown() {
-        std::vector<ScriptedDialogs::Shown> boxes;
-        for (const auto& box : Dialogs().Record()) {
-            if (box.kind == ScriptedDialogs::Kind::Message) {
-                boxes.push_back(box);
-            }
-        }
-        return boxes;
-    }
-    static int FileDialogsShown() {
-        int n = 0;
-        for (const auto& box : Dialogs().Record()) {
-            n += box.kind == ScriptedDialogs::Kind::FileOpen ? 1 : 0;
-        }
-        return n;
-    }
 
     // Exactly one error box was shown since the last look, naming the file and `what`.
     void ExpectOneError(const char* step, const std::string& path, const char* what) {
         SCOPED_TRACE(step);
-        auto shown = Shown();
+        auto shown = Boxes();
         Dialogs().ClearRecord();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].icon, MsgIcon::Error);
@@ -106,7 +73,7 @@ protected:
     void ConnectGood() {
         Dialogs().ClearRecord();
         Connect(good_);
-        EXPECT_TRUE(Shown().empty()) << Shown()[0].text.toStdString();
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text.toStdString();
         ASSERT_TRUE(Form1->ADOTable1->Active());
         EXPECT_GT(Rows(), 0);
     }
@@ -181,7 +148,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
          "папка"},
     };
 
-    const QByteArray goodBefore = Checksum(good_);
+    const std::string goodBefore = Sha256(good_);
     ConnectGood();
     Form1->RadioButton2->Click();
     ASSERT_TRUE(Form1->Button2->Enabled());
@@ -190,7 +157,7 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.make(folder_, good_);
-        const QByteArray before = Checksum(path);
+        const std::string before = Sha256(path);
         Dialogs().ClearRecord();
 
         ConnectFailing(path);
@@ -206,36 +173,36 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
 
         // The report's query fails before any file is asked for or the office is touched.
         Dialogs().Press(MsgButton::OK);
-        QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
-        EXPECT_EQ(FileDialogsShown(), 0);
+        Click(Form1->Button2);
+        EXPECT_EQ(BoxCount(ScriptedDialogs::Kind::FileOpen), 0);
         ExpectOneError("report", path, c.what);
         EXPECT_FALSE(Form1->ADODataSet1->Active());
 
-        EXPECT_EQ(Checksum(path), before) << "the bad file was changed";
+        EXPECT_EQ(Sha256(path), before) << "the bad file was changed";
         ConnectGood();
     }
-    EXPECT_EQ(Checksum(good_), goodBefore) << "browsing changed the good file";
+    EXPECT_EQ(Sha256(good_), goodBefore) << "browsing changed the good file";
 }
 
 TEST_F(BadFilesTest, ReadOnlyFileBrowsesAndAnEditIsRefusedSayingWhy) {
-    std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb");
+    std::string file = arsenal::test::MakeRegister(folder_, "readonly.mdb", arsenal::test::RegisterRows::Windows);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    const QByteArray before = Checksum(file);
+    const std::string before = Sha256(file);
     Connect(file);
-    ASSERT_TRUE(Shown().empty());
+    ASSERT_TRUE(Boxes().empty());
     ASSERT_TRUE(Form1->ADOTable1->Active());
     EXPECT_EQ(Rows(), 3);
     Form1->RadioButton2->Click();
     EXPECT_EQ(Rows(), 2);
     EXPECT_FALSE(Form1->ADOTable1->CanModify());
 
-    QTest::mouseClick(Form1->Button4->Widget(), Qt::LeftButton); // the record editor
+    Click(Form1->Button4); // the record editor
     Dialogs().ClearRecord();
     Dialogs().Press(MsgButton::OK);
     Form2->Button3->Click(); // "Добавить"
     ExpectOneError("add", file, "только для чтения");
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
-    EXPECT_EQ(Checksum(file), before);
+    EXPECT_EQ(Sha256(file), before);
 }
 
 TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
@@ -243,7 +210,7 @@ TEST_F(BadFilesTest, UnreadableFileIsAMessage) {
     if (!permissions.Applied()) {
         GTEST_SKIP() << "the superuser's capability to read past permissions could not be put aside";
     }
-    std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb");
+    std::string file = arsenal::test::MakeRegister(folder_, "secret.mdb", arsenal::test::RegisterRows::Windows);
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
     ConnectFailing(file);
     ExpectOneError("connect", file, "не удаётся прочитать: нет прав на его чтение");
@@ -259,20 +226,20 @@ TEST_F(BadFilesTest, TablesWithOtherFieldsBrowseAndTheReportReadsThem) {
                                  "CREATE TABLE Kontrol (Kogda TEXT);"
                                  "INSERT INTO Sotrudniki (Imya) VALUES ('Иванов'), ('Петрова');"
                                  "INSERT INTO Guns VALUES ('001');");
-    const QByteArray before = Checksum(file);
+    const std::string before = Sha256(file);
     Connect(file);
-    ASSERT_TRUE(Shown().empty());
+    ASSERT_TRUE(Boxes().empty());
     EXPECT_EQ(Form1->DBGrid1->Model()->columnCount(), 2);
     EXPECT_EQ(Rows(), 2);
     Form1->RadioButton2->Click();
     EXPECT_EQ(Rows(), 1);
     // The report runs its query, then asks for the workbook; cancelled, nothing more happens.
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    Click(Form1->Button2);
     ASSERT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->FieldCount(), 1);
     EXPECT_EQ(Form1->ADODataSet1->Fields(0)->FieldName(), "Nomer");
-    EXPECT_EQ(Checksum(file), before);
+    EXPECT_EQ(Sha256(file), before);
 }
 
 TEST_F(BadFilesTest, PathWithSemicolonQuotesAndCyrillicIsOneFileEverywhere) {
@@ -281,13 +248,13 @@ TEST_F(BadFilesTest, PathWithSemicolonQuotesAndCyrillicIsOneFileEverywhere) {
     std::string file = dir + "/база;Data Source=x.mdb";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(good_), QString::fromStdString(file)));
     Connect(file);
-    ASSERT_TRUE(Shown().empty()) << Shown()[0].text.toStdString();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0].text.toStdString();
     ASSERT_TRUE(Form1->ADOTable1->Active());
     EXPECT_EQ(Rows(), 3);
     Form1->RadioButton3->Click();
     EXPECT_EQ(Rows(), 1);
     Dialogs().CancelFile();
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    Click(Form1->Button2);
     ASSERT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form1->ADODataSet1->RecordCount(), 1);
     // Nothing was created beside it under a name cut at the ';'.

@@ -1,7 +1,7 @@
 // Inputs the fuzzer found, replayed through the same open-and-read-everything routine, and the
 // faults behind them rebuilt as small files.
 
-#include "RobustFiles.h"
+#include "TestSupport.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace arsenal::robust {
+namespace arsenal::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,16 +63,8 @@ void DuplicateKey(const std::string& file, unsigned char from, unsigned char to,
 TEST(FuzzInputsTest, RowsOfADamagedTableSharingOneKeyAreShownWhole) {
     TempDir dir;
     std::string file = dir.Path("dup.sqlite");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "PRAGMA page_size = 512; CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT); "
-                               "INSERT INTO Sotrudniki VALUES (1, 'Иванов'), (5, 'Петров'), (9, 'Сидоров');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ExecSql(file, "PRAGMA page_size = 512; CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT); "
+                  "INSERT INTO Sotrudniki VALUES (1, 'Иванов'), (5, 'Петров'), (9, 'Сидоров');");
     DuplicateKey(file, 5, 1, 512); // keys 1, 1, 9: not dense, fetched by query
 
     TADOTable t;
@@ -90,4 +82,4 @@ TEST(FuzzInputsTest, RowsOfADamagedTableSharingOneKeyAreShownWhole) {
 }
 
 } // namespace
-} // namespace arsenal::robust
+} // namespace arsenal::test

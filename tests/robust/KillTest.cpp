@@ -1,7 +1,7 @@
 // A writer killed at any moment leaves a sound file: every row it stored is there whole, a row it
 // was storing is there whole or not at all, and nothing else changed.
 
-#include "RobustFiles.h"
+#include "Registers.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace arsenal::robust {
+namespace arsenal::test {
 namespace {
 
 // Every field of a row written here carries the same tag, so a half-written row shows.
@@ -75,7 +75,7 @@ std::string ReadAll(int fd) {
 
 TEST(KillTest, WriterKilledAtRandomMomentsLosesNothingItStoredAndLeavesNoHalfRow) {
     TempDir dir;
-    std::string file = MakeRegister(dir, "kill.sqlite");
+    std::string file = MakeRegister(dir, "kill.sqlite", RegisterRows::Demo);
     std::string before;
     {
         Connection c(file);
@@ -163,4 +163,4 @@ TEST(KillTest, WriterKilledAtRandomMomentsLosesNothingItStoredAndLeavesNoHalfRow
 }
 
 } // namespace
-} // namespace arsenal::robust
+} // namespace arsenal::test

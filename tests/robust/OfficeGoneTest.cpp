@@ -2,7 +2,7 @@
 // during one. The next report reconnects or says clearly what failed; nothing hangs or crashes.
 
 #include "tests/forms/OfficeFormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "office/ExcelApplication.h"
 
@@ -26,7 +26,7 @@ class OfficeGoneTest : public arsenal::test::OfficeFormsTest {
 protected:
     void SetUp() override {
         OfficeFormsTest::SetUp();
-        db_ = arsenal::test::MakeRegister(folder_, "арсенал.mdb");
+        db_ = arsenal::test::MakeRegister(folder_, "арсенал.mdb", arsenal::test::RegisterRows::Windows);
         // Enough rows that writing them takes a while.
         arsenal::test::ExecSql(db_, "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
                                     "INSERT INTO Guns (ID_G, Model_guns, \"№_Identifick\") "

@@ -17,8 +17,11 @@
 
 using arsenal::test::Column;
 using arsenal::test::Dialogs;
+using arsenal::test::FocusGrid;
 using arsenal::test::Messages;
+using arsenal::test::Press;
 using arsenal::test::ServerWindowTest;
+using arsenal::test::Type;
 using arsenal::ui::MsgButton;
 using Clock = std::chrono::steady_clock;
 
@@ -38,8 +41,8 @@ protected:
     }
     void TypeAName() {
         Connect(Link("clerk"));
-        FocusGrid();
-        Key(Qt::Key_Right);
+        FocusGrid(Form1->DBGrid1);
+        Press(Qt::Key_Right);
         Type(QStringLiteral("Орлов Олег"));
         ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
     }

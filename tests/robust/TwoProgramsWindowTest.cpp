@@ -3,83 +3,45 @@
 // and saved again once the other is done, both rows are in the file.
 
 #include "tests/forms/FormsFixture.h"
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "ui/db/DBEdit.h"
 
-#include <QLineEdit>
-#include <QTest>
-
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+using arsenal::test::Boxes;
+using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::QueryOne;
+using arsenal::test::TypeInBox;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
 
 namespace {
 
-void Click(TControl* control) {
-    QTest::mouseClick(control->Widget(), Qt::LeftButton);
-}
-
-std::vector<ScriptedDialogs::Shown> Messages() {
-    std::vector<ScriptedDialogs::Shown> boxes;
-    for (const auto& box : Dialogs().Record()) {
-        if (box.kind == ScriptedDialogs::Kind::Message) {
-            boxes.push_back(box);
-        }
-    }
-    return boxes;
-}
-
-// Types into the box as the user does, one key at a time (Cyrillic keys carry only their text).
-void Type(TDBEdit* edit, const QString& text) {
-    QTest::mouseClick(edit->Widget(), Qt::LeftButton);
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, edit->LineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& file) {
-        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~OtherProgram() { sqlite3_close_v2(db_); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 class TwoProgramsTest : public arsenal::test::FormsTest {};
 
 TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSavesWhenRetried) {
     arsenal::test::TempDir folder;
-    const std::string file = arsenal::test::MakeRegister(folder);
-    Dialogs().AnswerFile(QString::fromStdString(file));
-    Click(Form1->Button1);
+    const std::string file = arsenal::test::MakeRegister(folder, "chop.mdb", arsenal::test::RegisterRows::Windows);
+    Connect(file);
     Click(Form1->RadioButton2);
     Click(Form1->RadioButton1);
     Click(Form1->Button4);
     ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
 
     Click(Form2->Button3); // "Добавить"
-    Type(Form2->DBEdit2, QStringLiteral("Орлов Олег"));
+    TypeInBox(Form2->DBEdit2, QStringLiteral("Орлов Олег"));
 
-    OtherProgram other(file);
-    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE; INSERT INTO Sotrudniki (FIO) VALUES ('Чужой')"), SQLITE_OK);
+    arsenal::test::Connection other(file); // another program on the file
+    ASSERT_NO_THROW(other.Exec("BEGIN IMMEDIATE; INSERT INTO Sotrudniki (FIO) VALUES ('Чужой')"));
     Dialogs().ClearRecord();
     Dialogs().Press(MsgButton::OK);
     Click(Form2->Button1); // "Сохранить"
-    auto boxes = Messages();
+    auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("занят другой программой"))) << boxes[0].text.toStdString();
@@ -88,10 +50,10 @@ TEST_F(TwoProgramsTest, SavingWhileAnotherProgramWritesSaysSoKeepsTheRowAndSaves
     EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Орлов Олег"));
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Орлов Олег'"), "0");
 
-    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    ASSERT_NO_THROW(other.Exec("COMMIT"));
     Dialogs().ClearRecord();
     Click(Form2->Button1);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Sotrudniki WHERE FIO IN ('Орлов Олег', 'Чужой')"), "2");
 }

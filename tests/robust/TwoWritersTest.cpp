@@ -2,7 +2,7 @@
 // that another program holds the file and keeps the row in editing; retried, it is stored. A
 // dataset that only browses never keeps the other program from writing.
 
-#include "RobustFiles.h"
+#include "Registers.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -14,7 +14,7 @@
 #include <future>
 #include <thread>
 
-namespace arsenal::robust {
+namespace arsenal::test {
 namespace {
 
 const char* const kBusy = "занят другой программой";
@@ -22,7 +22,7 @@ const char* const kBusy = "занят другой программой";
 class TwoWritersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file_ = MakeRegister(dir_, "shared.sqlite");
+        file_ = MakeRegister(dir_, "shared.sqlite", RegisterRows::Demo);
         table_.SetConnectionString(arsenal::data::BuildConnectionString(file_));
         table_.SetTableName("Sotrudniki");
         table_.Open();
@@ -133,4 +133,4 @@ TEST_F(TwoWritersTest, OpeningWhileAnotherProgramHoldsTheFileExclusivelyFailsCle
 }
 
 } // namespace
-} // namespace arsenal::robust
+} // namespace arsenal::test

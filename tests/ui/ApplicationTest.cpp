@@ -2,6 +2,7 @@
 // scripted dialogs that every window test relies on.
 
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "ui/Application.h"
 #include "ui/BitBtn.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <stdexcept>
 
+using arsenal::test::Click;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
 using arsenal::ui::ScriptedDialogs;
@@ -80,8 +82,8 @@ TEST(ErrorDisplay, AHandlerErrorIsShownWithTheTitleAndTheLoopGoesOn) {
     TestDialogs().ClearRecord();
     TestDialogs().Press(MsgButton::OK);
     TestDialogs().Press(MsgButton::OK);
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    Click(button);
+    Click(button);
 
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(TestDialogs().Record().size(), 2u);

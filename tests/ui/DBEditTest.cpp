@@ -2,7 +2,9 @@
 // current row, typing, writing on leaving, Escape, the size limit, read-only data and Enter.
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -12,19 +14,22 @@
 #include "ui/db/DBEdit.h"
 #include "ui/db/LongText.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+using arsenal::test::Click;
+using arsenal::test::ExecSql;
+using arsenal::test::Press;
+using arsenal::test::QueryOne;
+using arsenal::test::ReplaceText;
+using arsenal::test::TypeInto;
 
 namespace {
 
@@ -40,39 +45,6 @@ INSERT INTO People VALUES (2, 'Петров', '222', 35);
 INSERT INTO People VALUES (3, 'Сидоров', NULL, NULL);
 CREATE TABLE Empty (ID INTEGER PRIMARY KEY, Name TEXT(10));
 )";
-
-// Types `text` into the focused widget key by key; letters outside Latin-1 arrive as the text of
-// a key the keyboard layout does not name, as they do from a Russian layout.
-void KeyClicks(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-// A second connection to the file, to see what was stored.
-std::string Stored(const QString& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result = "<error>";
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(stmt, 0);
-                result = text ? reinterpret_cast<const char*>(text) : "<null>";
-            } else if (rc == SQLITE_DONE) {
-                result = "<none>";
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 const char* const kLayout = R"(object Editor: TTestForm
   Left = 100
@@ -124,15 +96,8 @@ end
 class DBEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("people.db"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &error);
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK);
+        file_ = folder_.Path("people.db");
+        ExecSql(file_, kSchema);
 
         TestDialogs().ClearRecord();
         form_ = std::make_unique<TTestForm>();
@@ -145,7 +110,7 @@ protected:
         age_ = form_->FindComponent<TDBEdit>("AgeEdit");
         save_ = form_->FindComponent<TButton>("Save");
         ASSERT_TRUE(table_ && name_ && phone_ && age_ && save_);
-        table_->SetConnectionString(arsenal::data::BuildConnectionString(path_.toStdString()));
+        table_->SetConnectionString(arsenal::data::BuildConnectionString(file_));
         table_->SetTableName("People");
         form_->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_->Widget()));
@@ -170,18 +135,15 @@ protected:
         edit->SetFocus();
         ASSERT_TRUE(edit->Focused());
     }
-    // Replaces the box's text as the user does: select all, type.
+    // Replaces the box's text as the user does, the focus given from code: select all, type.
     void Type(TDBEdit* edit, const QString& text) {
         Focus(edit);
-        QTest::keyClick(edit->LineEdit(), Qt::Key_A, Qt::ControlModifier);
-        KeyClicks(edit->LineEdit(), text);
+        ReplaceText(edit->LineEdit(), text);
     }
-    void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-    std::string StoredText(const std::string& sql) const { return Stored(path_, sql); }
     std::vector<QString> Shown() const { return {name_->Text(), phone_->Text(), age_->Text()}; }
 
-    QTemporaryDir dir_;
-    QString path_;
+    arsenal::test::TempDir folder_;
+    std::string file_;
     std::unique_ptr<TTestForm> form_;
     TADOTable* table_ = nullptr;
     TDBEdit* name_ = nullptr;
@@ -204,7 +166,7 @@ TEST_F(DBEditTest, UnboundBoxShowsNothingAndTakesNoTyping) {
         EXPECT_EQ(edit->Text(), QString());
         EXPECT_FALSE(edit->CanEdit());
         Focus(edit);
-        KeyClicks(edit->LineEdit(), QStringLiteral("77"));
+        TypeInto(edit->LineEdit(), QStringLiteral("77"));
         EXPECT_EQ(edit->Text(), QString());
     }
     EXPECT_EQ(table_->State(), dsBrowse);
@@ -302,15 +264,15 @@ TEST_F(DBEditTest, TypingEditsTheRowAndLeavingTheBoxWritesTheField) {
     EXPECT_FALSE(table_->Modified());
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "111");
 
-    Key(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(age_->Focused());
     EXPECT_TRUE(table_->Modified());
     EXPECT_FALSE(phone_->Modified());
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "12345");
-    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "111");
+    EXPECT_EQ(QueryOne(file_, "SELECT Phone FROM People WHERE ID = 1"), "111");
 
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Phone FROM People WHERE ID = 1"), "12345");
+    EXPECT_EQ(QueryOne(file_, "SELECT Phone FROM People WHERE ID = 1"), "12345");
     EXPECT_EQ(phone_->Text(), QStringLiteral("12345"));
 }
 
@@ -318,15 +280,15 @@ TEST_F(DBEditTest, EscapePutsTheFieldsValueBack) {
     OpenBound();
     Type(name_, QStringLiteral("Кто-то"));
     ASSERT_EQ(name_->Text(), QStringLiteral("Кто-то"));
-    Key(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     EXPECT_EQ(name_->Text(), QStringLiteral("Иванов"));
     EXPECT_FALSE(name_->Modified());
     // The row stays in editing; leaving the box now writes nothing.
     EXPECT_EQ(table_->State(), dsEdit);
-    Key(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_FALSE(table_->Modified());
     table_->Cancel();
-    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Иванов");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = 1"), "Иванов");
 }
 
 TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
@@ -341,17 +303,12 @@ TEST_F(DBEditTest, TextFieldTakesNoMoreCharactersThanItsSize) {
     EXPECT_EQ(name_->Text(), QStringLiteral("Абвгдеёжзи"));
     Type(age_, QStringLiteral("123456789012"));
     EXPECT_EQ(age_->Text(), QStringLiteral("123456789012"));
-    Key(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     table_->Cancel();
 
     // A stored value longer than the size is shown whole, never cut.
     table_->Close();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "UPDATE People SET Phone = '123456789' WHERE ID = 1", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    ExecSql(file_, "UPDATE People SET Phone = '123456789' WHERE ID = 1");
     table_->Open();
     EXPECT_EQ(phone_->Text(), QStringLiteral("123456789"));
 }
@@ -360,7 +317,7 @@ TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
     OpenBound();
     phone_->SetReadOnly(true);
     Focus(phone_);
-    KeyClicks(phone_->LineEdit(), QStringLiteral("9"));
+    TypeInto(phone_->LineEdit(), QStringLiteral("9"));
     EXPECT_EQ(phone_->Text(), QStringLiteral("111"));
     EXPECT_EQ(table_->State(), dsBrowse);
 }
@@ -368,7 +325,7 @@ TEST_F(DBEditTest, ReadOnlyBoxIsNotEditable) {
 // A dataset that cannot be modified: an Access file.
 TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
-    const QString copy = dir_.filePath(QStringLiteral("DateTest.mdb"));
+    const QString copy = QString::fromStdString(folder_.Path("DateTest.mdb"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(arsenal::test::FixturePath("DateTestDatabase.mdb")), copy));
     table_->SetConnectionString(arsenal::data::BuildConnectionString(copy.toStdString()));
     table_->SetTableName("DateTest");
@@ -380,8 +337,8 @@ TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
     const QString shown = name_->Text();
     EXPECT_FALSE(name_->CanEdit());
     Focus(name_);
-    KeyClicks(name_->LineEdit(), QStringLiteral("x"));
-    Key(Qt::Key_Backspace);
+    TypeInto(name_->LineEdit(), QStringLiteral("x"));
+    Press(Qt::Key_Backspace);
     EXPECT_EQ(name_->Text(), shown);
     EXPECT_EQ(table_->State(), dsBrowse);
 }
@@ -389,7 +346,7 @@ TEST_F(DBEditTest, DataOfAnAccessFileIsNotEditable) {
 TEST_F(DBEditTest, EnterPressesTheDefaultButtonAndLeavesTheTextPending) {
     OpenBound();
     Type(name_, QStringLiteral("Орлов"));
-    Key(Qt::Key_Return);
+    Press(Qt::Key_Return);
     EXPECT_EQ(saves_, 1);
     EXPECT_TRUE(name_->Focused());
     EXPECT_TRUE(name_->Modified());
@@ -398,7 +355,7 @@ TEST_F(DBEditTest, EnterPressesTheDefaultButtonAndLeavesTheTextPending) {
 
     // Posting writes the pending text first.
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = 1"), "Орлов");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = 1"), "Орлов");
     EXPECT_FALSE(name_->Modified());
 }
 
@@ -407,7 +364,7 @@ TEST_F(DBEditTest, ClickingAButtonWritesTheTextBeforeTheClick) {
     bool modifiedAtClick = false;
     save_->SetOnClick([&](TObject*) { modifiedAtClick = table_->Modified(); });
     Type(phone_, QStringLiteral("555"));
-    QTest::mouseClick(save_->Widget(), Qt::LeftButton);
+    Click(save_);
     EXPECT_TRUE(modifiedAtClick);
     EXPECT_EQ(table_->FieldByName("Phone")->AsString(), "555");
 }
@@ -416,7 +373,7 @@ TEST_F(DBEditTest, RefusedValueIsReportedAndStaysInTheBox) {
     OpenBound();
     Type(age_, QStringLiteral("сорок"));
     TestDialogs().Press(arsenal::ui::MsgButton::OK);
-    Key(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
     ASSERT_EQ(TestDialogs().Record().size(), 1u);
     const QString message = TestDialogs().Record().back().text;
     EXPECT_EQ(TestDialogs().Record().back().icon, arsenal::ui::MsgIcon::Error);
@@ -429,7 +386,7 @@ TEST_F(DBEditTest, RefusedValueIsReportedAndStaysInTheBox) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return age_->Focused(); }, 2000));
     Type(age_, QStringLiteral("41"));
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Age FROM People WHERE ID = 1"), "41");
+    EXPECT_EQ(QueryOne(file_, "SELECT Age FROM People WHERE ID = 1"), "41");
 }
 
 TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
@@ -440,7 +397,7 @@ TEST_F(DBEditTest, TypingIntoAnEmptyTableStartsANewRow) {
     EXPECT_EQ(table_->State(), dsInsert);
     EXPECT_EQ(name_->Text(), QStringLiteral("Первый"));
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Name FROM Empty"), "Первый");
+    EXPECT_EQ(QueryOne(file_, "SELECT Name FROM Empty"), "Первый");
 }
 
 TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) {
@@ -454,12 +411,7 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         sql += "UPDATE People SET Note = replace(hex(zeroblob(" + std::to_string(v.chars / 2) + ")), '00', 'жи') " +
                "WHERE ID = " + std::to_string(v.id) + ";";
     }
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ExecSql(file_, sql);
     name_->SetDataField(QStringLiteral("Name"));
     age_->SetDataField(QStringLiteral("Note"));
     table_->Open();
@@ -474,7 +426,7 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         Focus(age_);
         TestDialogs().ClearRecord();
         TestDialogs().Press(arsenal::ui::MsgButton::OK);
-        Key(Qt::Key_Delete);
+        Press(Qt::Key_Delete);
         EXPECT_EQ(TestDialogs().Record().size(), 1u);
         for (const auto& box : TestDialogs().Record()) {
             EXPECT_TRUE(box.text.contains(QStringLiteral("\"Note\""))) << box.text.toStdString();
@@ -487,8 +439,8 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
         Focus(age_);
         table_->Post();
         const std::string id = std::to_string(v.id);
-        EXPECT_EQ(StoredText("SELECT Name FROM People WHERE ID = " + id), "Орлов");
-        EXPECT_EQ(StoredText("SELECT length(Note) FROM People WHERE ID = " + id), std::to_string(v.chars));
+        EXPECT_EQ(QueryOne(file_, "SELECT Name FROM People WHERE ID = " + id), "Орлов");
+        EXPECT_EQ(QueryOne(file_, "SELECT length(Note) FROM People WHERE ID = " + id), std::to_string(v.chars));
         table_->Next();
     }
     // A short value in the same box is edited as any other.
@@ -496,5 +448,5 @@ TEST_F(DBEditTest, ValueLongerThanAnEditBoxHoldsIsShownFromItsStartAndNeverCut) 
     Type(age_, QStringLiteral("коротко"));
     Focus(name_);
     table_->Post();
-    EXPECT_EQ(StoredText("SELECT Note FROM People WHERE ID = 3"), "коротко");
+    EXPECT_EQ(QueryOne(file_, "SELECT Note FROM People WHERE ID = 3"), "коротко");
 }

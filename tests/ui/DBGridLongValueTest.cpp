@@ -24,7 +24,7 @@ TEST_F(DataControlsTest, MillionCharacterValueIsShownByItsStartAndKeptWhole) {
     grid_->View()->viewport()->repaint();
 
     // The cell editor does not open on it, and says why.
-    FocusGrid();
+    FocusGrid(grid_);
     for (int i = 0; i < 3; ++i) {
         Press(Qt::Key_Right);
     }

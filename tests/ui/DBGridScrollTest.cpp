@@ -119,7 +119,7 @@ TEST_F(LongTableTest, ThumbDraggedToTheMiddleShowsTheRowsThereAndAClickLandsOnTh
 
 TEST_F(LongTableTest, WheelScrollsWithoutMovingTheRowAndPageKeysMoveItAScreenAtATime) {
     OpenLong();
-    FocusGrid();
+    FocusGrid(grid_);
     QScrollBar* bar = View()->verticalScrollBar();
     const QPoint at = View()->viewport()->rect().center();
     QWheelEvent down(at, View()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -153,7 +153,7 @@ TEST_F(LongTableTest, LastRowIsReachedAndPaintedWhileTheViewHoldsOnlyTheRowsOnSc
     QTableView* view = View();
     // Sections of the row header for the rows on screen, never one per row of the table.
     EXPECT_LE(view->verticalHeader()->count(), FullRows() + 1);
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(table_->RecNo(), kLongRows);
     EXPECT_LE(view->verticalHeader()->count(), FullRows() + 1);
@@ -189,7 +189,7 @@ TEST_F(LongTableTest, RowHeaderModelStaysConsistentThroughScrollingResizingAndEd
     QAbstractItemModelTester rows(view->verticalHeader()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester cells(grid_->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     // Down on the last row appends: the new row shows below it and the table scrolls to it.

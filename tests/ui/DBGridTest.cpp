@@ -89,7 +89,7 @@ TEST_F(DataControlsTest, CurrentRowIsSharedWithTheDatasetBothWays) {
     const QRect cell = view->visualRect(grid_->Model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(table_->RecNo(), 1);
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Down);
     EXPECT_EQ(table_->RecNo(), 2);
     EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Петрова");
@@ -97,7 +97,7 @@ TEST_F(DataControlsTest, CurrentRowIsSharedWithTheDatasetBothWays) {
 
 TEST_F(DataControlsTest, TypingEditsTheCellAndMovingToAnotherRowPostsIt) {
     Open(file_, "Sotrudniki");
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Right); // FIO of the first row
     Type(QStringLiteral("Орлов"));
     EXPECT_EQ(table_->State(), dsEdit);
@@ -136,7 +136,7 @@ TEST_F(DataControlsTest, TypingEditsTheCellAndMovingToAnotherRowPostsIt) {
 
 TEST_F(DataControlsTest, EscapeCancelsTheCellThenTheRow) {
     Open(file_, "Sotrudniki");
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Right);
     Type(QStringLiteral("Орлов"));
     Press(Qt::Key_Tab); // the cell is written, the next one is current
@@ -157,7 +157,7 @@ TEST_F(DataControlsTest, EscapeCancelsTheCellThenTheRow) {
 TEST_F(DataControlsTest, InsertShowsTheNewRowInPlaceAndPostsItOnLeaving) {
     Open(file_, "Sotrudniki");
     table_->Next();
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Insert);
     EXPECT_EQ(table_->State(), dsInsert);
     EXPECT_EQ(grid_->Model()->rowCount(), 4);
@@ -175,7 +175,7 @@ TEST_F(DataControlsTest, InsertShowsTheNewRowInPlaceAndPostsItOnLeaving) {
 TEST_F(DataControlsTest, DownOnTheLastRowAppendsAndAnUntouchedNewRowIsAbandoned) {
     Open(file_, "Sotrudniki");
     table_->Last();
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Down);
     EXPECT_EQ(table_->State(), dsInsert);
     EXPECT_EQ(grid_->Model()->rowCount(), 4);
@@ -208,10 +208,11 @@ TEST_F(DataControlsTest, CtrlDeleteAsksAndDeletesOnlyOnOk) {
         {MsgButton::OK, "Иванов;Сидоров;"},
     };
     for (const auto& c : cases) {
-        file_ = arsenal::test::MakeRegister(folder_, c.answer == MsgButton::OK ? "ok.mdb" : "cancel.mdb");
+        file_ = arsenal::test::MakeRegister(folder_, c.answer == MsgButton::OK ? "ok.mdb" : "cancel.mdb",
+                                            arsenal::test::RegisterRows::Windows);
         Open(file_, "Sotrudniki");
         table_->Next();
-        FocusGrid();
+        FocusGrid(grid_);
         TestDialogs().ClearRecord();
         TestDialogs().Press(c.answer);
         Press(Qt::Key_Delete, Qt::ControlModifier);
@@ -227,7 +228,7 @@ TEST_F(DataControlsTest, CtrlDeleteAsksAndDeletesOnlyOnOk) {
 
 TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
     Open(file_, "Sotrudniki");
-    FocusGrid();
+    FocusGrid(grid_);
     // Not a number for the integer key: the editor stays open with the text.
     Type(QStringLiteral("abc"));
     ExpectError();
@@ -263,7 +264,7 @@ TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
     Open(access, "DateTest");
     ASSERT_GT(grid_->Model()->rowCount(), 1);
     EXPECT_EQ(grid_->Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("IDCol"));
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Down);
     EXPECT_EQ(table_->RecNo(), 2);
     Type(QStringLiteral("1"));
@@ -286,7 +287,7 @@ TEST_F(DataControlsTest, MillionRowsReachTheVeryLastRowAndBack) {
     Open(file, "Kontrol");
     QTableView* view = grid_->View();
     ASSERT_EQ(grid_->Model()->rowCount(), rows);
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(table_->RecNo(), rows);
     EXPECT_EQ(GridRow(), rows - 1);
@@ -388,7 +389,7 @@ TEST_F(DataControlsTest, CellEditorNeverCutsAStoredTextLongerThanTheFieldAndWrit
     arsenal::test::ExecSql(file_, store);
     const struct {
         const char* what;
-        std::vector<int> keys; // pressed in the open editor, which opens with its text selected
+        std::vector<Qt::Key> keys; // pressed in the open editor, which opens with its text selected
         QString typed;
         bool refused;      // a changed text longer than the size is refused, as the record editor does
         std::string after; // FIO of the first row in the file afterwards
@@ -401,13 +402,13 @@ TEST_F(DataControlsTest, CellEditorNeverCutsAStoredTextLongerThanTheFieldAndWrit
         SCOPED_TRACE(c.what);
         Open(file_, "Sotrudniki");
         const std::string before = arsenal::test::ReadBytes(file_);
-        FocusGrid();
+        FocusGrid(grid_);
         Press(Qt::Key_Right);
         Press(Qt::Key_F2);
         ASSERT_TRUE(EditorOpen());
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_EQ(editor->text().toStdString(), stored) << "the editor shows the whole text";
-        for (int key : c.keys) {
+        for (Qt::Key key : c.keys) {
             Press(key);
         }
         Type(c.typed);
@@ -433,7 +434,7 @@ TEST_F(DataControlsTest, CellEditorNeverCutsAStoredTextLongerThanTheFieldAndWrit
 
     // A text within the size still takes no more characters than the size.
     Open(file_, "Sotrudniki");
-    FocusGrid();
+    FocusGrid(grid_);
     Press(Qt::Key_Down);
     Press(Qt::Key_Right);
     Type(QString(60, QLatin1Char('Z')));
@@ -452,7 +453,7 @@ TEST_F(DataControlsTest, GridShowsTheFocusWithRowsAndWithout) {
         }
         nav_->SetFocus();
         const QImage away = grid_->Widget()->grab().toImage();
-        FocusGrid();
+        FocusGrid(grid_);
         EXPECT_NE(grid_->Widget()->grab().toImage(), away);
     }
 }

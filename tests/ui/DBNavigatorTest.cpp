@@ -168,7 +168,7 @@ TEST_F(DataControlsTest, NavigatorShowsTheFocusOnOneButtonThatArrowsMoveAndSpace
     EXPECT_EQ(table_->RecNo(), 2);
 
     // A click gives the bar the focus and the frame to the button clicked.
-    FocusGrid();
+    FocusGrid(grid_);
     QTest::mouseClick(nav_->Button(nbLast), Qt::LeftButton);
     EXPECT_TRUE(nav_->Focused());
     EXPECT_EQ(nav_->FocusedButton(), nbLast);

@@ -4,8 +4,6 @@
 #include "ui/db/DBGridModel.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -52,7 +50,7 @@ end
 void DataControlsTest::SetUp() {
     TestDialogs().ClearRecord();
     TestDialogs().ClearAnswers();
-    file_ = arsenal::test::MakeRegister(folder_);
+    file_ = arsenal::test::MakeRegister(folder_, "chop.mdb", arsenal::test::RegisterRows::Windows);
     form_ = std::make_unique<TTestForm>();
     LayoutFile layout(kLayout);
     form_->LoadLayout(layout.Path(), "TTestForm");
@@ -76,33 +74,6 @@ void DataControlsTest::Open(const std::string& file, const std::string& table) {
     table_->SetConnectionString(arsenal::data::BuildConnectionString(file));
     table_->SetTableName(table);
     table_->Open();
-}
-
-void DataControlsTest::Press(int key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    // Some of the views' reactions are queued, as they are between two keys of a user.
-    QApplication::processEvents();
-}
-
-void DataControlsTest::Type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        // Cyrillic letters have no key code of their own in QTest; the text is what counts.
-        const int key =
-            c.unicode() < 0x80 ? QKeySequence(QString(c)).isEmpty() ? 0 : QKeySequence(QString(c))[0].key() : 0;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-void DataControlsTest::FocusGrid() {
-    grid_->View()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid_->View()->hasFocus(); }));
 }
 
 QString DataControlsTest::Cell(int row, int column) const {

@@ -2,8 +2,9 @@
 // A window with a grid and a navigator bound through a data source to a table of a real
 // database file, built from a layout as the program's windows are, shown and active.
 
-#include "tests/ui/SqliteFiles.h"
+#include "tests/support/Registers.h"
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
@@ -17,6 +18,11 @@
 #include <memory>
 #include <string>
 
+// The tests press and type as the user does, each key to the widget that has the focus.
+using arsenal::test::FocusGrid;
+using arsenal::test::Press;
+using arsenal::test::Type;
+
 class DataControlsTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -24,10 +30,6 @@ protected:
 
     // Connects the table to `file` and opens `table`.
     void Open(const std::string& file, const std::string& table);
-    // Keys as the user presses them, each to the widget that has the focus.
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void Type(const QString& text);
-    void FocusGrid();
     // The text the grid shows in a cell.
     QString Cell(int row, int column) const;
     int GridRow() const;

@@ -1,17 +1,19 @@
 // Enter, the default buttons, the radio buttons and the first focus, on a real window.
 
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "ui/Button.h"
 #include "ui/RadioButton.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using arsenal::test::Press;
 
 namespace {
 
@@ -102,10 +104,8 @@ protected:
     }
 
     TControl* Control(const char* name) { return form_->FindComponent<TControl>(name); }
-    void PressEnter(Qt::Key key = Qt::Key_Return) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    static void PressEnter(Qt::Key key = Qt::Key_Return) {
+        Press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     }
 
     std::unique_ptr<TTestForm> form_;
@@ -117,9 +117,9 @@ protected:
 TEST_F(Keyboard, FirstFocusGoesToTheFirstTabStop) {
     EXPECT_TRUE(Control("First")->Focused());
     // The unchecked radio button is no tab stop: Tab goes from the checked one to the button.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Control("Plain")->Focused());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     EXPECT_TRUE(Control("On")->Focused()); // the disabled one is skipped
 }
 
@@ -239,7 +239,7 @@ TEST_F(Keyboard, TheFocusIsDrawnAndMovesVisiblyBetweenButtons) {
     plain->SetFocus();
     const QImage plainFocused = Picture(plain);
     const QImage onAway = Picture(on);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     ASSERT_TRUE(on->Focused());
     EXPECT_NE(Picture(plain), plainFocused);
     EXPECT_NE(Picture(on), onAway);

@@ -2,6 +2,7 @@
 // user; a watchdog closes whatever a failed step leaves open.
 
 #include "tests/ui/UiTesting.h"
+#include "tests/ui/UserInput.h"
 
 #include "ui/QtDialogs.h"
 
@@ -94,9 +95,7 @@ TEST(QtDialogs, PasswordBoxMasksTheTextAndGivesItOnlyOnOk) {
                 auto* edit = modal->findChild<QLineEdit*>();
                 ASSERT_NE(edit, nullptr);
                 masked = edit->echoMode() == QLineEdit::Password;
-                for (const QChar ch : QStringLiteral("Пароль 1")) {
-                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-                }
+                arsenal::test::TypeInto(edit, QStringLiteral("Пароль 1"));
                 shown = edit->displayText();
                 QTest::keyClick(edit, c.key);
             },
