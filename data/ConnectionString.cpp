@@ -12,18 +12,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && IsBlank(s[b])) {
-        ++b;
-    }
-    while (e > b && IsBlank(s[e - 1])) {
-        --e;
-    }
-    return s.substr(b, e - b);
-}
-
 // Unquoted, such a value would end early, split, or lose its blanks.
 bool NeedsQuotes(const std::string& value) {
     if (value.empty()) {
@@ -60,19 +48,19 @@ ConnectionStringPairs ParseConnectionString(const std::string& text) {
         size_t eq = text.find('=', p);
         size_t semi = text.find(';', p);
         if (semi != std::string::npos && (eq == std::string::npos || semi < eq)) {
-            if (!Trim(text.substr(p, semi - p)).empty()) {
-                throw EDatabaseError(messages::ConnectionPartWithoutValue(Trim(text.substr(p, semi - p))));
+            if (!TrimBlanks(text.substr(p, semi - p)).empty()) {
+                throw EDatabaseError(messages::ConnectionPartWithoutValue(TrimBlanks(text.substr(p, semi - p))));
             }
             p = semi + 1;
             continue;
         }
         if (eq == std::string::npos) {
-            if (!Trim(text.substr(p)).empty()) {
-                throw EDatabaseError(messages::ConnectionPartWithoutValue(Trim(text.substr(p))));
+            if (!TrimBlanks(text.substr(p)).empty()) {
+                throw EDatabaseError(messages::ConnectionPartWithoutValue(TrimBlanks(text.substr(p))));
             }
             break;
         }
-        std::string key = Trim(text.substr(p, eq - p));
+        std::string key = TrimBlanks(text.substr(p, eq - p));
         p = eq + 1;
         while (p < text.size() && IsBlank(text[p])) {
             ++p;
@@ -108,7 +96,7 @@ ConnectionStringPairs ParseConnectionString(const std::string& text) {
             if (end == std::string::npos) {
                 end = text.size();
             }
-            value = Trim(text.substr(p, end - p));
+            value = TrimBlanks(text.substr(p, end - p));
             p = end;
         }
         if (p < text.size()) {

@@ -44,15 +44,6 @@ bool Expect(const std::string& s, size_t& p, char c) {
     return false;
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) {
-        return "";
-    }
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 bool ParseTime(const std::string& s, size_t& p, DateTime& dt) {
     if (!ReadNumber(s, p, 2, dt.hour) || !Expect(s, p, ':') || !ReadNumber(s, p, 2, dt.minute)) {
         return false;
@@ -106,8 +97,17 @@ std::string Upper(std::string s) {
 
 } // namespace
 
+std::string TrimBlanks(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return "";
+    }
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
 std::optional<DateTime> ParseDateTime(const std::string& raw) {
-    std::string s = Trim(raw);
+    std::string s = TrimBlanks(raw);
     DateTime dt;
     size_t p = 0;
     int a = 0;
@@ -227,7 +227,7 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
     }
     switch (field.type) {
     case ftInteger: {
-        std::string t = Trim(text);
+        std::string t = TrimBlanks(text);
         char* end = nullptr;
         errno = 0;
         long long v = std::strtoll(t.c_str(), &end, 10);
@@ -237,7 +237,7 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
         return Value::FromInteger(v);
     }
     case ftFloat: {
-        std::string t = Trim(text);
+        std::string t = TrimBlanks(text);
         for (char& c : t) {
             if (c == ',') {
                 c = '.';
@@ -261,7 +261,7 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
         return Value::FromText(FormatDateTimeStorage(*dt));
     }
     case ftBoolean: {
-        std::string t = FoldCase(Trim(text));
+        std::string t = FoldCase(TrimBlanks(text));
         if (t == "true" || t == "1" || t == "да" || t == "yes") {
             return Value::FromInteger(1);
         }
@@ -293,7 +293,7 @@ FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& de
     def.name = name;
     std::string t = Upper(declared);
     size_t paren = t.find('(');
-    std::string base = Trim(t.substr(0, paren));
+    std::string base = TrimBlanks(t.substr(0, paren));
     if (paren != std::string::npos) {
         def.size = std::atoi(t.c_str() + paren + 1);
     }

@@ -118,7 +118,7 @@ CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
     }
     ReadIndexes(table);
     ReadReferences(table);
-    Statement count(db_, "SELECT count(*) FROM " + QuoteIdentifier(name), name_);
+    Statement count(db_, "SELECT count(*) FROM " + QuoteName(name), name_);
     if (count.Step()) {
         table.rows = count.ColumnInteger(0);
     }
@@ -191,9 +191,9 @@ void SqliteSource::Begin(size_t table) {
     const CopyTable& t = tables_.at(table);
     std::string columns;
     for (const CopyColumn& c : t.columns) {
-        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.name);
+        columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
     }
-    std::string sql = "SELECT " + columns + " FROM " + QuoteIdentifier(t.name);
+    std::string sql = "SELECT " + columns + " FROM " + QuoteName(t.name);
     if (!rowOrder_[table].empty()) {
         sql += " ORDER BY " + rowOrder_[table];
     }

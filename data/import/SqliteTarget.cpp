@@ -9,7 +9,7 @@ std::string ColumnList(const CopyTable& table, const std::vector<int>& columns,
                        const std::vector<bool>& descending = {}) {
     std::string list;
     for (size_t i = 0; i < columns.size(); ++i) {
-        list += (i ? ", " : "") + QuoteIdentifier(table.columns[static_cast<size_t>(columns[i])].name);
+        list += (i ? ", " : "") + QuoteName(table.columns[static_cast<size_t>(columns[i])].name);
         if (i < descending.size() && descending[i]) {
             list += " DESC";
         }
@@ -18,10 +18,10 @@ std::string ColumnList(const CopyTable& table, const std::vector<int>& columns,
 }
 
 std::string CreateTableSql(const CopyTable& table) {
-    std::string sql = "CREATE TABLE " + QuoteIdentifier(table.name) + " (";
+    std::string sql = "CREATE TABLE " + QuoteName(table.name) + " (";
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const CopyColumn& c = table.columns[i];
-        sql += (i ? ", " : "") + QuoteIdentifier(c.name);
+        sql += (i ? ", " : "") + QuoteName(c.name);
         if (!c.type.empty()) {
             sql += " " + c.type;
         }
@@ -36,11 +36,11 @@ std::string CreateTableSql(const CopyTable& table) {
         sql += ", PRIMARY KEY (" + ColumnList(table, table.primaryKey) + ")";
     }
     for (const CopyReference& r : table.references) {
-        sql += ", FOREIGN KEY (" + ColumnList(table, r.columns) + ") REFERENCES " + QuoteIdentifier(r.parent);
+        sql += ", FOREIGN KEY (" + ColumnList(table, r.columns) + ") REFERENCES " + QuoteName(r.parent);
         if (!r.parentColumns.empty()) {
             std::string parents;
             for (const std::string& p : r.parentColumns) {
-                parents += (parents.empty() ? "" : ", ") + QuoteIdentifier(p);
+                parents += (parents.empty() ? "" : ", ") + QuoteName(p);
             }
             sql += " (" + parents + ")";
         }
@@ -107,7 +107,7 @@ void SqliteTarget::CreateTables(const std::vector<CopyTable>& tables) {
 
 void SqliteTarget::BeginRows(size_t table) {
     const CopyTable& t = tables_.at(table);
-    std::string sql = "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
+    std::string sql = "INSERT INTO " + QuoteName(t.name) + " VALUES (";
     for (size_t i = 0; i < t.columns.size(); ++i) {
         sql += i ? ", ?" : "?";
     }
@@ -159,8 +159,8 @@ void SqliteTarget::Finish() {
     insert_.reset();
     for (const CopyTable& t : tables_) {
         for (const CopyIndex& index : t.indexes) {
-            Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteIdentifier(index.name) +
-                 " ON " + QuoteIdentifier(t.name) + " (" + ColumnList(t, index.columns, index.descending) + ")");
+            Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) + " ON " +
+                 QuoteName(t.name) + " (" + ColumnList(t, index.columns, index.descending) + ")");
         }
     }
     Exec("COMMIT");

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
+#include "data/ValueFormat.h"
 
 #include <cctype>
 #include <cerrno>
@@ -28,15 +29,6 @@ using messages::Quoted;
 [[noreturn]] void Damaged(const std::string& path, const std::string& why) {
     throw EDatabaseError("Файл " + Quoted(path) + " не удаётся прочитать как ссылку на сервер PostgreSQL: " + why,
                          Kind::Damaged);
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) {
-        return "";
-    }
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -296,8 +288,8 @@ ServerLink ReadServerLink(const std::string& path) {
         Damaged(path, "в нём есть двоичные данные, а ссылка — одна строка текста.");
     }
     size_t newline = text.find('\n');
-    const std::string line = Trim(text.substr(0, newline));
-    if (newline != std::string::npos && !Trim(text.substr(newline + 1)).empty()) {
+    const std::string line = TrimBlanks(text.substr(0, newline));
+    if (newline != std::string::npos && !TrimBlanks(text.substr(newline + 1)).empty()) {
         Damaged(path, "после первой строки в нём есть ещё текст, а ссылка — одна строка.");
     }
     if (!IsUriStart(line) && !IsServiceStart(line)) {

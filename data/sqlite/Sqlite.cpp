@@ -28,17 +28,6 @@ EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path) {
     return EDatabaseError(EngineMessage(db, rc, path), KindOf(rc), rc & 0xFF, rc);
 }
 
-std::string QuoteIdentifier(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    return out + "\"";
-}
-
 Statement::Statement(sqlite3* db, const std::string& sql, const std::string& path) : db_(db), path_(path) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);

@@ -4,6 +4,7 @@
 // is kept aside for a later question.
 
 #include "data/DatabaseError.h"
+#include "data/SqlText.h"
 #include "data/Value.h"
 
 #include <cstdint>
@@ -28,9 +29,6 @@ struct StatementFinalizer {
 std::string EngineMessage(sqlite3* db, int rc, const std::string& path);
 // The error for a failed call: EngineMessage, its kind, and SQLite's primary and extended codes.
 EDatabaseError SqliteError(sqlite3* db, int rc, const std::string& path);
-
-// Quotes an identifier for SQL text: "name" with inner quotes doubled.
-std::string QuoteIdentifier(const std::string& name);
 
 class Statement {
 public:

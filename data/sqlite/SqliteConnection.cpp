@@ -76,7 +76,7 @@ std::unique_ptr<RecordSource> SqliteConnection::OpenTable(const std::string& tab
     if (shape.key.empty()) {
         // Rows that cannot be told apart are still shown, in the order the engine gives them.
         std::string reason = shape.readOnlyReason;
-        auto store = std::make_unique<SqliteQueryStore>(shared_from_this(), "SELECT * FROM " + QuoteIdentifier(table),
+        auto store = std::make_unique<SqliteQueryStore>(shared_from_this(), "SELECT * FROM " + QuoteName(table),
                                                         QueryParameters{});
         return std::make_unique<QueryCursor>(std::move(store), readOnlyReason_.empty() ? reason : readOnlyReason_);
     }

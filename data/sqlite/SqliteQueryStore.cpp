@@ -121,13 +121,13 @@ std::string SqliteQueryStore::EffectiveSql() const {
     }
     std::string sql = "SELECT * FROM (" + sql_ + "\n)";
     if (filter_) {
-        sql += " WHERE arsenal_contains(" + QuoteIdentifier(fields_[static_cast<size_t>(filter_->field)].name) + ", " +
+        sql += " WHERE arsenal_contains(" + QuoteName(fields_[static_cast<size_t>(filter_->field)].name) + ", " +
                kFilterParameter + ")";
     }
     if (!order_.empty()) {
         sql += " ORDER BY ";
         for (size_t i = 0; i < order_.size(); ++i) {
-            sql += (i ? ", " : "") + QuoteIdentifier(fields_[static_cast<size_t>(order_[i])].name);
+            sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i])].name);
         }
     }
     return sql;

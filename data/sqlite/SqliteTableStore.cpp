@@ -17,7 +17,7 @@ constexpr int kFirstKeyParameter = 2;
 std::string Joined(const std::vector<std::string>& names, const std::string& suffix = "") {
     std::string out;
     for (const std::string& name : names) {
-        out += (out.empty() ? "" : ", ") + QuoteIdentifier(name) + suffix;
+        out += (out.empty() ? "" : ", ") + QuoteName(name) + suffix;
     }
     return out;
 }
@@ -33,7 +33,7 @@ std::string SameAsRead(const std::string& column, int parameter) {
 } // namespace
 
 SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape)
-    : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteIdentifier(table_)),
+    : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_)),
       shape_(std::move(shape)), statements_(connection_->Handle(), connection_->Source()) {
     keyList_ = Joined(shape_.key);
     std::vector<std::string> names;
@@ -57,7 +57,7 @@ void SqliteTableStore::CheckWritable() const {
 std::string SqliteTableStore::Where(const std::string& extra) const {
     std::string where;
     if (filter_) {
-        where = "arsenal_contains(" + QuoteIdentifier(shape_.fields[static_cast<size_t>(filter_->field)].name) + ", ?" +
+        where = "arsenal_contains(" + QuoteName(shape_.fields[static_cast<size_t>(filter_->field)].name) + ", ?" +
                 std::to_string(kFilterParameter) + ")";
     }
     if (!extra.empty()) {
@@ -70,7 +70,7 @@ std::string SqliteTableStore::OrderBy(bool reverse) const {
     const char* dir = reverse ? " DESC" : "";
     std::string out;
     for (int f : order_) {
-        out += QuoteIdentifier(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
+        out += QuoteName(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
     }
     return " ORDER BY " + out + Joined(shape_.key, dir);
 }
@@ -229,7 +229,7 @@ std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
     std::string inner;
     for (size_t i = 0; i < shape_.key.size(); ++i) {
         aliases.push_back("arsenal_key" + std::to_string(i));
-        inner += QuoteIdentifier(shape_.key[i]) + " AS " + aliases.back() + ", ";
+        inner += QuoteName(shape_.key[i]) + " AS " + aliases.back() + ", ";
     }
     std::string outer;
     for (size_t i = 0; i < aliases.size(); ++i) {
@@ -258,7 +258,7 @@ void SqliteTableStore::CheckOneRow(const std::vector<RowKey>& touched, const Row
 std::string SqliteTableStore::AsRead(int first) const {
     std::string where;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        where += " AND " + SameAsRead(QuoteIdentifier(shape_.fields[i].name), first + static_cast<int>(i));
+        where += " AND " + SameAsRead(QuoteName(shape_.fields[i].name), first + static_cast<int>(i));
     }
     return where;
 }
@@ -318,7 +318,7 @@ RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Ro
     std::vector<size_t> bound;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
-            sets += (bound.empty() ? "" : ", ") + QuoteIdentifier(shape_.fields[i].name) + " = ?" +
+            sets += (bound.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = ?" +
                     std::to_string(bound.size() + 1);
             bound.push_back(i);
         }

@@ -42,7 +42,7 @@ const std::vector<int>* Duplicated(sqlite3* db, const std::string& path, const R
             // A value left to the table's default is not known here; NULLs never collide.
             known = known && (w.assigned[f] || w.kind != WriteKind::Insert) && !w.row[f].IsNull();
             written = written || w.assigned[f];
-            where += (i ? " AND " : "") + QuoteIdentifier(w.shape.fields[f].name) + " = ?" + std::to_string(i + 1);
+            where += (i ? " AND " : "") + QuoteName(w.shape.fields[f].name) + " = ?" + std::to_string(i + 1);
         }
         if (!known || !written) {
             continue;
@@ -51,11 +51,11 @@ const std::vector<int>* Duplicated(sqlite3* db, const std::string& path, const R
         if (w.own) {
             std::string own;
             for (size_t k = 0; k < w.shape.key.size(); ++k) {
-                own += (k ? " AND " : "") + QuoteIdentifier(w.shape.key[k]) + " = ?" + std::to_string(next + k);
+                own += (k ? " AND " : "") + QuoteName(w.shape.key[k]) + " = ?" + std::to_string(next + k);
             }
             where += " AND NOT (" + own + ")";
         }
-        Statement s(db, "SELECT 1 FROM " + QuoteIdentifier(w.table) + " WHERE " + where + " LIMIT 1", path);
+        Statement s(db, "SELECT 1 FROM " + QuoteName(w.table) + " WHERE " + where + " LIMIT 1", path);
         for (size_t i = 0; i < set.size(); ++i) {
             s.Bind(static_cast<int>(i + 1), w.row[static_cast<size_t>(set[i])]);
         }
