@@ -87,8 +87,9 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
         target.BeginRows(t);
         RowDigest& digest = digests[t];
         while (const CopyRow* row = source.Next()) {
-            target.Write(*row);
-            digest.Add(*row);
+            const CopyRow& kept = target.Kept(*row);
+            target.Write(kept);
+            digest.Add(kept);
             if (progress && digest.Rows() % kProgressEvery == 0) {
                 progress(tables[t].name, digest.Rows(), tables[t].rows);
             }
