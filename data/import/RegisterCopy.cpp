@@ -1,6 +1,7 @@
 #include "data/import/RegisterCopy.h"
 
 #include "data/DatabaseError.h"
+#include "data/SqlText.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,6 +63,18 @@ RowDigest ReadDigest(RegisterSource& source, size_t table) {
 }
 
 } // namespace
+
+std::string QuotedColumns(const CopyTable& table, const std::vector<int>& columns,
+                          const std::vector<bool>& descending) {
+    std::string list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        list += (i ? ", " : "") + QuoteName(table.columns[static_cast<size_t>(columns[i])].name);
+        if (i < descending.size() && descending[i]) {
+            list += " DESC";
+        }
+    }
+    return list;
+}
 
 void RowDigest::Add(const CopyRow& row) {
     std::uint64_t h = kFnvOffset;

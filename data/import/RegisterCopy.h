@@ -57,6 +57,10 @@ struct CopyValue {
 };
 using CopyRow = std::vector<CopyValue>;
 
+// The columns of `table` at `columns`, quoted and joined for SQL: "A", "B" DESC.
+std::string QuotedColumns(const CopyTable& table, const std::vector<int>& columns,
+                          const std::vector<bool>& descending = {});
+
 class RegisterSource {
 public:
     virtual ~RegisterSource() = default;

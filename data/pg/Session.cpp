@@ -328,28 +328,31 @@ Result Session::Describe(const std::string& sql) {
     return Result(r);
 }
 
+template <typename Put> void Session::QueueCopy(Put put, Clock::time_point deadline) {
+    for (;;) {
+        const int queued = put();
+        if (queued == 1) {
+            return;
+        }
+        if (queued < 0) {
+            Broken();
+        }
+        // libpq's buffer is full: wait until the socket takes some of it.
+        Wait(true, deadline);
+        if (PQflush(conn_) < 0) {
+            Broken();
+        }
+    }
+}
+
 void Session::CopyInBegin(const std::string& sql) {
     EnsureConnected();
     if (!PQsendQuery(conn_, sql.c_str())) {
         Broken();
     }
     const Clock::time_point deadline = Deadline();
-    for (;;) {
-        const int flushed = PQflush(conn_);
-        if (flushed == 0) {
-            break;
-        }
-        if (flushed < 0) {
-            Broken();
-        }
-        Wait(true, deadline);
-    }
-    while (PQisBusy(conn_)) {
-        Wait(false, deadline);
-        if (!PQconsumeInput(conn_)) {
-            Broken();
-        }
-    }
+    Flush(deadline);
+    AwaitResult(deadline, nullptr);
     // The server is ready for rows, or refused the statement (then its answer ends as any does).
     PGresult* r = PQgetResult(conn_);
     if (r && PQresultStatus(r) == PGRES_COPY_IN) {
@@ -361,18 +364,7 @@ void Session::CopyInBegin(const std::string& sql) {
         Broken();
     }
     for (;;) {
-        while (PQisBusy(conn_)) {
-            try {
-                Wait(false, deadline);
-            } catch (...) {
-                PQclear(r);
-                throw;
-            }
-            if (!PQconsumeInput(conn_)) {
-                PQclear(r);
-                Broken();
-            }
-        }
+        AwaitResult(deadline, r);
         PGresult* more = PQgetResult(conn_);
         if (!more) {
             break;
@@ -383,21 +375,7 @@ void Session::CopyInBegin(const std::string& sql) {
 }
 
 void Session::CopyInPut(std::string_view rows) {
-    const Clock::time_point deadline = Deadline();
-    for (;;) {
-        const int queued = PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size()));
-        if (queued == 1) {
-            break;
-        }
-        if (queued < 0) {
-            Broken();
-        }
-        // libpq's buffer is full: wait until the socket takes some of it.
-        Wait(true, deadline);
-        if (PQflush(conn_) < 0) {
-            Broken();
-        }
-    }
+    QueueCopy([&] { return PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())); }, Deadline());
     if (PQflush(conn_) < 0) {
         Broken();
     }
@@ -405,19 +383,7 @@ void Session::CopyInPut(std::string_view rows) {
 
 void Session::CopyInEnd() {
     const Clock::time_point deadline = Deadline();
-    for (;;) {
-        const int queued = PQputCopyEnd(conn_, nullptr);
-        if (queued == 1) {
-            break;
-        }
-        if (queued < 0) {
-            Broken();
-        }
-        Wait(true, deadline);
-        if (PQflush(conn_) < 0) {
-            Broken();
-        }
-    }
+    QueueCopy([&] { return PQputCopyEnd(conn_, nullptr); }, deadline);
     PGresult* r = Receive(deadline);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         Refused(r, copySql_);
@@ -451,31 +417,39 @@ Result Session::Run(const std::string& sql, const std::vector<Param>& params, co
     Refused(r, sql);
 }
 
-PGresult* Session::Receive(Clock::time_point deadline) {
+void Session::Flush(Clock::time_point deadline) {
     for (;;) {
         const int flushed = PQflush(conn_);
         if (flushed == 0) {
-            break;
+            return;
         }
         if (flushed < 0) {
             Broken();
         }
         Wait(true, deadline);
     }
+}
+
+void Session::AwaitResult(Clock::time_point deadline, PGresult* held) {
+    while (PQisBusy(conn_)) {
+        try {
+            Wait(false, deadline);
+        } catch (...) {
+            PQclear(held);
+            throw;
+        }
+        if (!PQconsumeInput(conn_)) {
+            PQclear(held);
+            Broken();
+        }
+    }
+}
+
+PGresult* Session::Receive(Clock::time_point deadline) {
+    Flush(deadline);
     PGresult* first = nullptr;
     for (;;) {
-        while (PQisBusy(conn_)) {
-            try {
-                Wait(false, deadline);
-            } catch (...) {
-                PQclear(first);
-                throw;
-            }
-            if (!PQconsumeInput(conn_)) {
-                PQclear(first);
-                Broken();
-            }
-        }
+        AwaitResult(deadline, first);
         PGresult* r = PQgetResult(conn_);
         if (!r) {
             break;

@@ -121,6 +121,12 @@ private:
     Result Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     void Send(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     PGresult* Receive(std::chrono::steady_clock::time_point deadline);
+    // Sends what libpq holds for the server; waits until the next result is there (letting
+    // `held`, a result taken before, go when that fails); queues COPY data (`put` as libpq's
+    // PQputCopyData or PQputCopyEnd) as the socket takes it.
+    void Flush(std::chrono::steady_clock::time_point deadline);
+    void AwaitResult(std::chrono::steady_clock::time_point deadline, PGresult* held);
+    template <typename Put> void QueueCopy(Put put, std::chrono::steady_clock::time_point deadline);
     std::chrono::steady_clock::time_point Deadline() const { return std::chrono::steady_clock::now() + answerTimeout_; }
     void Wait(bool forWrite, std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void Broken();

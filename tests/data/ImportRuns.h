@@ -23,4 +23,12 @@ ToolRun RunImport(const std::vector<std::string>& args, const TempDir& dir,
 // Starts the tool with its output thrown away; its process id.
 pid_t StartImport(const std::vector<std::string>& args);
 
+// The tool on a terminal of its own (a pseudo-terminal) and without libpq's password sources: what
+// it showed there and its exit code. `typed` is typed once it asks for a password.
+struct TerminalRun {
+    std::string shown;
+    int exitCode = -2;
+};
+TerminalRun RunImportOnTerminal(const std::vector<std::string>& args, const std::string& typed);
+
 } // namespace arsenal::test

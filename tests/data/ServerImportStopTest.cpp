@@ -12,8 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -68,75 +66,26 @@ int ExitCode(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The tool on a terminal of its own (a pseudo-terminal), without libpq's password sources: what it
-// showed there, and its exit code. `typed` is what is typed once it asks for the password.
-struct TerminalRun {
-    std::string shown;
-    int exitCode = -2;
-};
-
-TerminalRun OnTerminal(const std::vector<std::string>& args, const std::string& typed) {
-    std::vector<std::string> all = {ARSENAL_IMPORT};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::string noFile = "PGPASSFILE=/nonexistent/arsenal-pgpass";
-    std::vector<char*> env = {noFile.data(), nullptr};
-    TerminalRun run;
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        ::execve(argv[0], argv.data(), env.data());
-        ::_exit(127);
-    }
-    if (pid < 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return run;
-    }
-    bool answered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) {
-            continue;
-        }
-        char buf[4096];
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) {
-            break; // the tool ended and closed the terminal
-        }
-        run.shown.append(buf, static_cast<size_t>(n));
-        if (!answered && Contains(run.shown, "Введите пароль")) {
-            // Typed as a person would, after the prompt.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-            answered = true;
-        }
-    }
-    ::close(master);
-    run.exitCode = ExitCode(pid);
-    EXPECT_TRUE(answered) << run.shown;
-    return run;
-}
-
 class ServerImportStop : public ServerImportCase {};
 
 TEST_F(ServerImportStop, ACopyKilledOrLosingItsServerHalfwayLeavesNoTable) {
     const std::string source = Demo(dir_, 600000);
     const std::string before = Sha256(source);
-    {
-        SCOPED_TRACE("killed");
+    const struct {
+        const char* how;
+        int signal;
+        int exitCode; // -1: ended by the signal
+    } stops[] = {{"killed", SIGKILL, -1}, {"interrupted", SIGINT, 1}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.how);
         std::string db;
-        const std::string link = NewDatabase("killed", &db);
+        const std::string link = NewDatabase(stop.how, &db);
         const pid_t pid = StartImport({source, link});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(CopyUnderWay(Server(), db)) << "the copy did not get under way";
         EXPECT_EQ(TablesIn(db), "") << "the tables are seen before the copy is complete";
-        ::kill(pid, SIGKILL);
-        EXPECT_EQ(ExitCode(pid), -1);
+        ::kill(pid, stop.signal);
+        EXPECT_EQ(ExitCode(pid), stop.exitCode);
         EXPECT_TRUE(Idle(Server(), db));
         EXPECT_EQ(TablesIn(db), "");
     }
@@ -203,7 +152,7 @@ TEST_F(ServerImportStop, ThePasswordComesFromLibpqOrTheTerminalAndIsNeverShown) 
         SCOPED_TRACE(t.how);
         const std::string db = server.CreateDatabase("typed");
         const std::string link = WriteLink(dir_, server.SocketUri(db, "keeper"), db + ".mdb");
-        const TerminalRun run = OnTerminal({source, link}, t.typed);
+        const TerminalRun run = RunImportOnTerminal({source, link}, t.typed);
         EXPECT_EQ(run.exitCode, t.exitCode) << run.shown;
         EXPECT_TRUE(Contains(run.shown, t.said)) << run.shown;
         EXPECT_FALSE(Contains(run.shown, password)) << "the password was shown as it was typed";

@@ -279,6 +279,40 @@ TEST_F(ServerImport, AValueTheServerCannotKeepExactlyIsRefusedAndNothingIsLeft) 
     }
 }
 
+TEST_F(ServerImport, ANameTheServerWouldCutIsRefusedAndOneThatFitsIsKeptWhole) {
+    std::string fits = "N";
+    for (int i = 0; i < 31; ++i) {
+        fits += "ю"; // two bytes each: 63 in all, the most the server keeps
+    }
+    const std::string cut = fits + "я";
+    const struct {
+        std::string table;
+        std::string column;
+        int exitCode;
+        std::string said;
+    } cases[] = {
+        {fits, fits, 0, "таблиц — 1, строк — 1"},
+        {cut, "Код", 1, "Имя таблицы \"" + cut + "\" длиннее 63 байт"},
+        {"Склад", cut, 1, "Имя поля \"" + cut + "\" таблицы \"Склад\" длиннее 63 байт"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        TempDir folder;
+        const std::string source = folder.Path("names.mdb");
+        ExecSql(source, "CREATE TABLE \"" + c.table + "\" (\"" + c.column + "\" INTEGER); INSERT INTO \"" + c.table +
+                            "\" VALUES (7);");
+        std::string db;
+        const std::string link = NewDatabase("names", &db);
+        const ToolRun run = RunImport({source, link}, dir_);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.out + run.err, c.said)) << run.out << run.err;
+        EXPECT_EQ(TablesIn(db), c.exitCode == 0 ? c.table : "");
+        if (c.exitCode == 0) {
+            EXPECT_EQ(Show(link, c.table).names, std::vector<std::string>{c.column});
+        }
+    }
+}
+
 // A server whose trigger changes what the copy writes: the comparison with the source finds it.
 TEST_F(ServerImport, ACopyThatReadsBackDifferentlyIsRolledBack) {
     const std::string source = MakeEdgeRegister(dir_);
