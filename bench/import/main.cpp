@@ -1,9 +1,21 @@
-// import FILE
+// import FILE [LINKFILE]
 // Copies the register FILE into a new file the way arsenal-import does (checked value by value),
 // then again with `sqlite3 FILE .dump | sqlite3 NEW` in the same run. A FILE that does not exist
-// is written first: the demo register with a 1,000,000-row Kontrol. The last line gives the
+// is written first: the demo register with a 1,000,000-row Kontrol. The first line gives the
 // figures: import_s=… rows=… sqlite3_s=… ratio=… (the copy should take at most 1.5 times sqlite3).
+//
+// With LINKFILE, a link to an empty scratch database, the register is also copied onto that
+// server the way arsenal-import does, then each table's rows again with psql's COPY from
+// `sqlite3 -csv` into tables of the same types (in a schema of their own), without checks. The
+// second line: server_import_s=… rows=… psql_copy_s=… ratio=…. Both copies are dropped afterwards.
+#include "data/SqlText.h"
 #include "data/import/CopyRegisterFile.h"
+#include "data/import/CopyRegisterToServer.h"
+#include "data/import/ServerColumns.h"
+#include "data/import/SqliteRegister.h"
+#include "data/pg/LinkState.h"
+#include "data/pg/ServerLink.h"
+#include "data/pg/Session.h"
 #include "tools/mkdemo/DemoData.h"
 
 #include <chrono>
@@ -18,24 +30,81 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace data = arsenal::data;
+
+constexpr const char* kBaselineSchema = "arsenal_bench_copy";
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-std::string Quoted(const std::string& path) {
+std::string Quoted(const std::string& text) {
     std::string out = "'";
-    for (char c : path) {
+    for (char c : text) {
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return out + "'";
 }
 
+void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("не выполнилась команда: " + command);
+    }
+}
+
+// The tables of the file, as the copy sees them.
+std::vector<data::CopyTable> TablesOf(const std::string& file) {
+    return data::SqliteSource::Open(file)->Tables();
+}
+
+// The copy onto the server, then psql's COPY of the same rows; both dropped again.
+void CompareOnServer(const std::string& file, const std::string& link) {
+    const std::vector<data::CopyTable> tables = TablesOf(file);
+    const Clock::time_point start = Clock::now();
+    const data::CopySummary summary = data::CopyRegisterToServer(file, link, {});
+    const Clock::time_point copied = Clock::now();
+
+    std::shared_ptr<data::pg::Session> db = data::pg::LinkState::For(data::pg::ReadServerLink(link), {})->Lease();
+    std::string drop;
+    for (const data::CopyTable& t : tables) {
+        drop += (drop.empty() ? "" : ", ") + data::QuoteName(t.name);
+    }
+    db->ExecScript("DROP TABLE " + drop + " CASCADE");
+    db->ExecScript(std::string("DROP SCHEMA IF EXISTS ") + kBaselineSchema + " CASCADE; CREATE SCHEMA " +
+                   kBaselineSchema);
+    for (const data::CopyTable& t : tables) {
+        std::string columns;
+        for (const data::CopyColumn& c : t.columns) {
+            columns += (columns.empty() ? "" : ", ") + data::QuoteName(c.name) + " " +
+                       data::ServerColumn::For(c.type).TypeSql();
+        }
+        db->ExecScript("CREATE TABLE " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) + " (" + columns +
+                       ")");
+    }
+    const std::string conninfo = data::pg::LinkUri(data::pg::ReadServerLink(link).params);
+    const Clock::time_point baseline = Clock::now();
+    for (const data::CopyTable& t : tables) {
+        Run("sqlite3 -csv " + Quoted(file) + " " + Quoted("SELECT * FROM " + data::QuoteName(t.name)) +
+            " | psql -X -q -v ON_ERROR_STOP=1 " + Quoted(conninfo) + " -c " +
+            Quoted("\\copy " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) +
+                   " FROM STDIN (FORMAT csv)"));
+    }
+    const Clock::time_point loaded = Clock::now();
+    db->ExecScript(std::string("DROP SCHEMA ") + kBaselineSchema + " CASCADE");
+    db.reset();
+    data::pg::LinkState::CloseAll();
+
+    const double ours = Seconds(start, copied);
+    const double theirs = Seconds(baseline, loaded);
+    std::printf("server_import_s=%.2f rows=%lld psql_copy_s=%.2f ratio=%.2f\n", ours,
+                static_cast<long long>(summary.rows), theirs, ours / theirs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "Использование: import ФАЙЛ\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "Использование: import ФАЙЛ [ССЫЛКА_НА_СЕРВЕР]\n";
         return 2;
     }
     const std::string file = argv[1];
@@ -53,17 +122,18 @@ int main(int argc, char** argv) {
             arsenal::tools::WriteDemoDatabase(file, options);
         }
         const Clock::time_point start = Clock::now();
-        arsenal::data::CopySummary summary = arsenal::data::CopyRegisterFile(file, work + "/copy.mdb");
+        data::CopySummary summary = data::CopyRegisterFile(file, work + "/copy.mdb");
         const Clock::time_point copied = Clock::now();
-        const std::string command = "sqlite3 " + Quoted(file) + " .dump | sqlite3 " + Quoted(work + "/dump.mdb");
-        if (std::system(command.c_str()) != 0) {
-            throw std::runtime_error("sqlite3 не выполнился: " + command);
-        }
+        Run("sqlite3 " + Quoted(file) + " .dump | sqlite3 " + Quoted(work + "/dump.mdb"));
         const Clock::time_point dumped = Clock::now();
         const double ours = Seconds(start, copied);
         const double theirs = Seconds(copied, dumped);
         std::printf("import_s=%.2f rows=%lld sqlite3_s=%.2f ratio=%.2f\n", ours, static_cast<long long>(summary.rows),
                     theirs, ours / theirs);
+        std::fflush(stdout);
+        if (argc == 3) {
+            CompareOnServer(file, argv[2]);
+        }
     } catch (const std::exception& e) {
         std::cout << e.what() << "\n";
         status = 1;

@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
 #include "data/access/ReaderLimits.h"
+#include "data/access/TempFolder.h"
 #include "data/import/PartFile.h"
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/Sqlite.h"
@@ -51,31 +52,6 @@ long long FileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
-
-// A private temporary folder for the browsing copy, removed with what is in it.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/arsenal-mdb-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            int error = errno;
-            throw EDatabaseError("Не удаётся создать временную папку для чтения базы данных Access: " +
-                                 messages::SystemReason(error) + ".");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::remove(File().c_str());
-        ::rmdir(path_.c_str());
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File() const { return path_ + "/copy.sqlite"; }
-
-private:
-    std::string path_;
-};
 
 struct FdCloser {
     int fd = -1;

@@ -27,14 +27,21 @@ std::string Header(const std::string& path) {
 
 } // namespace
 
-CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress,
-                             std::vector<std::string>* leftOut) {
-    const std::string header = Header(source);
+RegisterFileKind RegisterFileKindOf(const std::string& path) {
+    const std::string header = Header(path);
     if (IsAccessHeader(header)) {
-        return CopyAccessFileIsolated(source, target, progress);
+        return RegisterFileKind::Access;
     }
     if (header.size() < 16 || std::memcmp(header.data(), kSqliteMagic, 16) != 0) {
-        throw EDatabaseError("Файл \"" + source + "\" не является базой данных (ни SQLite, ни Access).");
+        throw EDatabaseError("Файл \"" + path + "\" не является базой данных (ни SQLite, ни Access).");
+    }
+    return RegisterFileKind::Sqlite;
+}
+
+CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress,
+                             std::vector<std::string>* leftOut) {
+    if (RegisterFileKindOf(source) == RegisterFileKind::Access) {
+        return CopyAccessFileIsolated(source, target, progress);
     }
     std::unique_ptr<SqliteSource> from = SqliteSource::Open(source);
     std::unique_ptr<SqliteTarget> to = SqliteTarget::NewFile(target);

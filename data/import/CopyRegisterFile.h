@@ -9,6 +9,12 @@
 
 namespace arsenal::data {
 
+enum class RegisterFileKind { Sqlite, Access };
+
+// What a register file holds, told by its content. Throws EDatabaseError naming the file when it
+// cannot be read or holds neither.
+RegisterFileKind RegisterFileKindOf(const std::string& path);
+
 // Copies the register in `source` (an SQLite or an Access file, told by its content; an Access
 // file is read by the reader helper) into `target`, which must not exist. Throws EDatabaseError
 // naming what failed; then no file is left under `target`. `leftOut`, when given, gets what the

@@ -1,6 +1,7 @@
 #include "data/import/RegisterCopy.h"
 
 #include "data/DatabaseError.h"
+#include "data/SqlText.h"
 
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,18 @@ RowDigest ReadDigest(RegisterSource& source, size_t table) {
 
 } // namespace
 
+std::string QuotedColumns(const CopyTable& table, const std::vector<int>& columns,
+                          const std::vector<bool>& descending) {
+    std::string list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        list += (i ? ", " : "") + QuoteName(table.columns[static_cast<size_t>(columns[i])].name);
+        if (i < descending.size() && descending[i]) {
+            list += " DESC";
+        }
+    }
+    return list;
+}
+
 void RowDigest::Add(const CopyRow& row) {
     std::uint64_t h = kFnvOffset;
     for (const CopyValue& v : row) {
@@ -87,8 +100,9 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
         target.BeginRows(t);
         RowDigest& digest = digests[t];
         while (const CopyRow* row = source.Next()) {
-            target.Write(*row);
-            digest.Add(*row);
+            const CopyRow& kept = target.Kept(*row);
+            target.Write(kept);
+            digest.Add(kept);
             if (progress && digest.Rows() % kProgressEvery == 0) {
                 progress(tables[t].name, digest.Rows(), tables[t].rows);
             }

@@ -1,10 +1,10 @@
 #pragma once
 // A whole register copied into a new one: every table with its columns in order, its key,
 // required fields, indexes and references, and every row. A source reads a register (an Access
-// file, an SQLite file); a target writes one (a new SQLite file; a server later). After the rows,
-// the copy is read back and its row counts and a digest of every value are compared with what
-// was read from the source; a difference is an error. The target makes the copy visible under its
-// name only at the very end, so a copy stopped halfway never looks complete.
+// file, an SQLite file); a target writes one (a new SQLite file, a database on a PostgreSQL
+// server). After the rows, the copy is read back and its row counts and a digest of every value
+// are compared with what was read from the source; a difference is an error. The target makes the
+// copy visible under its name only at the very end, so a copy stopped halfway never looks complete.
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +57,10 @@ struct CopyValue {
 };
 using CopyRow = std::vector<CopyValue>;
 
+// The columns of `table` at `columns`, quoted and joined for SQL: "A", "B" DESC.
+std::string QuotedColumns(const CopyTable& table, const std::vector<int>& columns,
+                          const std::vector<bool>& descending = {});
+
 class RegisterSource {
 public:
     virtual ~RegisterSource() = default;
@@ -72,6 +76,12 @@ public:
     virtual ~RegisterTarget() = default;
     virtual void CreateTables(const std::vector<CopyTable>& tables) = 0;
     virtual void BeginRows(size_t table) = 0;
+    // The row with each value in the one form the target keeps it in (a server keeps a date in
+    // full, "2026-03-02" as "2026-03-02 00:00:00"), the form the copy reads back in; throws
+    // EDatabaseError naming the table, field and row for a value it cannot keep exactly. A file
+    // keeps every value as it is given. Valid until the next call.
+    virtual const CopyRow& Kept(const CopyRow& row) { return row; }
+    // A row as Kept gave it.
     virtual void Write(const CopyRow& row) = 0;
     // After the last row: the indexes, then a check of every reference.
     virtual void Finish() = 0;

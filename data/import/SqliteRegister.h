@@ -15,8 +15,9 @@ namespace arsenal::data {
 // listed in LeftOut) inside one read transaction, so the copy is of one moment of the file.
 class SqliteSource : public RegisterSource {
 public:
-    // Opens the file read-only; throws EDatabaseError naming it.
-    static std::unique_ptr<SqliteSource> Open(const std::string& path);
+    // Opens the file read-only; throws EDatabaseError naming it, or `name` when given (a
+    // temporary copy of another file is named as that file).
+    static std::unique_ptr<SqliteSource> Open(const std::string& path, const std::string& name = {});
     // Over a database held open elsewhere; `name` names it in messages.
     SqliteSource(sqlite3* db, std::string name);
     ~SqliteSource() override;

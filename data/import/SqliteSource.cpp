@@ -35,17 +35,18 @@ std::string Action(const std::string& rule) {
 
 } // namespace
 
-std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path) {
+std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name) {
+    const std::string& named = name.empty() ? path : name;
     sqlite3* raw = nullptr;
     // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
-    std::string name = !path.empty() && path[0] == '/' ? path : "./" + path;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
+    int rc = sqlite3_open_v2(anchored.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
-        throw EDatabaseError(EngineMessage(raw, rc, path));
+        throw EDatabaseError(EngineMessage(raw, rc, named));
     }
     sqlite3_busy_timeout(raw, 3000);
-    auto source = std::make_unique<SqliteSource>(raw, path);
+    auto source = std::make_unique<SqliteSource>(raw, named);
     source->owned_ = std::move(db);
     return source;
 }

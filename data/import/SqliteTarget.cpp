@@ -5,18 +5,6 @@ namespace arsenal::data {
 
 namespace {
 
-std::string ColumnList(const CopyTable& table, const std::vector<int>& columns,
-                       const std::vector<bool>& descending = {}) {
-    std::string list;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        list += (i ? ", " : "") + QuoteName(table.columns[static_cast<size_t>(columns[i])].name);
-        if (i < descending.size() && descending[i]) {
-            list += " DESC";
-        }
-    }
-    return list;
-}
-
 std::string CreateTableSql(const CopyTable& table) {
     std::string sql = "CREATE TABLE " + QuoteName(table.name) + " (";
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -33,10 +21,10 @@ std::string CreateTableSql(const CopyTable& table) {
         }
     }
     if (!table.primaryKey.empty()) {
-        sql += ", PRIMARY KEY (" + ColumnList(table, table.primaryKey) + ")";
+        sql += ", PRIMARY KEY (" + QuotedColumns(table, table.primaryKey) + ")";
     }
     for (const CopyReference& r : table.references) {
-        sql += ", FOREIGN KEY (" + ColumnList(table, r.columns) + ") REFERENCES " + QuoteName(r.parent);
+        sql += ", FOREIGN KEY (" + QuotedColumns(table, r.columns) + ") REFERENCES " + QuoteName(r.parent);
         if (!r.parentColumns.empty()) {
             std::string parents;
             for (const std::string& p : r.parentColumns) {
@@ -160,7 +148,7 @@ void SqliteTarget::Finish() {
     for (const CopyTable& t : tables_) {
         for (const CopyIndex& index : t.indexes) {
             Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) + " ON " +
-                 QuoteName(t.name) + " (" + ColumnList(t, index.columns, index.descending) + ")");
+                 QuoteName(t.name) + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
         }
     }
     Exec("COMMIT");

@@ -139,6 +139,10 @@ int PQgetisnull(const PGresult* res, int tup_num, int field_num) {
     ARSENAL_FORWARD(PQgetisnull, res, tup_num, field_num);
 }
 
+int PQgetlength(const PGresult* res, int tup_num, int field_num) {
+    ARSENAL_FORWARD(PQgetlength, res, tup_num, field_num);
+}
+
 char* PQgetvalue(const PGresult* res, int tup_num, int field_num) {
     ARSENAL_FORWARD(PQgetvalue, res, tup_num, field_num);
 }
@@ -169,6 +173,14 @@ PGPing PQping(const char* conninfo) {
 
 PGPing PQpingParams(const char* const* keywords, const char* const* values, int expand_dbname) {
     ARSENAL_FORWARD(PQpingParams, keywords, values, expand_dbname);
+}
+
+int PQputCopyData(PGconn* conn, const char* buffer, int nbytes) {
+    ARSENAL_FORWARD(PQputCopyData, conn, buffer, nbytes);
+}
+
+int PQputCopyEnd(PGconn* conn, const char* errormsg) {
+    ARSENAL_FORWARD(PQputCopyEnd, conn, errormsg);
 }
 
 char* PQresultErrorField(const PGresult* res, int fieldcode) {

@@ -288,7 +288,7 @@ const std::string& Session::Prepared(const std::string& sql) {
     if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)) {
         Broken();
     }
-    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    PGresult* r = Receive(Deadline());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         Refused(r, sql);
     }
@@ -307,7 +307,7 @@ void Session::ExecScript(const std::string& sql) {
     if (!PQsendQuery(conn_, sql.c_str())) {
         Broken();
     }
-    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    PGresult* r = Receive(Deadline());
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Refused(r, sql);
@@ -321,11 +321,74 @@ Result Session::Describe(const std::string& sql) {
     if (!PQsendDescribePrepared(conn_, name.c_str())) {
         Broken();
     }
-    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    PGresult* r = Receive(Deadline());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         Refused(r, sql);
     }
     return Result(r);
+}
+
+template <typename Put> void Session::QueueCopy(Put put, Clock::time_point deadline) {
+    for (;;) {
+        const int queued = put();
+        if (queued == 1) {
+            return;
+        }
+        if (queued < 0) {
+            Broken();
+        }
+        // libpq's buffer is full: wait until the socket takes some of it.
+        Wait(true, deadline);
+        if (PQflush(conn_) < 0) {
+            Broken();
+        }
+    }
+}
+
+void Session::CopyInBegin(const std::string& sql) {
+    EnsureConnected();
+    if (!PQsendQuery(conn_, sql.c_str())) {
+        Broken();
+    }
+    const Clock::time_point deadline = Deadline();
+    Flush(deadline);
+    AwaitResult(deadline, nullptr);
+    // The server is ready for rows, or refused the statement (then its answer ends as any does).
+    PGresult* r = PQgetResult(conn_);
+    if (r && PQresultStatus(r) == PGRES_COPY_IN) {
+        PQclear(r);
+        copySql_ = sql;
+        return;
+    }
+    if (!r) {
+        Broken();
+    }
+    for (;;) {
+        AwaitResult(deadline, r);
+        PGresult* more = PQgetResult(conn_);
+        if (!more) {
+            break;
+        }
+        PQclear(more);
+    }
+    Refused(r, sql);
+}
+
+void Session::CopyInPut(std::string_view rows) {
+    QueueCopy([&] { return PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())); }, Deadline());
+    if (PQflush(conn_) < 0) {
+        Broken();
+    }
+}
+
+void Session::CopyInEnd() {
+    const Clock::time_point deadline = Deadline();
+    QueueCopy([&] { return PQputCopyEnd(conn_, nullptr); }, deadline);
+    PGresult* r = Receive(deadline);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Refused(r, copySql_);
+    }
+    PQclear(r);
 }
 
 Result Session::ExecOnce(const std::string& sql, const std::vector<Param>& params) {
@@ -346,7 +409,7 @@ Result Session::Run(const std::string& sql, const std::vector<Param>& params, co
     if (!sent) {
         Broken();
     }
-    PGresult* r = Receive(Clock::now() + kAnswerTimeout);
+    PGresult* r = Receive(Deadline());
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         return Result(r);
@@ -354,31 +417,39 @@ Result Session::Run(const std::string& sql, const std::vector<Param>& params, co
     Refused(r, sql);
 }
 
-PGresult* Session::Receive(Clock::time_point deadline) {
+void Session::Flush(Clock::time_point deadline) {
     for (;;) {
         const int flushed = PQflush(conn_);
         if (flushed == 0) {
-            break;
+            return;
         }
         if (flushed < 0) {
             Broken();
         }
         Wait(true, deadline);
     }
+}
+
+void Session::AwaitResult(Clock::time_point deadline, PGresult* held) {
+    while (PQisBusy(conn_)) {
+        try {
+            Wait(false, deadline);
+        } catch (...) {
+            PQclear(held);
+            throw;
+        }
+        if (!PQconsumeInput(conn_)) {
+            PQclear(held);
+            Broken();
+        }
+    }
+}
+
+PGresult* Session::Receive(Clock::time_point deadline) {
+    Flush(deadline);
     PGresult* first = nullptr;
     for (;;) {
-        while (PQisBusy(conn_)) {
-            try {
-                Wait(false, deadline);
-            } catch (...) {
-                PQclear(first);
-                throw;
-            }
-            if (!PQconsumeInput(conn_)) {
-                PQclear(first);
-                Broken();
-            }
-        }
+        AwaitResult(deadline, first);
         PGresult* r = PQgetResult(conn_);
         if (!r) {
             break;
@@ -433,7 +504,7 @@ void Session::Broken() {
 void Session::NoAnswer() {
     Drop();
     throw EDatabaseError("Сервер " + Quoted(Link().ServerName()) + " не ответил за " +
-                             std::to_string(kAnswerTimeout.count()) +
+                             std::to_string(answerTimeout_.count()) +
                              " секунд, и связь с ним прервана. Повторите действие — программа подключится к нему "
                              "заново.",
                          Kind::Connection);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace arsenal::data::pg {
@@ -41,6 +42,10 @@ public:
     int ParameterCount() const { return PQnparams(r_.get()); }
     bool IsNull(int row, int column) const { return PQgetisnull(r_.get(), row, column) != 0; }
     std::string Text(int row, int column) const { return PQgetvalue(r_.get(), row, column); }
+    // The value's text in the result itself, valid while the result lives.
+    std::string_view View(int row, int column) const {
+        return {PQgetvalue(r_.get(), row, column), static_cast<size_t>(PQgetlength(r_.get(), row, column))};
+    }
     std::int64_t Integer(int row, int column) const;
     bool Bool(int row, int column) const { return Text(row, column) == "t"; }
     // The value in the form the datasets keep, by the column's type.
@@ -83,6 +88,20 @@ public:
     // The columns a statement gives and the number of its parameters, without running it.
     Result Describe(const std::string& sql);
 
+    // COPY ... FROM STDIN: Begin sends the statement, Put hands the server rows in the COPY text
+    // format (whole lines), End finishes the COPY and throws what the server refused in it. Every
+    // wait is bounded as a statement's is.
+    void CopyInBegin(const std::string& sql);
+    void CopyInPut(std::string_view rows);
+    void CopyInEnd();
+
+    // How long the server has to answer one statement (kAnswerTimeout unless changed): an
+    // administrator's copy of a whole register runs statements longer than a clerk's.
+    void SetAnswerTimeout(std::chrono::seconds timeout) { answerTimeout_ = timeout; }
+    // Lets the connection go, and with it whatever the server held for it: an open transaction
+    // (rolled back by the server), a COPY in progress. The next statement connects again.
+    void Abandon() noexcept { Drop(); }
+
     const ServerLink& Link() const;
     // The role the connection logged in as.
     std::string User() const;
@@ -102,6 +121,13 @@ private:
     Result Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     void Send(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
     PGresult* Receive(std::chrono::steady_clock::time_point deadline);
+    // Sends what libpq holds for the server; waits until the next result is there (letting
+    // `held`, a result taken before, go when that fails); queues COPY data (`put` as libpq's
+    // PQputCopyData or PQputCopyEnd) as the socket takes it.
+    void Flush(std::chrono::steady_clock::time_point deadline);
+    void AwaitResult(std::chrono::steady_clock::time_point deadline, PGresult* held);
+    template <typename Put> void QueueCopy(Put put, std::chrono::steady_clock::time_point deadline);
+    std::chrono::steady_clock::time_point Deadline() const { return std::chrono::steady_clock::now() + answerTimeout_; }
     void Wait(bool forWrite, std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void Broken();
     [[noreturn]] void NoAnswer();
@@ -111,6 +137,8 @@ private:
     std::shared_ptr<LinkState> link_;
     PGconn* conn_ = nullptr;
     int generation_ = 0;
+    std::chrono::seconds answerTimeout_ = kAnswerTimeout;
+    std::string copySql_;                         // the COPY in progress, for its refusal's message
     std::map<std::string, std::string> prepared_; // SQL text -> statement name
 };
 

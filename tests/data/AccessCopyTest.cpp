@@ -5,6 +5,7 @@
 
 #include "FileChecks.h"
 #include "Fixtures.h"
+#include "ShownTable.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -19,32 +20,6 @@ using arsenal::data::CopyRegisterFile;
 using namespace arsenal::test;
 
 namespace {
-
-struct Shown {
-    std::vector<std::string> names;
-    std::vector<TFieldType> types;
-    std::vector<std::vector<std::string>> rows;
-};
-
-Shown Show(const std::string& file, const std::string& table) {
-    TADOTable t;
-    t.SetConnectionString(BuildConnectionString(file));
-    t.SetTableName(table);
-    t.Open();
-    Shown shown;
-    for (int i = 0; i < t.FieldCount(); ++i) {
-        shown.names.push_back(t.Fields(i)->FieldName());
-        shown.types.push_back(t.Fields(i)->DataType());
-    }
-    for (t.First(); !t.Eof(); t.Next()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < t.FieldCount(); ++i) {
-            row.push_back(t.Fields(i)->AsString());
-        }
-        shown.rows.push_back(std::move(row));
-    }
-    return shown;
-}
 
 std::vector<std::string> Tables(const std::string& sqlite) {
     std::vector<std::string> names;

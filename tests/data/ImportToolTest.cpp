@@ -4,15 +4,14 @@
 
 #include "FileChecks.h"
 #include "Fixtures.h"
+#include "ImportRuns.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,47 +20,6 @@ using namespace arsenal::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun Import(const std::vector<std::string>& args, const TempDir& dir) {
-    const std::string out = dir.Path("out.txt");
-    const std::string err = dir.Path("err.txt");
-    std::string command = std::string(ARSENAL_IMPORT);
-    for (const std::string& a : args) {
-        command += " '" + a + "'";
-    }
-    ToolRun run;
-    int status = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {ARSENAL_IMPORT};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 // The copy's hidden part file once it holds some megabytes; empty when none appears.
 std::string GrowingPart(const std::string& folder) {
@@ -94,18 +52,18 @@ TEST(ImportTool, CopiesSaysWhatItCopiedAndRefusesATargetThatExists) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         const std::string target = c.source + ".arsenal.mdb";
-        ToolRun first = Import({c.source, target}, dir);
+        ToolRun first = RunImport({c.source, target}, dir);
         EXPECT_EQ(first.exitCode, 0) << first.err;
         EXPECT_NE(first.out.find(c.summary), std::string::npos) << first.out;
         EXPECT_NE(first.out.find(target), std::string::npos) << first.out;
         const std::string copied = Sha256(target);
 
-        ToolRun again = Import({c.source, target}, dir);
+        ToolRun again = RunImport({c.source, target}, dir);
         EXPECT_EQ(again.exitCode, 1);
         EXPECT_NE(again.err.find("уже есть"), std::string::npos) << again.err;
         EXPECT_EQ(Sha256(target), copied) << "the existing target was touched";
     }
-    ToolRun usage = Import({source}, dir);
+    ToolRun usage = RunImport({source}, dir);
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("Использование"), std::string::npos) << usage.err;
 }
@@ -123,7 +81,7 @@ TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {
     for (const auto& s : stops) {
         SCOPED_TRACE(s.how);
         const std::string target = dir.Path(std::string(s.how) + ".mdb");
-        pid_t pid = Start({source, target});
+        pid_t pid = StartImport({source, target});
         ASSERT_GT(pid, 0);
         const std::string part = GrowingPart(dir.Dir());
         ASSERT_FALSE(part.empty()) << "the copy did not get under way";

@@ -1,10 +1,17 @@
 // arsenal-import SOURCE TARGET: copies a register (an Access file, or an SQLite file) into a new,
-// editable SQLite file, checked value by value against the source; refuses a TARGET that exists.
+// editable SQLite file, or, when TARGET is a server link, into the database on the PostgreSQL
+// server it names; either checked value by value against the source. A TARGET file that exists
+// is refused, and so is a database that holds a table of one of the names. The server's password
+// comes from libpq's password file or PGPASSWORD, else it is asked on the terminal, unshown.
 // On a terminal a progress line follows the copy; the summary (tables, rows, time) goes to stdout.
-// Exit 0: copied; 1: not copied (the reason on stderr, nothing left under TARGET); 2: usage.
+// Exit 0: copied; 1: not copied (the reason on stderr, nothing left under TARGET or on the
+// server); 2: usage.
 
 #include "data/DatabaseError.h"
 #include "data/import/CopyRegisterFile.h"
+#include "data/import/CopyRegisterToServer.h"
+#include "data/pg/ServerLink.h"
+#include "tools/import/TerminalPassword.h"
 
 #include <chrono>
 #include <csignal>
@@ -81,28 +88,41 @@ private:
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("Использование: arsenal-import ИСХОДНАЯ_БАЗА НОВАЯ_БАЗА\n"
-                   "Копирует базу данных Access или SQLite в новый файл SQLite, который программа может изменять.\n",
+                   "Копирует базу данных Access или SQLite в новый файл SQLite, который программа может изменять,\n"
+                   "или, если НОВАЯ_БАЗА — ссылка на сервер PostgreSQL, в базу данных на этом сервере.\n",
                    stderr);
         return 2;
     }
     const std::string source = argv[1];
     const std::string target = argv[2];
+    // Stopped by a signal, the copy ends at its next step: a file's part is removed, the
+    // server's transaction rolled back.
+    struct sigaction stop {};
+    stop.sa_handler = AskStop;
     for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(s, AskStop);
+        ::sigaction(s, &stop, nullptr);
     }
     ProgressLine progress;
+    auto report = [&](const std::string& table, std::int64_t done, std::int64_t total) {
+        progress.Report(table, done, total);
+    };
     const Clock::time_point start = Clock::now();
     try {
         std::vector<std::string> leftOut;
-        arsenal::data::CopySummary summary = arsenal::data::CopyRegisterFile(
-            source, target,
-            [&](const std::string& table, std::int64_t done, std::int64_t total) {
-                progress.Report(table, done, total);
-            },
-            &leftOut);
+        arsenal::data::CopySummary summary;
+        std::string where = "\"" + target + "\"";
+        if (arsenal::data::IsServerLinkFile(target)) {
+            summary = arsenal::data::CopyRegisterToServer(
+                source, target, arsenal::tools::TerminalPasswordPrompt(stopAsked), report, &leftOut);
+            const arsenal::data::pg::ServerLink link = arsenal::data::pg::ReadServerLink(target);
+            where = "базу данных \"" + link.DatabaseName() + "\" на сервере \"" + link.ServerName() + "\" (ссылка " +
+                    where + ")";
+        } else {
+            summary = arsenal::data::CopyRegisterFile(source, target, report, &leftOut);
+        }
         progress.End();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("Скопировано в \"%s\": таблиц — %zu, строк — %s, за %s с.\n", target.c_str(), summary.tables,
+        std::printf("Скопировано в %s: таблиц — %zu, строк — %s, за %s с.\n", where.c_str(), summary.tables,
                     Grouped(summary.rows).c_str(), Seconds(seconds).c_str());
         for (const std::string& item : leftOut) {
             std::printf("Не перенесено: %s.\n", item.c_str());

@@ -1,7 +1,8 @@
 #include "tools/mkdemo/ServerDemo.h"
 
-#include "data/pg/Bound.h"
+#include "data/pg/CopyIn.h"
 #include "data/pg/LinkState.h"
+#include "data/pg/RegisterSchema.h"
 #include "data/pg/Secret.h"
 #include "data/pg/ServerLink.h"
 #include "data/pg/Session.h"
@@ -17,89 +18,72 @@ namespace arsenal::tools {
 namespace {
 
 using arsenal::data::Value;
-using arsenal::data::pg::ArrayLiteral;
-using arsenal::data::pg::Param;
+using arsenal::data::pg::CopyIn;
 using arsenal::data::pg::Session;
 
-// Rows go to the server in batches, each one statement over arrays of the batch's values.
-constexpr size_t kBatch = 5000;
-
-struct Column {
-    std::string type;
-    std::vector<Value> values;
-};
-
-class Batch {
+// Each table's rows go in through one COPY, begun at the table's first row and finished before
+// the next table's, so that the references find their rows.
+class TableRows {
 public:
-    Batch(Session& db, std::string insert, std::vector<std::string> types) : db_(db), insert_(std::move(insert)) {
-        for (std::string& t : types) {
-            columns_.push_back({std::move(t), {}});
+    TableRows(Session& db, std::string table, std::vector<std::string> columns)
+        : db_(db), table_(std::move(table)), columns_(std::move(columns)) {}
+    void Add(const std::vector<Value>& row) {
+        if (!copy_) {
+            copy_ = std::make_unique<CopyIn>(db_, table_, columns_);
         }
-    }
-    void Add(std::vector<Value> row) {
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            columns_[i].values.push_back(std::move(row[i]));
-        }
-        if (columns_[0].values.size() >= kBatch) {
-            Flush();
-        }
-    }
-    void Flush() {
-        if (columns_[0].values.empty()) {
-            return;
-        }
-        std::string arrays;
-        std::vector<Param> params;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            std::vector<const Value*> values;
-            for (const Value& v : columns_[i].values) {
-                values.push_back(&v);
+        for (const Value& v : row) {
+            const data::pg::Param text = data::pg::ParamFromValue(v);
+            if (text) {
+                copy_->Field(*text);
+            } else {
+                copy_->Null();
             }
-            params.push_back(ArrayLiteral(values));
-            arrays += (i ? ", $" : "$") + std::to_string(i + 1) + "::" + columns_[i].type + "[]";
-            columns_[i].values.clear();
         }
-        db_.Exec(insert_ + " SELECT * FROM unnest(" + arrays + ")", params);
+        copy_->EndRow();
+    }
+    void Finish() {
+        if (copy_) {
+            copy_->Finish();
+            copy_.reset();
+        }
     }
 
 private:
     Session& db_;
-    std::string insert_;
-    std::vector<Column> columns_;
+    std::string table_;
+    std::vector<std::string> columns_;
+    std::unique_ptr<CopyIn> copy_;
 };
 
 class ServerSink : public DemoSink {
 public:
     explicit ServerSink(Session& db)
-        : employees_(db, "INSERT INTO \"Sotrudniki\" (\"ID_S\", \"FIO\", \"Telefon\", \"Adress\", \"License\")",
-                     {"integer", "text", "text", "text", "text"}),
-          guns_(db, "INSERT INTO \"Guns\" (\"ID_G\", \"Model_guns\", \"№_Identifick\", \"ID_S\")",
-                {"integer", "text", "text", "integer"}),
-          uses_(db, "INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\", \"Date_put\")",
-                {"integer", "integer", "timestamp", "timestamp"}) {}
+        : employees_(db, "Sotrudniki", {"ID_S", "FIO", "Telefon", "Adress", "License"}),
+          guns_(db, "Guns", {"ID_G", "Model_guns", "№_Identifick", "ID_S"}),
+          uses_(db, "Kontrol", {"ID_S", "ID_G", "Date_take", "Date_put"}) {}
 
     void Employee(const DemoEmployee& e) override {
         employees_.Add({Value::FromInteger(e.id), Value::FromText(e.fio), Value::FromText(e.phone),
                         Value::FromText(e.address), Value::FromText(e.license)});
     }
     void Gun(const DemoGun& g) override {
-        employees_.Flush();
+        employees_.Finish();
         guns_.Add({Value::FromInteger(g.id), Value::FromText(g.model), Value::FromText(g.serial),
                    g.holder ? Value::FromInteger(g.holder) : Value()});
     }
     void Use(const DemoUse& u) override {
-        guns_.Flush();
+        guns_.Finish();
         uses_.Add({Value::FromInteger(u.employee), Value::FromInteger(u.gun), Value::FromText(u.take),
                    u.put.empty() ? Value() : Value::FromText(u.put)});
     }
     void Finish() {
-        employees_.Flush();
-        guns_.Flush();
-        uses_.Flush();
+        employees_.Finish();
+        guns_.Finish();
+        uses_.Finish();
     }
 
 private:
-    Batch employees_, guns_, uses_;
+    TableRows employees_, guns_, uses_;
 };
 
 struct OptionsFree {
@@ -148,18 +132,15 @@ void WriteServerDemo(const std::string& uri, const std::string& linkPath, const 
                                      "\" уже есть таблицы " + existing.Text(0, 0) +
                                      ": демонстрационная схема создаётся только в пустой базе.");
         }
-        db->ExecOnce("BEGIN");
+        data::pg::BulkTransaction transaction(*db);
         db->ExecScript(kServerSchema);
         ServerSink sink(*db);
         GenerateDemo(options, sink);
         sink.Finish();
         // The identities go on after the numbers the demo gave.
-        db->ExecScript("SELECT setval(pg_get_serial_sequence('\"Sotrudniki\"', 'ID_S'),"
-                       " coalesce((SELECT max(\"ID_S\") FROM \"Sotrudniki\"), 0) + 1, false);"
-                       "SELECT setval(pg_get_serial_sequence('\"Guns\"', 'ID_G'),"
-                       " coalesce((SELECT max(\"ID_G\") FROM \"Guns\"), 0) + 1, false);"
-                       "COMMIT");
-        db.reset();
+        data::pg::ContinueIdentity(*db, "Sotrudniki", "ID_S");
+        data::pg::ContinueIdentity(*db, "Guns", "ID_G");
+        transaction.Commit();
     } catch (const EDatabaseError& e) {
         data::pg::LinkState::CloseAll();
         throw std::runtime_error(e.what());
