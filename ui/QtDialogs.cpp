@@ -6,11 +6,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -111,11 +115,31 @@ void FitFileColumns(QFileDialog& dialog) {
     });
 }
 
+// A box as wide as its title bar needs to show the whole caption, with the program's name the
+// window system adds after it, beside the bar's icon and buttons; a short message would otherwise
+// cut it to "Удал...".
+void KeepTitleWhole(QMessageBox& box) {
+    QString title = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program)) {
+        title += QStringLiteral(" — ") + program;
+    }
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int width = metrics.horizontalAdvance(title) + 8 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
+
 } // namespace
 
 MsgButton QtDialogs::MessageBox(const QString& caption, const QString& text, MsgIcon icon,
                                 const std::vector<MsgButton>& buttons, MsgButton defaultButton) {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, ActiveWindow());
+    KeepTitleWhole(box);
     for (MsgButton b : buttons) {
         box.addButton(ToQt(b));
     }

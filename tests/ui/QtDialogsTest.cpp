@@ -145,6 +145,29 @@ TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
     }
 }
 
+TEST(QtDialogs, MessageBoxIsWideEnoughForItsWholeTitle) {
+    const QString caption = QStringLiteral("Подтверждение удаления строки");
+    QString title = caption;
+    if (!QGuiApplication::applicationDisplayName().isEmpty()) {
+        title += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    }
+    int width = 0;
+    QFont bold;
+    WithModal<MsgButton>(
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            bold = box->font();
+            box->button(QMessageBox::Ok)->click();
+        },
+        [&] {
+            return QtDialogs().MessageBox(caption, QStringLiteral("?"), MsgIcon::None, {MsgButton::OK}, MsgButton::OK);
+        });
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(title));
+}
+
 TEST(QtDialogs, FileOpenShowsTheFiltersAndReportsTheChoice) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
