@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -154,6 +155,10 @@ struct Shape {
     int fields;
     int rows;
 };
+
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name << " (" << shape.fields << " fields, " << shape.rows << " rows)";
+}
 
 class ReportShapeTest : public ReportTest, public ::testing::WithParamInterface<Shape> {};
 

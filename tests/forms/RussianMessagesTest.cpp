@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 using arsenal::test::Click;
@@ -39,6 +40,11 @@ struct MessageCase {
     const char* says;
     std::vector<std::string> names; // what the message may name unquoted
 };
+
+// The case by its name in test listings, not as the bytes of the structure.
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MessagesTest : public arsenal::test::InspectorTest, public ::testing::WithParamInterface<MessageCase> {
 public:
