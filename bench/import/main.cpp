@@ -14,8 +14,8 @@
 #include "data/import/ServerColumns.h"
 #include "data/import/SqliteRegister.h"
 #include "data/pg/LinkState.h"
+#include "data/pg/PgConnection.h"
 #include "data/pg/ServerLink.h"
-#include "data/pg/Session.h"
 #include "tools/mkdemo/DemoData.h"
 
 #include <chrono>
@@ -64,7 +64,7 @@ void CompareOnServer(const std::string& file, const std::string& link) {
     const data::CopySummary summary = data::CopyRegisterToServer(file, link, {});
     const Clock::time_point copied = Clock::now();
 
-    std::shared_ptr<data::pg::Session> db = data::pg::LinkState::For(data::pg::ReadServerLink(link), {})->Lease();
+    std::shared_ptr<data::pg::PgConnection> db = data::pg::LinkState::For(data::pg::ReadServerLink(link), {})->Lease();
     std::string drop;
     for (const data::CopyTable& t : tables) {
         drop += (drop.empty() ? "" : ", ") + data::QuoteName(t.name);

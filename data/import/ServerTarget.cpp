@@ -87,22 +87,22 @@ std::string Shown(const CopyValue& v) {
 // The copy's rows as the server engine reads them back, in the transaction that wrote them.
 class ServerReadBack : public RegisterSource {
 public:
-    ServerReadBack(pg::Session& session, std::vector<CopyTable> tables, std::vector<std::vector<ServerColumn>> columns)
-        : session_(session), tables_(std::move(tables)), columns_(std::move(columns)) {}
+    ServerReadBack(pg::PgConnection& pq, std::vector<CopyTable> tables, std::vector<std::vector<ServerColumn>> columns)
+        : pq_(pq), tables_(std::move(tables)), columns_(std::move(columns)) {}
 
     const std::vector<CopyTable>& Tables() const override { return tables_; }
 
     void Begin(size_t table) override {
         if (open_) {
-            session_.ExecOnce(std::string("CLOSE ") + kReadBackCursor);
+            pq_.ExecOnce(std::string("CLOSE ") + kReadBackCursor);
         }
         const CopyTable& t = tables_.at(table);
         std::string columns;
         for (const CopyColumn& c : t.columns) {
             columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
         }
-        session_.ExecOnce(std::string("DECLARE ") + kReadBackCursor + " NO SCROLL CURSOR FOR SELECT " + columns +
-                          " FROM " + QuoteName(t.name));
+        pq_.ExecOnce(std::string("DECLARE ") + kReadBackCursor + " NO SCROLL CURSOR FOR SELECT " + columns + " FROM " +
+                     QuoteName(t.name));
         open_ = true;
         done_ = false;
         table_ = table;
@@ -118,7 +118,7 @@ public:
                 return nullptr;
             }
             rows_ = std::make_unique<pg::Result>(
-                session_.ExecOnce("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + kReadBackCursor));
+                pq_.ExecOnce("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + kReadBackCursor));
             at_ = 0;
             done_ = rows_->RowCount() < kFetchRows;
             if (rows_->RowCount() == 0) {
@@ -136,7 +136,7 @@ public:
     }
 
 private:
-    pg::Session& session_;
+    pg::PgConnection& pq_;
     std::vector<CopyTable> tables_;
     std::vector<std::vector<ServerColumn>> columns_;
     bool open_ = false;
@@ -151,7 +151,7 @@ private:
 } // namespace
 
 ServerTarget::ServerTarget(const std::string& linkPath, pg::PasswordPrompt prompt)
-    : link_(pg::ReadServerLink(linkPath)), session_(pg::LinkState::For(link_, std::move(prompt))->Lease()) {}
+    : link_(pg::ReadServerLink(linkPath)), pq_(pg::LinkState::For(link_, std::move(prompt))->Lease()) {}
 
 ServerTarget::~ServerTarget() {
     copy_.reset();
@@ -184,20 +184,20 @@ void ServerTarget::CheckNames() const {
 }
 
 void ServerTarget::CheckFree() {
-    pg::Result schema = session_->ExecOnce("SELECT pg_catalog.current_schema()");
+    pg::Result schema = pq_->ExecOnce("SELECT pg_catalog.current_schema()");
     if (schema.IsNull(0, 0)) {
         throw EDatabaseError("В " + Where() +
                              " нет схемы для новых таблиц: ни одной схемы из search_path пользователя " +
-                             Quoted(session_->User()) + " не существует. Копия не записана.");
+                             Quoted(pq_->User()) + " не существует. Копия не записана.");
     }
     // What the program would take for one of the tables (a table, view, ... it sees, the name
     // matched regardless of case), and every name of the schema the tables go into.
     pg::Result r =
-        session_->ExecOnce("SELECT c.relname, n.nspname = pg_catalog.current_schema(),"
-                           " c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid)"
-                           " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-                           " WHERE n.nspname = pg_catalog.current_schema()"
-                           " OR (c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid))");
+        pq_->ExecOnce("SELECT c.relname, n.nspname = pg_catalog.current_schema(),"
+                      " c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid)"
+                      " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                      " WHERE n.nspname = pg_catalog.current_schema()"
+                      " OR (c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid))");
     std::vector<std::string> taken;
     for (const CopyTable& t : tables_) {
         for (int i = 0; i < r.RowCount(); ++i) {
@@ -265,13 +265,13 @@ void ServerTarget::CreateTables(const std::vector<CopyTable>& tables) {
         identity_.push_back(numbering ? t.primaryKey[0] : -1);
     }
     CheckNames();
-    transaction_ = std::make_unique<pg::BulkTransaction>(*session_);
+    transaction_ = std::make_unique<pg::BulkTransaction>(*pq_);
     // Binary values read back as hex, and literals read as written, whatever the server's settings.
-    session_->ExecOnce("SET LOCAL bytea_output = 'hex'");
-    session_->ExecOnce("SET LOCAL standard_conforming_strings = on");
+    pq_->ExecOnce("SET LOCAL bytea_output = 'hex'");
+    pq_->ExecOnce("SET LOCAL standard_conforming_strings = on");
     CheckFree();
     for (size_t t = 0; t < tables_.size(); ++t) {
-        session_->ExecOnce(CreateTableSql(t));
+        pq_->ExecOnce(CreateTableSql(t));
     }
 }
 
@@ -301,7 +301,7 @@ void ServerTarget::BeginRows(size_t table) {
     for (const CopyColumn& c : t.columns) {
         names.push_back(c.name);
     }
-    copy_ = std::make_unique<pg::CopyIn>(*session_, t.name, names);
+    copy_ = std::make_unique<pg::CopyIn>(*pq_, t.name, names);
 }
 
 void ServerTarget::Write(const CopyRow& row) {
@@ -332,9 +332,8 @@ void ServerTarget::EndRows() {
 void ServerTarget::MakeKeysAndIndexes(size_t table) {
     const CopyTable& t = tables_[table];
     const std::string name = QuoteName(t.name);
-    session_->ExecOnce("ALTER TABLE " + name + " ADD PRIMARY KEY (" +
-                       (t.primaryKey.empty() ? std::string(pg::kHiddenKeyColumn) : QuotedColumns(t, t.primaryKey)) +
-                       ")");
+    pq_->ExecOnce("ALTER TABLE " + name + " ADD PRIMARY KEY (" +
+                  (t.primaryKey.empty() ? std::string(pg::kHiddenKeyColumn) : QuotedColumns(t, t.primaryKey)) + ")");
     for (const CopyIndex& index : t.indexes) {
         // The index keeps its name where the schema has room for it; else the server names it.
         const bool free = index.name.size() <= kMaxNameBytes &&
@@ -346,7 +345,7 @@ void ServerTarget::MakeKeysAndIndexes(size_t table) {
             sql += QuoteName(index.name) + " ";
             takenNames_.push_back(index.name);
         }
-        session_->ExecOnce(sql + "ON " + name + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+        pq_->ExecOnce(sql + "ON " + name + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
     }
 }
 
@@ -379,7 +378,7 @@ void ServerTarget::MakeReferences(size_t table) {
             sql += " ON DELETE " + r.onDelete;
         }
         try {
-            session_->ExecOnce(sql);
+            pq_->ExecOnce(sql);
         } catch (const pg::StatementError& e) {
             if (e.SqlState() == "23503") {
                 throw EDatabaseError("В таблице " + Quoted(t.name) +
@@ -404,8 +403,7 @@ void ServerTarget::Finish() {
     }
     for (size_t t = 0; t < tables_.size(); ++t) {
         if (identity_[t] >= 0) {
-            pg::ContinueIdentity(*session_, tables_[t].name,
-                                 tables_[t].columns[static_cast<size_t>(identity_[t])].name);
+            pg::ContinueIdentity(*pq_, tables_[t].name, tables_[t].columns[static_cast<size_t>(identity_[t])].name);
         }
     }
 }
@@ -413,7 +411,7 @@ void ServerTarget::Finish() {
 // The server engine's view of each table: its fields by name and type, as the file engine shows
 // the source's (a column of a type the file engine cannot show is left to the values' check).
 void ServerTarget::CheckShape() {
-    pg::Catalog catalog(*session_);
+    pg::Catalog catalog(*pq_);
     const std::vector<pg::ServerTable> onServer = catalog.Tables();
     for (const CopyTable& t : tables_) {
         auto found =
@@ -444,7 +442,7 @@ void ServerTarget::CheckShape() {
 
 std::unique_ptr<RegisterSource> ServerTarget::ReadBack() {
     CheckShape();
-    return std::make_unique<ServerReadBack>(*session_, tables_, columns_);
+    return std::make_unique<ServerReadBack>(*pq_, tables_, columns_);
 }
 
 void ServerTarget::Commit() {

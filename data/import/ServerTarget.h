@@ -52,7 +52,7 @@ private:
     void CheckShape();
 
     pg::ServerLink link_;
-    std::shared_ptr<pg::Session> session_;
+    std::shared_ptr<pg::PgConnection> pq_;
     std::unique_ptr<pg::BulkTransaction> transaction_;
     std::vector<CopyTable> tables_;
     std::vector<std::vector<ServerColumn>> columns_;

@@ -38,15 +38,15 @@ struct Index {
     bool allNotNull = true;
 };
 
-std::vector<Index> UniqueIndexes(Session& session, const std::string& oid) {
-    Result r = session.Exec("SELECT i.indexrelid::text, i.indisprimary, a.attname, a.attnotnull"
-                            " FROM pg_catalog.pg_index i"
-                            " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
-                            " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
-                            " WHERE i.indrelid = $1::oid AND i.indisunique AND i.indisvalid AND i.indimmediate"
-                            " AND i.indpred IS NULL AND i.indexprs IS NULL AND k.n <= i.indnkeyatts"
-                            " ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid, k.n",
-                            {oid});
+std::vector<Index> UniqueIndexes(PgConnection& pq, const std::string& oid) {
+    Result r = pq.Exec("SELECT i.indexrelid::text, i.indisprimary, a.attname, a.attnotnull"
+                       " FROM pg_catalog.pg_index i"
+                       " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
+                       " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                       " WHERE i.indrelid = $1::oid AND i.indisunique AND i.indisvalid AND i.indimmediate"
+                       " AND i.indpred IS NULL AND i.indexprs IS NULL AND k.n <= i.indnkeyatts"
+                       " ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid, k.n",
+                       {oid});
     std::vector<Index> indexes;
     std::string current;
     for (int i = 0; i < r.RowCount(); ++i) {
@@ -63,7 +63,7 @@ std::vector<Index> UniqueIndexes(Session& session, const std::string& oid) {
 } // namespace
 
 std::vector<ServerTable> Catalog::Tables() {
-    Result r = session_.Exec(std::string(kVisibleTables) + " ORDER BY c.oid");
+    Result r = pq_.Exec(std::string(kVisibleTables) + " ORDER BY c.oid");
     std::vector<ServerTable> tables;
     for (int i = 0; i < r.RowCount(); ++i) {
         tables.push_back({r.Text(i, 1), r.Text(i, 0), r.Text(i, 2)[0]});
@@ -85,23 +85,22 @@ ServerTable Catalog::Resolve(const std::string& name) {
     if (folded) {
         return *folded;
     }
-    throw EDatabaseError("В базе данных " + Quoted(session_.Link().DatabaseName()) + " на сервере " +
-                             Quoted(session_.Link().ServerName()) + " нет таблицы " + Quoted(name) + ".",
+    throw EDatabaseError("В базе данных " + Quoted(pq_.Link().DatabaseName()) + " на сервере " +
+                             Quoted(pq_.Link().ServerName()) + " нет таблицы " + Quoted(name) + ".",
                          Kind::Missing);
 }
 
 ServerTableShape Catalog::Shape(const ServerTable& table) {
-    Result r =
-        session_.Exec("SELECT a.attname, (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END)::int8,"
-                      " CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, a.attnotnull,"
-                      " a.atthasdef OR a.attidentity <> '', a.attidentity::text, a.attgenerated::text,"
-                      " pg_catalog.format_type(a.atttypid, NULL),"
-                      " EXISTS (SELECT 1 FROM pg_catalog.pg_opclass o JOIN pg_catalog.pg_am m ON m.oid = o.opcmethod"
-                      " WHERE m.amname = 'btree' AND o.opcdefault"
-                      " AND o.opcintype = (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END))"
-                      " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
-                      " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-                      {table.oid});
+    Result r = pq_.Exec("SELECT a.attname, (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END)::int8,"
+                        " CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, a.attnotnull,"
+                        " a.atthasdef OR a.attidentity <> '', a.attidentity::text, a.attgenerated::text,"
+                        " pg_catalog.format_type(a.atttypid, NULL),"
+                        " EXISTS (SELECT 1 FROM pg_catalog.pg_opclass o JOIN pg_catalog.pg_am m ON m.oid = o.opcmethod"
+                        " WHERE m.amname = 'btree' AND o.opcdefault"
+                        " AND o.opcintype = (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END))"
+                        " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
+                        " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                        {table.oid});
     std::vector<Column> columns;
     for (int i = 0; i < r.RowCount(); ++i) {
         columns.push_back({r.Text(i, 0), static_cast<unsigned>(r.Integer(i, 1)), static_cast<int>(r.Integer(i, 2)),
@@ -125,7 +124,7 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
         shape.textCompare.push_back(!c.ordered);
     }
 
-    const ServerLink& link = session_.Link();
+    const ServerLink& link = pq_.Link();
     const std::string where =
         " базы данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
     if (table.kind != 'r' && table.kind != 'p') {
@@ -134,7 +133,7 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
                                ", а не таблица: его строки можно только просматривать.";
         return shape;
     }
-    for (const Index& index : UniqueIndexes(session_, table.oid)) {
+    for (const Index& index : UniqueIndexes(pq_, table.oid)) {
         if (!index.primary && !index.allNotNull) {
             continue;
         }
@@ -154,11 +153,11 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
                                "одну от другой, поэтому их можно только просматривать.";
         return shape;
     }
-    Result rights = session_.Exec("SELECT has_table_privilege($1::oid, 'INSERT'), has_table_privilege($1::oid, "
-                                  "'UPDATE'), has_table_privilege($1::oid, 'DELETE')",
-                                  {table.oid});
+    Result rights = pq_.Exec("SELECT has_table_privilege($1::oid, 'INSERT'), has_table_privilege($1::oid, "
+                             "'UPDATE'), has_table_privilege($1::oid, 'DELETE')",
+                             {table.oid});
     if (!rights.Bool(0, 0) && !rights.Bool(0, 1) && !rights.Bool(0, 2)) {
-        shape.readOnlyReason = "Пользователь " + Quoted(session_.User()) + " может только читать таблицу " +
+        shape.readOnlyReason = "Пользователь " + Quoted(pq_.User()) + " может только читать таблицу " +
                                Quoted(table.name) + where +
                                ": прав на добавление, изменение и удаление строк (INSERT, UPDATE, DELETE) у него нет.";
     }
@@ -166,12 +165,12 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
 }
 
 std::vector<std::string> Catalog::UniqueColumns(const std::string& tableOid, const std::string& constraint) {
-    Result r = session_.Exec("SELECT a.attname FROM pg_catalog.pg_index i"
-                             " JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid"
-                             " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
-                             " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
-                             " WHERE i.indrelid = $1::oid AND ic.relname = $2 AND k.n <= i.indnkeyatts ORDER BY k.n",
-                             {tableOid, constraint});
+    Result r = pq_.Exec("SELECT a.attname FROM pg_catalog.pg_index i"
+                        " JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid"
+                        " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)"
+                        " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                        " WHERE i.indrelid = $1::oid AND ic.relname = $2 AND k.n <= i.indnkeyatts ORDER BY k.n",
+                        {tableOid, constraint});
     std::vector<std::string> names;
     for (int i = 0; i < r.RowCount(); ++i) {
         names.push_back(r.Text(i, 0));
@@ -180,14 +179,14 @@ std::vector<std::string> Catalog::UniqueColumns(const std::string& tableOid, con
 }
 
 void Catalog::LoadNames() {
-    Result r = session_.Exec("SELECT t.relname FROM (" + std::string(kVisibleTables) +
-                             ") t (oid, relname, relkind)"
-                             " UNION ALL SELECT a.attname FROM (" +
-                             kVisibleTables +
-                             ") t (oid, relname, relkind)"
-                             " JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid::oid"
-                             " WHERE a.attnum > 0 AND NOT a.attisdropped");
-    Result keywords = session_.Exec("SELECT word FROM pg_catalog.pg_get_keywords() WHERE catcode IN ('R', 'T', 'C')");
+    Result r = pq_.Exec("SELECT t.relname FROM (" + std::string(kVisibleTables) +
+                        ") t (oid, relname, relkind)"
+                        " UNION ALL SELECT a.attname FROM (" +
+                        kVisibleTables +
+                        ") t (oid, relname, relkind)"
+                        " JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid::oid"
+                        " WHERE a.attnum > 0 AND NOT a.attisdropped");
+    Result keywords = pq_.Exec("SELECT word FROM pg_catalog.pg_get_keywords() WHERE catcode IN ('R', 'T', 'C')");
     std::set<std::string> reserved;
     for (int i = 0; i < keywords.RowCount(); ++i) {
         reserved.insert(keywords.Text(i, 0));

@@ -9,7 +9,7 @@
 // without a key, a view and the like are read as a query and cannot be changed.
 
 #include "data/Value.h"
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include <map>
 #include <set>
@@ -45,7 +45,7 @@ struct ServerTableShape {
 
 class Catalog {
 public:
-    explicit Catalog(Session& session) : session_(session) {}
+    explicit Catalog(PgConnection& pq) : pq_(pq) {}
 
     // The tables and views the role sees, in the order they were made.
     std::vector<ServerTable> Tables();
@@ -61,7 +61,7 @@ public:
 private:
     void LoadNames();
 
-    Session& session_;
+    PgConnection& pq_;
     bool namesLoaded_ = false;
     std::map<std::string, std::set<std::string>> names_; // folded -> the stored spellings
 };

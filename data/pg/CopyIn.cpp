@@ -10,31 +10,30 @@ constexpr size_t kSendAt = 256 * 1024;
 
 } // namespace
 
-BulkTransaction::BulkTransaction(Session& session) : session_(session) {
-    session_.ExecOnce("BEGIN");
-    session_.SetAnswerTimeout(kBulkAnswerTimeout);
-    session_.ExecOnce("SET LOCAL statement_timeout = 0");
+BulkTransaction::BulkTransaction(PgConnection& pq) : pq_(pq) {
+    pq_.ExecOnce("BEGIN");
+    pq_.SetAnswerTimeout(kBulkAnswerTimeout);
+    pq_.ExecOnce("SET LOCAL statement_timeout = 0");
 }
 
 BulkTransaction::~BulkTransaction() {
     if (open_) {
-        session_.Abandon();
+        pq_.Abandon();
     }
-    session_.SetAnswerTimeout(kAnswerTimeout);
+    pq_.SetAnswerTimeout(kAnswerTimeout);
 }
 
 void BulkTransaction::Commit() {
-    session_.ExecOnce("COMMIT");
+    pq_.ExecOnce("COMMIT");
     open_ = false;
 }
 
-CopyIn::CopyIn(Session& session, const std::string& table, const std::vector<std::string>& columns)
-    : session_(session) {
+CopyIn::CopyIn(PgConnection& pq, const std::string& table, const std::vector<std::string>& columns) : pq_(pq) {
     std::string list;
     for (const std::string& c : columns) {
         list += (list.empty() ? "" : ", ") + QuoteName(c);
     }
-    session_.CopyInBegin("COPY " + QuoteName(table) + " (" + list + ") FROM STDIN");
+    pq_.CopyInBegin("COPY " + QuoteName(table) + " (" + list + ") FROM STDIN");
     buffer_.reserve(kSendAt + 4096);
 }
 
@@ -76,17 +75,17 @@ void CopyIn::EndRow() {
     buffer_ += '\n';
     rowStarted_ = false;
     if (buffer_.size() >= kSendAt) {
-        session_.CopyInPut(buffer_);
+        pq_.CopyInPut(buffer_);
         buffer_.clear();
     }
 }
 
 void CopyIn::Finish() {
     if (!buffer_.empty()) {
-        session_.CopyInPut(buffer_);
+        pq_.CopyInPut(buffer_);
         buffer_.clear();
     }
-    session_.CopyInEnd();
+    pq_.CopyInEnd();
 }
 
 } // namespace arsenal::data::pg

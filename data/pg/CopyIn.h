@@ -3,7 +3,7 @@
 // arsenal-import): in one transaction that the server cancels no statement of, each table's rows
 // streamed through COPY ... FROM STDIN in the text format, a few hundred kilobytes at a time.
 
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include <chrono>
 #include <string>
@@ -21,7 +21,7 @@ inline constexpr std::chrono::seconds kBulkAnswerTimeout{600};
 // rolls back whatever it was doing (a COPY included); the next statement connects again.
 class BulkTransaction {
 public:
-    explicit BulkTransaction(Session& session);
+    explicit BulkTransaction(PgConnection& pq);
     ~BulkTransaction();
     BulkTransaction(const BulkTransaction&) = delete;
     BulkTransaction& operator=(const BulkTransaction&) = delete;
@@ -29,14 +29,14 @@ public:
     void Commit();
 
 private:
-    Session& session_;
+    PgConnection& pq_;
     bool open_ = true;
 };
 
 class CopyIn {
 public:
     // Starts the COPY of `columns` (stored names) of `table`; throws what the server refused.
-    CopyIn(Session& session, const std::string& table, const std::vector<std::string>& columns);
+    CopyIn(PgConnection& pq, const std::string& table, const std::vector<std::string>& columns);
 
     void Null();
     void Field(std::string_view text);
@@ -47,7 +47,7 @@ public:
 private:
     void Separate();
 
-    Session& session_;
+    PgConnection& pq_;
     std::string buffer_;
     bool rowStarted_ = false;
 };

@@ -1,6 +1,6 @@
 #include "data/pg/LinkState.h"
 
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include <map>
 
@@ -91,31 +91,31 @@ LinkState::Asked LinkState::AskPassword(const std::string& user, bool again) {
     return Asked::Given;
 }
 
-std::shared_ptr<Session> LinkState::Lease() {
-    std::unique_ptr<Session> session;
-    while (!idle_.empty() && !session) {
-        std::unique_ptr<Session> candidate = std::move(idle_.back());
+std::shared_ptr<PgConnection> LinkState::Lease() {
+    std::unique_ptr<PgConnection> pq;
+    while (!idle_.empty() && !pq) {
+        std::unique_ptr<PgConnection> candidate = std::move(idle_.back());
         idle_.pop_back();
         if (candidate->Usable()) {
-            session = std::move(candidate);
+            pq = std::move(candidate);
         }
     }
-    if (!session) {
-        session = std::make_unique<Session>(shared_from_this());
+    if (!pq) {
+        pq = std::make_unique<PgConnection>(shared_from_this());
     }
     ++leased_;
     std::shared_ptr<LinkState> self = shared_from_this();
-    return std::shared_ptr<Session>(session.release(), [self](Session* s) { self->GiveBack(s); });
+    return std::shared_ptr<PgConnection>(pq.release(), [self](PgConnection* s) { self->GiveBack(s); });
 }
 
-void LinkState::GiveBack(Session* raw) {
-    std::unique_ptr<Session> session(raw);
+void LinkState::GiveBack(PgConnection* raw) {
+    std::unique_ptr<PgConnection> pq(raw);
     --leased_;
     const bool kept = Registry().count(KeyOf(link_)) != 0;
-    if (kept && idle_.size() < kMaxIdle && session->Usable()) {
-        idle_.push_back(std::move(session));
+    if (kept && idle_.size() < kMaxIdle && pq->Usable()) {
+        idle_.push_back(std::move(pq));
     }
-    session.reset();
+    pq.reset();
     if (leased_ == 0 && idle_.empty()) {
         password_.reset();
     }

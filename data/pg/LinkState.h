@@ -16,7 +16,7 @@
 
 namespace arsenal::data::pg {
 
-class Session;
+class PgConnection;
 
 using PasswordPrompt = std::function<std::optional<std::string>(const std::string& prompt)>;
 
@@ -40,7 +40,7 @@ public:
     // A connection of the link for one dataset: an idle one that still stands, else a new one
     // (which may ask for the password). It comes back to the idle ones when the last holder lets
     // it go.
-    std::shared_ptr<Session> Lease();
+    std::shared_ptr<PgConnection> Lease();
     // Lets the idle connections go (and the password, when no connection is leased).
     void DropIdle();
 
@@ -48,12 +48,12 @@ public:
 
 private:
     LinkState(ServerLink link, PasswordPrompt prompt);
-    void GiveBack(Session* session);
+    void GiveBack(PgConnection* pq);
 
     ServerLink link_;
     PasswordPrompt prompt_;
     std::unique_ptr<Secret> password_;
-    std::vector<std::unique_ptr<Session>> idle_;
+    std::vector<std::unique_ptr<PgConnection>> idle_;
     int leased_ = 0;
 };
 

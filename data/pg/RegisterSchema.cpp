@@ -8,12 +8,12 @@ std::string HiddenKeyColumnDefinition() {
     return std::string(kHiddenKeyColumn) + " bigint GENERATED ALWAYS AS IDENTITY";
 }
 
-void ContinueIdentity(Session& session, const std::string& table, const std::string& column) {
+void ContinueIdentity(PgConnection& pq, const std::string& table, const std::string& column) {
     const std::string max = "max(" + QuoteName(column) + ")";
     // The table's name is read as SQL reads names (quoted, it keeps its case); the column's as it is.
-    session.ExecOnce("SELECT setval(pg_catalog.pg_get_serial_sequence($1, $2), greatest(" + max + ", 1), coalesce(" +
-                         max + " >= 1, false)) FROM " + QuoteName(table),
-                     {QuoteName(table), column});
+    pq.ExecOnce("SELECT setval(pg_catalog.pg_get_serial_sequence($1, $2), greatest(" + max + ", 1), coalesce(" + max +
+                    " >= 1, false)) FROM " + QuoteName(table),
+                {QuoteName(table), column});
 }
 
 } // namespace arsenal::data::pg

@@ -5,7 +5,7 @@
 // shows as a field), and identities that go on after the numbers the copied rows brought.
 
 #include "data/pg/Catalog.h"
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include <string>
 
@@ -16,6 +16,6 @@ std::string HiddenKeyColumnDefinition();
 
 // The next number the identity of `column` gives is one past the greatest in `table` (1 in an
 // empty table or one of only numbers below 1).
-void ContinueIdentity(Session& session, const std::string& table, const std::string& column);
+void ContinueIdentity(PgConnection& pq, const std::string& table, const std::string& column);
 
 } // namespace arsenal::data::pg

@@ -16,13 +16,13 @@ using messages::Quoted;
 
 } // namespace
 
-ServerConnection::ServerConnection(std::string path, std::shared_ptr<Session> session)
-    : path_(std::move(path)), session_(std::move(session)), catalog_(*session_) {}
+ServerConnection::ServerConnection(std::string path, std::shared_ptr<PgConnection> pq)
+    : path_(std::move(path)), pq_(std::move(pq)), catalog_(*pq_) {}
 
 std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path, const ConnectPrompts& prompts) {
     ServerLink link = ReadServerLink(path);
-    std::shared_ptr<Session> session = LinkState::For(link, prompts.password)->Lease();
-    std::shared_ptr<ServerConnection> c(new ServerConnection(path, std::move(session)));
+    std::shared_ptr<PgConnection> pq = LinkState::For(link, prompts.password)->Lease();
+    std::shared_ptr<ServerConnection> c(new ServerConnection(path, std::move(pq)));
     Result r = c->Db().Exec("SELECT pg_is_in_recovery(), current_setting('transaction_read_only') = 'on'");
     const std::string server = Quoted(link.ServerName());
     if (r.Bool(0, 0)) {
@@ -37,7 +37,7 @@ std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path
 }
 
 std::string ServerConnection::Where() const {
-    const ServerLink& link = session_->Link();
+    const ServerLink& link = pq_->Link();
     return "в базе данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
 }
 

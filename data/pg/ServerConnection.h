@@ -1,13 +1,13 @@
 #pragma once
 // The server register's connection: a server link opened through libpq. Its tables are served to
 // the keyset cursor by ServerTableStore, its queries to the query cursor by ServerQueryStore;
-// both keep the connection alive. The connection holds one session of the link; the link's
-// password and idle sessions are shared with the other datasets that open it (LinkState).
+// both keep the connection alive. The connection holds one libpq connection of the link; the link's
+// password and idle connections are shared with the other datasets that open it (LinkState).
 
 #include "data/Engine.h"
 #include "data/pg/Catalog.h"
+#include "data/pg/PgConnection.h"
 #include "data/pg/ServerLink.h"
-#include "data/pg/Session.h"
 
 #include <memory>
 #include <string>
@@ -28,16 +28,16 @@ public:
     std::unique_ptr<RecordSource> OpenTable(const std::string& table) override;
     std::unique_ptr<RecordSource> OpenQuery(const std::string& sql, const QueryParameters& params) override;
 
-    Session& Db() { return *session_; }
+    PgConnection& Db() { return *pq_; }
     Catalog& Names() { return catalog_; }
     // "в базе данных "chop" на сервере "db:5432"", for messages.
     std::string Where() const;
 
 private:
-    ServerConnection(std::string path, std::shared_ptr<Session> session);
+    ServerConnection(std::string path, std::shared_ptr<PgConnection> pq);
 
     std::string path_;
-    std::shared_ptr<Session> session_;
+    std::shared_ptr<PgConnection> pq_;
     Catalog catalog_;
     std::string readOnlyReason_;
 };

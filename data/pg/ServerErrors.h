@@ -3,8 +3,8 @@
 // (column, constraint, the place in the statement), never by the server's own text, which is
 // English or in whatever language the server was set up with.
 
+#include "data/pg/PgConnection.h"
 #include "data/pg/ServerLink.h"
-#include "data/pg/Session.h"
 
 #include <string>
 

@@ -57,7 +57,7 @@ ServerQueryStore::~ServerQueryStore() {
     try {
         Close();
     } catch (...) {
-        // The session is given up and connects again when next used.
+        // The connection is given up and connects again when next used.
     }
 }
 

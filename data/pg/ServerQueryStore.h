@@ -35,7 +35,7 @@ public:
     static constexpr int kWindow = 256;
 
 private:
-    Session& Db() { return connection_->Db(); }
+    PgConnection& Db() { return connection_->Db(); }
     // The query with the filter and order applied, and its parameters.
     Bound Effective() const;
     // Counts the rows and declares the cursor over them, in one snapshot; returns the count.
@@ -49,7 +49,7 @@ private:
     std::vector<int> columns_; // the result's column of each field (the hidden key is none)
     std::optional<RowFilter> filter_;
     std::vector<int> order_;
-    int generation_ = 0; // the session's connection the cursor belongs to
+    int generation_ = 0; // which libpq connection of the link the cursor belongs to
     bool cursor_ = false;
     bool read_ = false;      // rows were fetched from this cursor
     std::int64_t given_ = 0; // rows given since the start

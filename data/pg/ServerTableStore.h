@@ -42,7 +42,7 @@ public:
     void Delete(const RowKey& key, const Row& original) override;
 
 private:
-    Session& Db() { return connection_->Db(); }
+    PgConnection& Db() { return connection_->Db(); }
     // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
     std::string Where(Bound& b, const std::string& extra = {}) const;
     std::string OrderBy(bool reverse) const;

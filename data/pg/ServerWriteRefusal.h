@@ -1,7 +1,7 @@
 #pragma once
 // A write the server refused, told for the table and the action in the words the file's engine
 // uses: a required field left empty, a value another row already has, a reference to nothing or a
-// row others refer to, a check, a right the role lacks. Other refusals pass as the session gave
+// row others refer to, a check, a right the role lacks. Other refusals pass as the connection gave
 // them.
 
 #include "data/DatabaseError.h"

@@ -94,7 +94,7 @@ const std::vector<Portable>& PortableFunctions() {
         return std::vector<Portable>{
             {"arsenal_fold", "translate(CAST((", ") AS text), '" + from + "', '" + to + "')"},
             // The server's dates are typed: their text, or an ISO day bound as a parameter, is a
-            // date in any DateStyle of the session.
+            // date in any DateStyle of the connection.
             {"arsenal_day", "CAST((", ") AS date)"},
         };
     }();

@@ -109,7 +109,7 @@ Value ValueFromText(unsigned typeOid, const char* text) {
     }
     default:
         // numeric stays the server's exact text; dates come as "yyyy-mm-dd[ hh:mm:ss[.ffffff]]"
-        // (the session's DateStyle is ISO), the stored form the SQLite engine keeps too.
+        // (the connection's DateStyle is ISO), the stored form the SQLite engine keeps too.
         return Value::FromText(text);
     }
 }

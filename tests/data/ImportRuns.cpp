@@ -44,7 +44,7 @@ ToolRun RunImport(const std::vector<std::string>& args, const TempDir& dir,
                   const std::vector<std::string>& environment) {
     const std::string out = dir.Path("out.txt");
     const std::string err = dir.Path("err.txt");
-    // In a session of its own, so that no terminal is there to ask a password on.
+    // Detached from the terminal (setsid), so that none is there to ask a password on.
     std::string command = "setsid --wait env";
     for (const std::string& e : environment) {
         command += e[0] == '-' ? " -u " + ShellQuoted(e.substr(1)) : " " + ShellQuoted(e);

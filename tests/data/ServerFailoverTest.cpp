@@ -1,4 +1,4 @@
-// A link naming a primary and its streaming standby (libpq's several hosts, read-write sessions
+// A link naming a primary and its streaming standby (libpq's several hosts, read-write connections
 // only): the primary goes away while the program runs, the post that meets it says so and keeps
 // the row, and once the standby is promoted the next post reaches it, stored once.
 

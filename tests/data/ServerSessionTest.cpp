@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "data/pg/LinkState.h"
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 using arsenal::data::pg::LinkState;
+using arsenal::data::pg::PgConnection;
 using arsenal::data::pg::ReadServerLink;
-using arsenal::data::pg::Session;
 using arsenal::test::PgServer;
 using arsenal::test::TempDir;
 using arsenal::test::WriteBytes;
@@ -29,7 +29,7 @@ class ServerSession : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         PgServer& server = PgServer::Shared();
-        db_ = server.CreateDatabase("session");
+        db_ = server.CreateDatabase("pq");
         server.CreateRole("keeper", arsenal::test::kKeeperPassword);
         server.CreateRole("clerk");
     }
@@ -56,7 +56,7 @@ protected:
             return a;
         };
     }
-    std::shared_ptr<Session> Open(const std::string& path, arsenal::data::pg::PasswordPrompt prompt = {}) {
+    std::shared_ptr<PgConnection> Open(const std::string& path, arsenal::data::pg::PasswordPrompt prompt = {}) {
         return LinkState::For(ReadServerLink(path), std::move(prompt))->Lease();
     }
     // The message of the error that opening the link gives.
@@ -84,31 +84,30 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST_F(ServerSession, StatementsBindEveryValueAsText) {
-    auto session = Open(Link(Server().SocketUri(db_, "clerk")));
-    EXPECT_EQ(session->User(), "clerk");
-    auto r =
-        session->Exec("SELECT $1::text, $2::int + 1, $3::text IS NULL", {"it's; DROP TABLE x", "41", std::nullopt});
+    auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
+    EXPECT_EQ(pq->User(), "clerk");
+    auto r = pq->Exec("SELECT $1::text, $2::int + 1, $3::text IS NULL", {"it's; DROP TABLE x", "41", std::nullopt});
     ASSERT_EQ(r.RowCount(), 1);
     EXPECT_EQ(r.Text(0, 0), "it's; DROP TABLE x");
     EXPECT_EQ(r.Integer(0, 1), 42);
     EXPECT_TRUE(r.Bool(0, 2));
-    // The session's settings every text form relies on.
-    EXPECT_EQ(session->Exec("SELECT '2026-03-01 08:00'::timestamp::text").Text(0, 0), "2026-03-01 08:00:00");
-    EXPECT_EQ(session->Exec("SELECT current_setting('statement_timeout')").Text(0, 0), "8s");
+    // The connection's settings every text form relies on.
+    EXPECT_EQ(pq->Exec("SELECT '2026-03-01 08:00'::timestamp::text").Text(0, 0), "2026-03-01 08:00:00");
+    EXPECT_EQ(pq->Exec("SELECT current_setting('statement_timeout')").Text(0, 0), "8s");
 }
 
 TEST_F(ServerSession, TheRefusalNamesWhatIsMissing) {
-    auto session = Open(Link(Server().SocketUri(db_, "clerk")));
+    auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
     try {
-        session->Exec("SELECT * FROM \"Оружие\"");
+        pq->Exec("SELECT * FROM \"Оружие\"");
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.GetKind(), Kind::Missing);
         EXPECT_EQ(e.SqlState(), "42P01");
         EXPECT_TRUE(Contains(e.what(), "нет таблицы \"Оружие\"")) << e.what();
     }
-    // The session goes on after a refusal.
-    EXPECT_EQ(session->Exec("SELECT 1").Integer(0, 0), 1);
+    // The connection goes on after a refusal.
+    EXPECT_EQ(pq->Exec("SELECT 1").Integer(0, 0), 1);
 }
 
 TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
@@ -130,10 +129,10 @@ TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
 
 TEST_F(ServerSession, AWrongPasswordIsAskedAgainThenRefused) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
-    auto session = Open(path, Answers({"неверный", arsenal::test::kKeeperPassword}));
+    auto pq = Open(path, Answers({"неверный", arsenal::test::kKeeperPassword}));
     ASSERT_EQ(asked_.size(), 2u);
     EXPECT_TRUE(Contains(asked_[1], "Пароль не подошёл")) << asked_[1];
-    session.reset();
+    pq.reset();
     LinkState::CloseAll();
 
     const std::string message = OpenFails(path, Kind::Other, Answers({"раз", "два", "три", "четыре"}));
@@ -154,15 +153,15 @@ TEST_F(ServerSession, ThePasswordFileIsLibpqsOwn) {
     const std::string passfile = dir_.Path("pgpass");
     WriteBytes(passfile, "*:*:*:keeper:" + std::string(arsenal::test::kKeeperPassword) + "\n");
     ::chmod(passfile.c_str(), 0600);
-    auto session = Open(Link(Server().SocketUri(db_, "keeper") + "&passfile=" + passfile), Answers({}));
+    auto pq = Open(Link(Server().SocketUri(db_, "keeper") + "&passfile=" + passfile), Answers({}));
     EXPECT_TRUE(asked_.empty());
-    EXPECT_EQ(session->Exec("SELECT current_user").Text(0, 0), "keeper");
+    EXPECT_EQ(pq->Exec("SELECT current_user").Text(0, 0), "keeper");
 }
 
 TEST_F(ServerSession, VerifyFullWorksAndARefusedCertificateNamesTheServer) {
-    auto session =
+    auto pq =
         Open(Link(Server().TcpUri(db_, "clerk", "sslmode=verify-full&sslrootcert=" + Server().RootCertificate())));
-    EXPECT_EQ(session->Exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Text(0, 0), "t");
+    EXPECT_EQ(pq->Exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Text(0, 0), "t");
 
     const std::string other = Link(
         Server().TcpUri(db_, "clerk", "sslmode=verify-full&sslrootcert=" + Server().OtherRootCertificate()), "o.mdb");
@@ -188,26 +187,26 @@ TEST_F(ServerSession, AMissingDatabaseIsRefusedByTheServer) {
 class ServerFaults : public ServerSession {};
 
 TEST_F(ServerFaults, AStoppedServerIsAMessageAndTheNextStatementConnectsAgain) {
-    auto session = Open(Link(Server().SocketUri(db_, "clerk")));
-    const int generation = session->Generation();
+    auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
+    const int generation = pq->Generation();
     Server().Stop();
     for (const char* says : {"прервалась", "не отвечает"}) {
-        const auto e = arsenal::test::ErrorOf([&] { session->Exec("SELECT 1"); });
+        const auto e = arsenal::test::ErrorOf([&] { pq->Exec("SELECT 1"); });
         ASSERT_TRUE(e) << says;
         EXPECT_EQ(e->GetKind(), Kind::Connection);
         EXPECT_TRUE(Contains(e->what(), says)) << e->what();
     }
     Server().Start();
-    EXPECT_EQ(session->Exec("SELECT 2").Integer(0, 0), 2);
-    EXPECT_GT(session->Generation(), generation);
+    EXPECT_EQ(pq->Exec("SELECT 2").Integer(0, 0), 2);
+    EXPECT_GT(pq->Generation(), generation);
 }
 
 TEST_F(ServerFaults, AServerThatStopsAnsweringIsGivenUpWithinTheBound) {
-    auto session = Open(Link(Server().SocketUri(db_, "clerk")));
+    auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
     Server().Freeze();
     const auto start = std::chrono::steady_clock::now();
     try {
-        session->Exec("SELECT 1");
+        pq->Exec("SELECT 1");
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.GetKind(), Kind::Connection);
@@ -217,7 +216,7 @@ TEST_F(ServerFaults, AServerThatStopsAnsweringIsGivenUpWithinTheBound) {
     Server().Thaw();
     EXPECT_GE(waited, arsenal::data::pg::kAnswerTimeout);
     EXPECT_LT(waited, arsenal::data::pg::kAnswerTimeout + std::chrono::seconds(2));
-    EXPECT_EQ(session->Exec("SELECT 3").Integer(0, 0), 3);
+    EXPECT_EQ(pq->Exec("SELECT 3").Integer(0, 0), 3);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "data/pg/CopyIn.h"
 #include "data/pg/LinkState.h"
+#include "data/pg/PgConnection.h"
 #include "data/pg/RegisterSchema.h"
 #include "data/pg/Secret.h"
 #include "data/pg/ServerLink.h"
-#include "data/pg/Session.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,13 +19,13 @@ namespace {
 
 using arsenal::data::Value;
 using arsenal::data::pg::CopyIn;
-using arsenal::data::pg::Session;
+using arsenal::data::pg::PgConnection;
 
 // Each table's rows go in through one COPY, begun at the table's first row and finished before
 // the next table's, so that the references find their rows.
 class TableRows {
 public:
-    TableRows(Session& db, std::string table, std::vector<std::string> columns)
+    TableRows(PgConnection& db, std::string table, std::vector<std::string> columns)
         : db_(db), table_(std::move(table)), columns_(std::move(columns)) {}
     void Add(const std::vector<Value>& row) {
         if (!copy_) {
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    Session& db_;
+    PgConnection& db_;
     std::string table_;
     std::vector<std::string> columns_;
     std::unique_ptr<CopyIn> copy_;
@@ -57,7 +57,7 @@ private:
 
 class ServerSink : public DemoSink {
 public:
-    explicit ServerSink(Session& db)
+    explicit ServerSink(PgConnection& db)
         : employees_(db, "Sotrudniki", {"ID_S", "FIO", "Telefon", "Adress", "License"}),
           guns_(db, "Guns", {"ID_G", "Model_guns", "№_Identifick", "ID_S"}),
           uses_(db, "Kontrol", {"ID_S", "ID_G", "Date_take", "Date_put"}) {}
@@ -115,7 +115,7 @@ void WriteServerDemo(const std::string& uri, const std::string& linkPath, const 
     if (link.Param("dbname").empty()) {
         throw std::runtime_error("в адресе сервера не указана база данных: например postgresql://сервер/chop.");
     }
-    // A password given in the address is what the session is told when the server asks.
+    // A password given in the address is what the connection is told when the server asks.
     auto secret = std::make_shared<data::pg::Secret>(password);
     data::pg::PasswordPrompt prompt;
     if (!password.empty()) {
@@ -123,7 +123,7 @@ void WriteServerDemo(const std::string& uri, const std::string& linkPath, const 
     }
     data::pg::Secret::Wipe(password);
     try {
-        std::shared_ptr<Session> db = data::pg::LinkState::For(link, prompt)->Lease();
+        std::shared_ptr<PgConnection> db = data::pg::LinkState::For(link, prompt)->Lease();
         auto existing = db->Exec("SELECT string_agg(relname, ', ') FROM pg_catalog.pg_class"
                                  " WHERE relname IN ('Sotrudniki', 'Guns', 'Kontrol')"
                                  " AND pg_catalog.pg_table_is_visible(oid)");

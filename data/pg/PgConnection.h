@@ -70,14 +70,14 @@ public:
     int position = 0; // 1-based character of the statement the server pointed at, 0 if none
 };
 
-class Session {
+class PgConnection {
 public:
     // Connects now. Throws EDatabaseError (Kind::Connection, or Other for a refused or cancelled
     // password) naming the server and the link.
-    explicit Session(std::shared_ptr<LinkState> link);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    explicit PgConnection(std::shared_ptr<LinkState> link);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
 
     // A statement, prepared once per connection and run with `params` for $1, $2, ...
     Result Exec(const std::string& sql, const std::vector<Param>& params = {});

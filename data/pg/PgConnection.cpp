@@ -1,4 +1,4 @@
-#include "data/pg/Session.h"
+#include "data/pg/PgConnection.h"
 
 #include "data/Messages.h"
 #include "data/pg/LinkState.h"
@@ -19,7 +19,7 @@ constexpr size_t kMaxPrepared = 256;
 
 using messages::Quoted;
 
-// The parameters a connection is made with: the link's, then the session settings every
+// The parameters a connection is made with: the link's, then the connection settings every
 // statement relies on (UTF-8, ISO dates, exact floats, the statement time limit), the link's own
 // choices kept where it makes them.
 class Params {
@@ -176,28 +176,28 @@ std::int64_t Result::Affected() const {
     return std::strtoll(PQcmdTuples(r_.get()), nullptr, 10);
 }
 
-Session::Session(std::shared_ptr<LinkState> link) : link_(std::move(link)) {
+PgConnection::PgConnection(std::shared_ptr<LinkState> link) : link_(std::move(link)) {
     Connect();
 }
 
-Session::~Session() {
+PgConnection::~PgConnection() {
     Drop();
 }
 
-const ServerLink& Session::Link() const {
+const ServerLink& PgConnection::Link() const {
     return link_->Link();
 }
 
-std::string Session::User() const {
+std::string PgConnection::User() const {
     const char* user = conn_ ? PQuser(conn_) : nullptr;
     return user ? user : "";
 }
 
-bool Session::InTransaction() const {
+bool PgConnection::InTransaction() const {
     return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
-void Session::Drop() {
+void PgConnection::Drop() {
     if (conn_) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -205,7 +205,7 @@ void Session::Drop() {
     prepared_.clear();
 }
 
-void Session::Connect() {
+void PgConnection::Connect() {
     const ServerLink& link = link_->Link();
     const std::string server = Quoted(link.ServerName());
     for (int asked = 0;; ++asked) {
@@ -251,13 +251,13 @@ void Session::Connect() {
     }
 }
 
-void Session::EnsureConnected() {
+void PgConnection::EnsureConnected() {
     if (!conn_) {
         Connect();
     }
 }
 
-bool Session::Usable() {
+bool PgConnection::Usable() {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         return false;
     }
@@ -275,7 +275,7 @@ bool Session::Usable() {
     return true;
 }
 
-const std::string& Session::Prepared(const std::string& sql) {
+const std::string& PgConnection::Prepared(const std::string& sql) {
     auto found = prepared_.find(sql);
     if (found != prepared_.end()) {
         return found->second;
@@ -296,13 +296,13 @@ const std::string& Session::Prepared(const std::string& sql) {
     return prepared_.emplace(sql, name).first->second;
 }
 
-Result Session::Exec(const std::string& sql, const std::vector<Param>& params) {
+Result PgConnection::Exec(const std::string& sql, const std::vector<Param>& params) {
     EnsureConnected();
     const std::string name = Prepared(sql);
     return Run(sql, params, name);
 }
 
-void Session::ExecScript(const std::string& sql) {
+void PgConnection::ExecScript(const std::string& sql) {
     EnsureConnected();
     if (!PQsendQuery(conn_, sql.c_str())) {
         Broken();
@@ -315,7 +315,7 @@ void Session::ExecScript(const std::string& sql) {
     PQclear(r);
 }
 
-Result Session::Describe(const std::string& sql) {
+Result PgConnection::Describe(const std::string& sql) {
     EnsureConnected();
     const std::string name = Prepared(sql);
     if (!PQsendDescribePrepared(conn_, name.c_str())) {
@@ -328,7 +328,7 @@ Result Session::Describe(const std::string& sql) {
     return Result(r);
 }
 
-template <typename Put> void Session::QueueCopy(Put put, Clock::time_point deadline) {
+template <typename Put> void PgConnection::QueueCopy(Put put, Clock::time_point deadline) {
     for (;;) {
         const int queued = put();
         if (queued == 1) {
@@ -345,7 +345,7 @@ template <typename Put> void Session::QueueCopy(Put put, Clock::time_point deadl
     }
 }
 
-void Session::CopyInBegin(const std::string& sql) {
+void PgConnection::CopyInBegin(const std::string& sql) {
     EnsureConnected();
     if (!PQsendQuery(conn_, sql.c_str())) {
         Broken();
@@ -374,14 +374,14 @@ void Session::CopyInBegin(const std::string& sql) {
     Refused(r, sql);
 }
 
-void Session::CopyInPut(std::string_view rows) {
+void PgConnection::CopyInPut(std::string_view rows) {
     QueueCopy([&] { return PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())); }, Deadline());
     if (PQflush(conn_) < 0) {
         Broken();
     }
 }
 
-void Session::CopyInEnd() {
+void PgConnection::CopyInEnd() {
     const Clock::time_point deadline = Deadline();
     QueueCopy([&] { return PQputCopyEnd(conn_, nullptr); }, deadline);
     PGresult* r = Receive(deadline);
@@ -391,12 +391,12 @@ void Session::CopyInEnd() {
     PQclear(r);
 }
 
-Result Session::ExecOnce(const std::string& sql, const std::vector<Param>& params) {
+Result PgConnection::ExecOnce(const std::string& sql, const std::vector<Param>& params) {
     EnsureConnected();
     return Run(sql, params, {});
 }
 
-Result Session::Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared) {
+Result PgConnection::Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const Param& p : params) {
@@ -417,7 +417,7 @@ Result Session::Run(const std::string& sql, const std::vector<Param>& params, co
     Refused(r, sql);
 }
 
-void Session::Flush(Clock::time_point deadline) {
+void PgConnection::Flush(Clock::time_point deadline) {
     for (;;) {
         const int flushed = PQflush(conn_);
         if (flushed == 0) {
@@ -430,7 +430,7 @@ void Session::Flush(Clock::time_point deadline) {
     }
 }
 
-void Session::AwaitResult(Clock::time_point deadline, PGresult* held) {
+void PgConnection::AwaitResult(Clock::time_point deadline, PGresult* held) {
     while (PQisBusy(conn_)) {
         try {
             Wait(false, deadline);
@@ -445,7 +445,7 @@ void Session::AwaitResult(Clock::time_point deadline, PGresult* held) {
     }
 }
 
-PGresult* Session::Receive(Clock::time_point deadline) {
+PGresult* PgConnection::Receive(Clock::time_point deadline) {
     Flush(deadline);
     PGresult* first = nullptr;
     for (;;) {
@@ -473,7 +473,7 @@ PGresult* Session::Receive(Clock::time_point deadline) {
     return first;
 }
 
-void Session::Wait(bool forWrite, Clock::time_point deadline) {
+void PgConnection::Wait(bool forWrite, Clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -493,7 +493,7 @@ void Session::Wait(bool forWrite, Clock::time_point deadline) {
     }
 }
 
-void Session::Broken() {
+void PgConnection::Broken() {
     Drop();
     throw EDatabaseError("Связь с сервером " + Quoted(Link().ServerName()) +
                              " прервалась: сервер остановлен, перезапущен или недоступен. Повторите действие — "
@@ -501,7 +501,7 @@ void Session::Broken() {
                          Kind::Connection);
 }
 
-void Session::NoAnswer() {
+void PgConnection::NoAnswer() {
     Drop();
     throw EDatabaseError("Сервер " + Quoted(Link().ServerName()) + " не ответил за " +
                              std::to_string(answerTimeout_.count()) +
@@ -510,7 +510,7 @@ void Session::NoAnswer() {
                          Kind::Connection);
 }
 
-void Session::Refused(PGresult* r, const std::string& sql) {
+void PgConnection::Refused(PGresult* r, const std::string& sql) {
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     const std::string sqlState = state ? state : "";
     // The server ending the connection (shut down, restarted, the backend killed) is a break.
