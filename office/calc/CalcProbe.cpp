@@ -75,16 +75,16 @@ CellKind KindOf(css::table::CellContentType type) {
     }
 }
 
-void FillSheet(const Reference<css::sheet::XSpreadsheet>& sheet, const WorkbookSpec& spec) {
-    for (const auto& [at, text] : spec.cells) {
+void FillSheet(const Reference<css::sheet::XSpreadsheet>& sheet, const WorkbookSpec& book) {
+    for (const auto& [at, text] : book.cells) {
         sheet->getCellByPosition(at.second - 1, at.first - 1)->setFormula(uno::ToOUString(text));
     }
-    if (!spec.arrayRange.empty()) {
-        Reference<css::sheet::XArrayFormulaRange>(sheet->getCellRangeByName(uno::ToOUString(spec.arrayRange)),
+    if (!book.arrayRange.empty()) {
+        Reference<css::sheet::XArrayFormulaRange>(sheet->getCellRangeByName(uno::ToOUString(book.arrayRange)),
                                                   UNO_QUERY_THROW)
-            ->setArrayFormula(uno::ToOUString(spec.arrayFormula));
+            ->setArrayFormula(uno::ToOUString(book.arrayFormula));
     }
-    if (spec.protectSheet) {
+    if (book.protectSheet) {
         Reference<css::util::XProtectable>(sheet, UNO_QUERY_THROW)->protect(OUString());
     }
 }
@@ -138,22 +138,22 @@ Reference<css::frame::XModel> Open(const Reference<css::frame::XComponentLoader>
 
 } // namespace
 
-void CalcProbe::MakeWorkbook(const std::string& path, const WorkbookSpec& spec) {
+void CalcProbe::MakeWorkbook(const std::string& path, const WorkbookSpec& book) {
     try {
         Reference<css::lang::XComponent> document =
             Connected().desktop->loadComponentFromURL("private:factory/scalc", "_blank", 0, Hidden());
         Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
-        FillSheet(ActiveSheet(model), spec);
-        if (spec.loadReadOnly) {
+        FillSheet(ActiveSheet(model), book);
+        if (book.loadReadOnly) {
             Reference<css::beans::XPropertySet> settings(
                 Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW)
                     ->createInstance("com.sun.star.document.Settings"),
                 UNO_QUERY_THROW);
             settings->setPropertyValue("LoadReadonly", Any(true));
         }
-        std::vector<css::beans::PropertyValue> store = {uno::Property("FilterName", Any(uno::ToOUString(spec.filter)))};
-        if (!spec.password.empty()) {
-            store.push_back(uno::Property("Password", Any(uno::ToOUString(spec.password))));
+        std::vector<css::beans::PropertyValue> store = {uno::Property("FilterName", Any(uno::ToOUString(book.filter)))};
+        if (!book.password.empty()) {
+            store.push_back(uno::Property("Password", Any(uno::ToOUString(book.password))));
         }
         Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
             ->storeToURL(uno::ToOUString(FileUrlFromPath(path)),

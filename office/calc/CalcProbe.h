@@ -64,7 +64,7 @@ public:
     const std::string& PipeName() const { return pipeName_; }
 
     // Saves a new workbook under path and closes it.
-    void MakeWorkbook(const std::string& path, const WorkbookSpec& spec);
+    void MakeWorkbook(const std::string& path, const WorkbookSpec& book);
     // Loads the file hidden (and read-only, when asked), as another client of the office would;
     // false when no document comes.
     bool LoadHidden(const std::string& path, bool readOnly = false);

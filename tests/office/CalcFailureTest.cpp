@@ -106,7 +106,7 @@ void LockAsAnotherUser(const std::string& path) {
 TEST_F(CalcServerTest, CellsWrittenBeforeAFailingCallAreInTheSheetWhenItFails) {
     struct Case {
         const char* name;
-        WorkbookSpec spec;
+        WorkbookSpec book;
         std::function<void(TExcelApplication&)> failing; // the call that fails, after A1 and B1 are written
         std::vector<std::string> quoted;                 // what the message names besides the file
     };
@@ -129,7 +129,7 @@ TEST_F(CalcServerTest, CellsWrittenBeforeAFailingCallAreInTheSheetWhenItFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = office_->Folder() + "/до ошибки " + std::to_string(&c - cases) + ".ods";
-        office_->MakeWorkbook(path, c.spec);
+        office_->MakeWorkbook(path, c.book);
         exx->Workbooks().Open(Variant(path), OmittedOpenArguments(), 0);
         Write(*exx, 1, 1, "первая");
         Write(*exx, 1, 2, "вторая");
@@ -155,8 +155,8 @@ struct Unwritable {
     std::function<void(const std::string& path)> removeCause; // empty: the cause stays
 };
 
-std::string Made(TestOffice& office, const std::string& path, const WorkbookSpec& spec) {
-    office.MakeWorkbook(path, spec);
+std::string Made(TestOffice& office, const std::string& path, const WorkbookSpec& book) {
+    office.MakeWorkbook(path, book);
     return path;
 }
 
