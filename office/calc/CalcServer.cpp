@@ -32,8 +32,31 @@ DispatchPtr CalcServer::GetActiveObject() {
 }
 
 DispatchPtr CalcServer::CreateInstance() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);
+    // An office that crashes while it comes up (seen on a fresh profile on a busy machine) is
+    // started once more before the crash is reported; one that fails in an orderly way is not.
+    constexpr int kCrashStatus = 128;
+    for (int attempt = 1;; ++attempt) {
+        int status = 0;
+        if (DispatchPtr application = StartAndConnect(deadline, &status)) {
+            return application;
+        }
+        if (attempt == 2 || status < kCrashStatus || Clock::now() >= deadline) {
+            throw EOleException("LibreOffice (" + SofficePath() + ") завершился с кодом " + std::to_string(status) +
+                                    ", не открыв канал «" + pipeName_ + "»",
+                                E_FAIL);
+        }
+    }
+}
+
+std::string CalcServer::SofficePath() const {
+    return options_.soffice.empty() ? std::string(ARSENAL_SOFFICE) : options_.soffice;
+}
+
+DispatchPtr CalcServer::StartAndConnect(std::chrono::steady_clock::time_point deadline, int* failedStatus) {
     OfficeStart start;
-    start.soffice = options_.soffice.empty() ? std::string(ARSENAL_SOFFICE) : options_.soffice;
+    start.soffice = SofficePath();
     start.pipeName = pipeName_;
     start.profileUrl = options_.profileUrl;
     start.headless = options_.headless < 0 ? !DisplayAvailable() : options_.headless != 0;
@@ -48,8 +71,6 @@ DispatchPtr CalcServer::CreateInstance() {
         options_.onStarted(pid);
     }
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);
     bool launcherRunning = true;
     std::string lastError;
     for (;;) {
@@ -68,12 +89,11 @@ DispatchPtr CalcServer::CreateInstance() {
         if (launcherRunning && OfficeExited(pid, &status)) {
             launcherRunning = false;
             if (status != 0) {
-                throw EOleException("LibreOffice (" + start.soffice + ") завершился с кодом " + std::to_string(status) +
-                                        ", не открыв канал «" + pipeName_ + "»",
-                                    E_FAIL);
+                *failedStatus = status;
+                return nullptr;
             }
         }
-        if (Clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             throw EOleException("LibreOffice не ответил на канале «" + pipeName_ + "» за " +
                                     std::to_string(options_.startTimeoutMs / 1000) + " с" +
                                     (lastError.empty() ? std::string() : " (" + lastError + ")"),

@@ -8,6 +8,7 @@
 
 #include "office/ClassRegistry.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -38,6 +39,11 @@ public:
     const std::vector<pid_t>& StartedProcesses() const { return started_; }
 
 private:
+    std::string SofficePath() const;
+    // Starts an office and waits for it on the pipe until `deadline`. Null when the office ended
+    // first with a failure, whose status is put in `failedStatus`.
+    DispatchPtr StartAndConnect(std::chrono::steady_clock::time_point deadline, int* failedStatus);
+
     CalcServerOptions options_;
     std::string pipeName_;
     std::vector<pid_t> started_;
