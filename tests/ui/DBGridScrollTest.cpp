@@ -9,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -218,4 +221,59 @@ TEST_F(LongTableTest, RowHeaderModelStaysConsistentThroughScrollingResizingAndEd
     EXPECT_EQ(TopRow(), 0);
     table_->Close();
     EXPECT_EQ(view->verticalHeader()->count(), 0);
+}
+
+namespace {
+
+// The parts of a widget painted while the events queued so far are handled.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~PaintedRegion() override { widget_->removeEventFilter(this); }
+    QRegion After(const std::function<void()>& action) {
+        QApplication::processEvents();
+        painted_ = QRegion();
+        action();
+        QApplication::processEvents();
+        return painted_;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) {
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QRegion painted_;
+};
+
+} // namespace
+
+// A value another program changed is painted as soon as the grid learns of it, wherever the
+// table is scrolled: the view places the rows on screen itself, not where the table view would.
+TEST_F(LongTableTest, ARowChangedBehindTheGridIsPaintedAtRefreshWhereverTheTableIsScrolled) {
+    const std::string file = arsenal::test::MakeLongKontrol(folder_, 200, "two_hundred.mdb");
+    Open(file, "Kontrol");
+    QTableView* view = View();
+    FocusGrid(grid_);
+    struct Case {
+        const char* where;
+        int recNo; // the row the grid stands on, which is changed behind it
+    };
+    for (const Case& c : {Case{"scrolled to the end", 200}, Case{"at the top", 1}, Case{"in the middle", 100}}) {
+        table_->SetRecNo(c.recNo);
+        QApplication::processEvents();
+        const QModelIndex cell = grid_->Model()->index(c.recNo - 1, 1);
+        ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(cell))) << c.where;
+        arsenal::test::Connection other(file);
+        other.Exec("UPDATE Kontrol SET ID_G = ID_G + 1000 WHERE ID_S = " + std::to_string(c.recNo));
+
+        PaintedRegion painted(view->viewport());
+        const QRegion region = painted.After([&] { nav_->BtnClick(nbRefresh); });
+        EXPECT_EQ(Cell(c.recNo - 1, 1), QString::number(c.recNo % 97 + 1000)) << c.where;
+        EXPECT_TRUE((QRegion(view->visualRect(cell)) - region).isEmpty())
+            << c.where << ": the changed cell is painted again";
+    }
 }

@@ -70,6 +70,10 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    // The table view would look the changed rows up in the row header, which holds only the rows
+    // on screen; they are placed here instead.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     void MoveCurrentRow(const QModelIndex& current);

@@ -292,6 +292,13 @@ QRegion DBGridView::visualRegionForSelection(const QItemSelection& selection) co
     return region;
 }
 
+void DBGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft.isValid() && bottomRight.isValid()) {
+        viewport()->update(visualRegionForSelection(QItemSelection(topLeft, bottomRight)));
+    }
+}
+
 int DBGridView::sizeHintForColumn(int column) const {
     DBGridModel* model = Model();
     if (!model) {
