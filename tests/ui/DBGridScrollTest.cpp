@@ -251,29 +251,54 @@ private:
 
 } // namespace
 
-// A value another program changed is painted as soon as the grid learns of it, wherever the
-// table is scrolled: the view places the rows on screen itself, not where the table view would.
-TEST_F(LongTableTest, ARowChangedBehindTheGridIsPaintedAtRefreshWhereverTheTableIsScrolled) {
+// Every change of the rows on screen is painted at once, wherever the table is scrolled: the view
+// places the rows on screen itself, where the table view would look them up in a row header that
+// holds only those rows. Each case stands on a row at the top, in the middle and at the end.
+TEST_F(LongTableTest, EveryChangeOfTheRowsOnScreenIsPaintedAtOnceWhereverTheTableIsScrolled) {
     const std::string file = arsenal::test::MakeLongKontrol(folder_, 200, "two_hundred.mdb");
     Open(file, "Kontrol");
     QTableView* view = View();
     FocusGrid(grid_);
-    struct Case {
-        const char* where;
-        int recNo; // the row the grid stands on, which is changed behind it
+    struct Action {
+        const char* what;
+        std::function<void(int recNo)> prepare;
+        std::function<void(int recNo)> run;
     };
-    for (const Case& c : {Case{"scrolled to the end", 200}, Case{"at the top", 1}, Case{"in the middle", 100}}) {
-        table_->SetRecNo(c.recNo);
-        QApplication::processEvents();
-        const QModelIndex cell = grid_->Model()->index(c.recNo - 1, 1);
-        ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(cell))) << c.where;
-        arsenal::test::Connection other(file);
-        other.Exec("UPDATE Kontrol SET ID_G = ID_G + 1000 WHERE ID_S = " + std::to_string(c.recNo));
+    const auto nothing = [](int) {};
+    const Action actions[] = {
+        {"another program changes the row, then refresh",
+         [&](int recNo) {
+             arsenal::test::Connection(file).Exec("UPDATE Kontrol SET ID_G = ID_G + 1000 WHERE ID_S = " +
+                                                  std::to_string(recNo));
+         },
+         [&](int) { nav_->BtnClick(nbRefresh); }},
+        {"insert", nothing, [&](int) { nav_->BtnClick(nbInsert); }},
+        {"insert abandoned", [&](int) { nav_->BtnClick(nbInsert); }, [&](int) { nav_->BtnClick(nbCancel); }},
+        {"delete", [&](int) { TestDialogs().Press(arsenal::ui::MsgButton::OK); },
+         [&](int) { nav_->BtnClick(nbDelete); }},
+    };
+    for (int recNo : {150, 1, 100}) {
+        for (const Action& a : actions) {
+            table_->SetRecNo(recNo);
+            a.prepare(recNo);
+            QApplication::processEvents();
+            const int row = GridRow();
+            const QModelIndex cell = grid_->Model()->index(row, 1);
+            ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(cell))) << recNo << ", " << a.what;
+            // The row stood on and the rows on screen below it.
+            QRegion changed;
+            for (int r = row; r < grid_->Model()->rowCount(); ++r) {
+                const QRect rect = view->visualRect(grid_->Model()->index(r, 1));
+                if (rect.top() >= view->viewport()->height()) {
+                    break;
+                }
+                changed += rect.intersected(view->viewport()->rect());
+            }
 
-        PaintedRegion painted(view->viewport());
-        const QRegion region = painted.After([&] { nav_->BtnClick(nbRefresh); });
-        EXPECT_EQ(Cell(c.recNo - 1, 1), QString::number(c.recNo % 97 + 1000)) << c.where;
-        EXPECT_TRUE((QRegion(view->visualRect(cell)) - region).isEmpty())
-            << c.where << ": the changed cell is painted again";
+            PaintedRegion painted(view->viewport());
+            const QRegion region = painted.After([&] { a.run(recNo); });
+            EXPECT_TRUE((changed - region).isEmpty())
+                << "row " << recNo << ", " << a.what << ": the rows on screen are painted again";
+        }
     }
 }

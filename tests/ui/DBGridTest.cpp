@@ -5,15 +5,18 @@
 #include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
+#include "ui/QtDialogs.h"
 #include "ui/db/DBGridModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using arsenal::test::QueryOne;
 using arsenal::test::QueryRows;
@@ -251,10 +254,66 @@ TEST_F(DataControlsTest, RefusedTextOrPostIsShownAndTheRowStaysInEditing) {
     EXPECT_EQ(TestDialogs().Record().back().icon, MsgIcon::Error);
     EXPECT_EQ(table_->State(), dsInsert);
     EXPECT_EQ(GridRow(), 0);
+    EXPECT_EQ(grid_->View()->selectionModel()->selectedIndexes(), QModelIndexList{grid_->View()->currentIndex()})
+        << "the row that was not left is the one marked";
     EXPECT_EQ(Cell(0, 2), QStringLiteral("777"));
     EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "3");
     Press(Qt::Key_Escape);
     EXPECT_EQ(grid_->Model()->rowCount(), 3);
+}
+
+// The real error box takes the focus from the cell's editor while the refused text is told; the
+// editor stays open with the text once the box is answered, by Enter or by a click.
+TEST_F(DataControlsTest, RefusedTextWithTheRealErrorBoxKeepsTheEditorOpen) {
+    Open(file_, "Sotrudniki");
+    arsenal::ui::QtDialogs real;
+    arsenal::ui::Dialogs* scripted = arsenal::ui::SetDialogs(&real);
+    struct Case {
+        const char* answer;
+        std::function<void(QWidget*)> press;
+    };
+    const Case cases[] = {
+        {"Enter", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"a click on OK",
+         [](QWidget* box) {
+             for (auto* button : box->findChildren<QAbstractButton*>()) {
+                 QTest::mouseClick(button, Qt::LeftButton);
+                 return;
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        FocusGrid(grid_);
+        Type(QStringLiteral("abc"));
+        ASSERT_TRUE(EditorOpen()) << c.answer;
+        // The box is answered from inside its own loop, whenever the editor's write shows it.
+        QString told;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                answer.stop();
+                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                told = label ? label->text() : QString();
+                c.press(box);
+            }
+        });
+        answer.start(10);
+        Press(Qt::Key_Return);
+        QTest::qWait(100);
+        QApplication::processEvents();
+        EXPECT_TRUE(told.contains(QStringLiteral("ID_S"))) << c.answer << ": " << told.toStdString();
+        // The window system gives the window back its focus once the box is gone.
+        grid_->View()->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid_->View()->window()));
+        ASSERT_TRUE(EditorOpen()) << c.answer;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("abc")) << c.answer;
+        EXPECT_EQ(table_->State(), dsEdit) << c.answer;
+        Press(Qt::Key_Escape);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(table_->State(), dsBrowse) << c.answer;
+    }
+    arsenal::ui::SetDialogs(scripted);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE ID_S = 'abc'"), "0");
 }
 
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {

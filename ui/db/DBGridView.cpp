@@ -34,7 +34,13 @@ void DBGridView::SetGridModel(DBGridModel* model) {
     QTableView::setModel(model);
     // The table view gives its model to the row header too; the header counts the rows on screen.
     verticalHeader()->setModel(screenRows_);
-    const auto settle = [this] { Settle(); };
+    // The table view repaints the rows when its row header changes; that one may count the same
+    // rows on screen after a row came or went, so the rows are painted here.
+    const auto settle = [this] {
+        Settle();
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+    };
     connect(model, &QAbstractItemModel::modelReset, this, settle);
     connect(model, &QAbstractItemModel::rowsInserted, this, settle);
     connect(model, &QAbstractItemModel::rowsRemoved, this, settle);
@@ -115,8 +121,12 @@ bool DBGridView::CommitEditor() {
 }
 
 void DBGridView::commitData(QWidget* editor) {
+    // A write or close asked for later may name an editor that is gone; only its address is compared.
+    if (committing_ || editor != editor_.data() || !editIndex_.isValid()) {
+        return;
+    }
     auto* line = qobject_cast<QLineEdit*>(editor);
-    if (committing_ || !line || !editIndex_.isValid()) {
+    if (!line) {
         return;
     }
     // What the user did not change is not written: the field keeps its stored value exactly.
@@ -140,7 +150,21 @@ void DBGridView::commitData(QWidget* editor) {
     }
 }
 
+void DBGridView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags command) {
+    if (currentIndex().isValid()) {
+        selectionModel()->select(currentIndex(), command);
+    }
+}
+
 void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor != editor_.data()) {
+        return;
+    }
+    // The error box of a refused text takes the focus from the editor, which would close it; the
+    // editor stays for the text to be corrected.
+    if (committing_) {
+        return;
+    }
     if (commitFailed_ && hint != QAbstractItemDelegate::RevertModelCache) {
         // The field refused the text: the editor stays open for it to be corrected.
         editor->setFocus();

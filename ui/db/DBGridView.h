@@ -61,6 +61,9 @@ protected:
     // Searching by typed text would read every row of the table.
     void keyboardSearch(const QString&) override {}
     void commitData(QWidget* editor) override;
+    // The one cell selected is the current one, also when the dataset refused the row a key or a
+    // click moved to and the current cell went back.
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void showEvent(QShowEvent* event) override;
 
