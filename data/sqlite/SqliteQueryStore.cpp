@@ -35,6 +35,11 @@ SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection,
         fields_.push_back(def);
     }
     count_ = Prepare("SELECT count(*) FROM (" + sql_ + "\n)");
+    AddPendingRead(Path(), this);
+}
+
+SqliteQueryStore::~SqliteQueryStore() {
+    RemovePendingRead(Path(), this);
 }
 
 void SqliteQueryStore::PrepareFailed(const std::string& sql, int rc) const {
@@ -140,6 +145,8 @@ void SqliteQueryStore::Select(const std::optional<RowFilter>& filter, const std:
     if (!same) {
         stream_ = Prepare(EffectiveSql());
         count_ = Prepare("SELECT count(*) FROM (" + EffectiveSql() + "\n)");
+        read_ = 0;
+        paused_ = false;
     }
 }
 
@@ -153,13 +160,33 @@ std::int64_t SqliteQueryStore::Count() {
 
 void SqliteQueryStore::Restart() {
     stream_->Reset();
+    read_ = 0;
+    paused_ = false;
+}
+
+void SqliteQueryStore::Pause() {
+    if (read_ > 0 && !paused_) {
+        stream_->Reset();
+        paused_ = true;
+    }
 }
 
 bool SqliteQueryStore::Next(Row& row) {
+    if (paused_) {
+        // Read again from the start to where it stopped; the rows on the way are known already.
+        paused_ = false;
+        for (std::int64_t i = 0; i < read_; ++i) {
+            if (!stream_->Step()) {
+                Restart();
+                return false;
+            }
+        }
+    }
     if (!stream_->Step()) {
-        stream_->Reset();
+        Restart();
         return false;
     }
+    ++read_;
     row.assign(fields_.size(), Value());
     for (size_t f = 0; f < fields_.size(); ++f) {
         row[f] = stream_->Column(static_cast<int>(f));

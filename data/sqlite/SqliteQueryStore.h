@@ -4,6 +4,7 @@
 // written into the SQL. The statements are prepared once per selection and run again by reset.
 
 #include "data/Store.h"
+#include "data/sqlite/PendingReads.h"
 #include "data/sqlite/SqliteConnection.h"
 
 #include <memory>
@@ -13,17 +14,21 @@
 
 namespace arsenal::data::sqlite {
 
-class SqliteQueryStore : public QueryStore {
+class SqliteQueryStore : public QueryStore, public PendingRead {
 public:
     // Throws EDatabaseError naming what is wrong with the text: empty, several statements, not a
     // query, a table or field the file lacks, a parameter without a value.
     SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql, QueryParameters params);
+    ~SqliteQueryStore() override;
+    SqliteQueryStore(const SqliteQueryStore&) = delete;
+    SqliteQueryStore& operator=(const SqliteQueryStore&) = delete;
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
     void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
     std::int64_t Count() override;
     void Restart() override;
     bool Next(Row& row) override;
+    void Pause() override;
 
 private:
     sqlite3* Handle() const { return connection_->Handle(); }
@@ -41,6 +46,10 @@ private:
     std::vector<int> order_;
     std::unique_ptr<Statement> count_;
     std::unique_ptr<Statement> stream_;
+    // Rows of the stream read since it started; paused: the statement was reset meanwhile, and
+    // reading goes on past that many rows.
+    std::int64_t read_ = 0;
+    bool paused_ = false;
 };
 
 } // namespace arsenal::data::sqlite

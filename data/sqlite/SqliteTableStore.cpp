@@ -1,6 +1,7 @@
 #include "data/sqlite/SqliteTableStore.h"
 
 #include "data/RowConflict.h"
+#include "data/sqlite/PendingReads.h"
 #include "data/sqlite/Transaction.h"
 #include "data/sqlite/WriteRefusal.h"
 
@@ -265,6 +266,8 @@ std::string SqliteTableStore::AsRead(int first) const {
 
 std::vector<RowKey> SqliteTableStore::Write(const std::string& sql, const std::function<void(Statement&)>& bind,
                                             const std::function<void(const std::vector<RowKey>&)>& check) {
+    // A query of this program read part way would keep the write out of the file.
+    PausePendingReads(Path());
     Transaction tx(Handle(), Path());
     std::vector<RowKey> touched;
     {

@@ -203,3 +203,24 @@ TEST_F(QueryTest, AResultOnScreenLeavesTheFileFreeForPosts) {
     q.First(); // the result reads again afterwards
     EXPECT_EQ(q.Fields(0)->AsString(), "1");
 }
+
+TEST_F(QueryTest, AResultReadPartWayLetsThePostThroughAndReadsOnFromTheSameRow) {
+    // A results window shows the first screen of a long result; the rest is read as the clerk
+    // scrolls. The statement stopped part way must not keep the clerk's own post out of the file.
+    ExecSql(file, "CREATE TABLE Big (n INTEGER); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                  "WHERE i < 3000) INSERT INTO Big SELECT i FROM c");
+    q.SetCommandText("SELECT n FROM Big ORDER BY n");
+    q.Open();
+    ASSERT_EQ(q.ViewText(20, 0), "21");
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(file));
+    t.SetTableName("Guns");
+    t.Open();
+    t.Edit();
+    t.FieldByName("Model_guns")->SetAsString("ТОЗ-34");
+    t.Post();
+    EXPECT_EQ(QueryOne(file, "SELECT Model_guns FROM Guns WHERE ID_G = 1"), "ТОЗ-34");
+    for (int row : {100, 101, 2999}) {
+        EXPECT_EQ(q.ViewText(row, 0), std::to_string(row + 1)) << "read on after the post";
+    }
+}
