@@ -25,6 +25,7 @@ using arsenal::test::Click;
 using arsenal::test::Dialogs;
 using arsenal::test::FocusGrid;
 using arsenal::test::Press;
+using arsenal::test::ReplaceInBox;
 using arsenal::test::Type;
 using arsenal::test::TypeInBox;
 using arsenal::ui::MsgButton;
@@ -200,12 +201,20 @@ public:
              [](auto& t) { EXPECT_EQ(t.Stored("SELECT count(*) FROM Kontrol WHERE ID_S = 7"), "1"); }},
             {"the grid's Ctrl+Delete", false, true, [](auto&) { KeyInGrid(Qt::Key_Delete, Qt::ControlModifier); },
              [](auto&) {}, [](auto& t) { EXPECT_EQ(t.Stored("SELECT group_concat(ID_S) FROM Kontrol"), "1,2,4,5,6"); }},
+            // The key goes where the cursor stood when the offer was made: after the click, at the end.
             {"typing in the editor's box", true, false, [](auto&) { TypeInBox(Form2->DBEdit1, QStringLiteral("9")); },
              [](auto&) {
-                 EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("93"));
+                 EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("39"));
                  Click(Form2->Button1);
              },
-             [](auto& t) { EXPECT_EQ(t.Stored("SELECT group_concat(ID_S) FROM Kontrol"), "1,2,93,4,5,6"); }},
+             [](auto& t) { EXPECT_EQ(t.Stored("SELECT group_concat(ID_S) FROM Kontrol"), "1,2,39,4,5,6"); }},
+            {"typing over the editor's selected text", true, false,
+             [](auto&) { ReplaceInBox(Form2->DBEdit1, QStringLiteral("9")); },
+             [](auto&) {
+                 EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("9"));
+                 Click(Form2->Button1);
+             },
+             [](auto& t) { EXPECT_EQ(t.Stored("SELECT group_concat(ID_S) FROM Kontrol"), "1,2,9,4,5,6"); }},
             {"the editor's Добавить", true, false, [](auto&) { Click(Form2->Button3); },
              [](auto&) {
                  EXPECT_EQ(Form1->ADOTable1->State(), dsInsert);

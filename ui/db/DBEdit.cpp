@@ -203,10 +203,22 @@ bool TDBEdit::BeginEdit() {
         if (!field_ || readOnly_ || field_->Def().readOnly || !ds || !arsenal::ui::MayChange(*ds)) {
             return false;
         }
+        // Where the key goes: the place made for the change shows the box again from its start.
+        const QString before = edit_->text();
+        const int cursor = edit_->cursorPosition();
+        const int selectionStart = edit_->selectionStart();
+        const int selectionLength = static_cast<int>(edit_->selectedText().size());
         bool ready = false;
         arsenal::ui::RunGuarded([&] { ready = arsenal::ui::ReadyToChange(*ds); });
         if (!ready || !CanEdit()) {
             return false;
+        }
+        if (Widget() && edit_->text() == before) {
+            if (selectionStart >= 0) {
+                edit_->setSelection(selectionStart, selectionLength);
+            } else {
+                edit_->setCursorPosition(cursor);
+            }
         }
     }
     if (tooLong_) {
