@@ -55,6 +55,18 @@ char* PQcmdTuples(PGresult* res) {
     ARSENAL_FORWARD(PQcmdTuples, res);
 }
 
+PGconn* PQconnectStartParams(const char* const* keywords, const char* const* values, int expand_dbname) {
+    ARSENAL_FORWARD(PQconnectStartParams, keywords, values, expand_dbname);
+}
+
+PostgresPollingStatusType PQconnectPoll(PGconn* conn) {
+    ARSENAL_FORWARD(PQconnectPoll, conn);
+}
+
+PGVerbosity PQsetErrorVerbosity(PGconn* conn, PGVerbosity verbosity) {
+    ARSENAL_FORWARD(PQsetErrorVerbosity, conn, verbosity);
+}
+
 PQconninfoOption* PQconndefaults() {
     static const auto entry = Entry<decltype(&::PQconndefaults)>("PQconndefaults");
     return entry();

@@ -4,7 +4,9 @@
 #include "data/pg/LinkState.h"
 #include "data/pg/ServerErrors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 
 namespace arsenal::data::pg {
@@ -94,6 +96,69 @@ private:
 PGPing Ping(Params& p) {
     const char* const* keys = p.Keys();
     return PQpingParams(keys, p.Values(), 0);
+}
+
+// The SQLSTATE of the server's refusal of a connection once it has taken the password, asked on
+// a connection of its own whose messages carry only the code; empty when it cannot be told within
+// the connect timeout.
+std::string RefusalCode(Params& params) {
+    const char* const* keys = params.Keys();
+    PGconn* conn = PQconnectStartParams(keys, params.Values(), 0);
+    if (!conn) {
+        return {};
+    }
+    PQsetErrorVerbosity(conn, PQERRORS_SQLSTATE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state == PGRES_POLLING_READING || state == PGRES_POLLING_WRITING) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (left <= 0 || fd.fd < 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        state = PQconnectPoll(conn);
+    }
+    std::string code;
+    if (state == PGRES_POLLING_FAILED) {
+        // The server's part reads "FATAL:  3D000"; libpq's own words around it are left alone.
+        const std::string message = PQerrorMessage(conn);
+        const size_t at = message.rfind(":  ");
+        if (at != std::string::npos && message.size() >= at + 8) {
+            code = message.substr(at + 3, 5);
+            const bool sqlstate = std::all_of(code.begin(), code.end(),
+                                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+            code = sqlstate ? code : std::string();
+        }
+    }
+    PQfinish(conn);
+    return code;
+}
+
+// What the server refused after it took the password, by the refusal's SQLSTATE.
+EDatabaseError RefusedPastPassword(const ServerLink& link, const std::string& user, const std::string& code) {
+    const std::string server = Quoted(link.ServerName());
+    const std::string database = Quoted(link.DatabaseName());
+    if (code == "3D000") {
+        return EDatabaseError("На сервере " + server + " нет базы данных " + database + ": проверьте её имя в ссылке " +
+                                  Quoted(link.path) + ".",
+                              Kind::Connection);
+    }
+    if (code == "42501") {
+        return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) +
+                                  ": у него нет права подключаться к базе данных " + database + ".",
+                              Kind::Connection);
+    }
+    if (code == "53300") {
+        return EDatabaseError("Сервер " + server +
+                                  " не принимает новых подключений: их уже столько, сколько он допускает. "
+                                  "Попробуйте ещё раз позже.",
+                              Kind::Connection);
+    }
+    return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
+                              database +
+                              ": у пользователя нет права входа или подключение запрещено настройками сервера.",
+                          Kind::Connection);
 }
 
 // Why a connection that libpq could not make failed, told without libpq's own (English or
@@ -226,11 +291,18 @@ void PgConnection::Connect() {
         const std::string user = conn && PQuser(conn) ? PQuser(conn) : "";
         // The server asked for a password: none was given (needs), or the one given was refused.
         const bool needs = conn && PQconnectionNeedsPassword(conn);
-        const bool refused = conn && !needs && PQconnectionUsedPassword(conn);
+        const bool used = conn && !needs && PQconnectionUsedPassword(conn);
         PQfinish(conn);
-        if (!needs && !refused) {
+        if (!needs && !used) {
             throw ConnectFailure(link, params, user);
         }
+        // A password was taken and the connection still failed: only a refused password is asked
+        // for again (28P01); a missing database or right is told as such.
+        const std::string code = used ? RefusalCode(params) : std::string();
+        if (used && !code.empty() && code != "28P01") {
+            throw RefusedPastPassword(link, user, code);
+        }
+        const bool refused = used;
         if (asked == 3) {
             link_->ForgetPassword();
             throw EDatabaseError("Сервер " + server + " не принял пароль пользователя " + Quoted(user) +

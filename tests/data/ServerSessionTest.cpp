@@ -184,6 +184,32 @@ TEST_F(ServerSession, AMissingDatabaseIsRefusedByTheServer) {
     EXPECT_TRUE(Contains(message, "не пустил пользователя \"clerk\" к базе данных \"нет_такой\"")) << message;
 }
 
+// Past the password the server may still refuse: the right password is then not called wrong,
+// nor asked for again, and the message says what the server refused.
+TEST_F(ServerSession, ARefusalAfterTheRightPasswordNamesItsCause) {
+    const std::string closed = Server().CreateDatabase("closed");
+    arsenal::test::PgClient(Server().AdminConnInfo(closed))
+        .Exec("REVOKE CONNECT ON DATABASE " + closed + " FROM PUBLIC");
+    struct Case {
+        std::string database;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"нет_такой", "нет базы данных \"нет_такой\""},
+        {closed, "нет права подключаться к базе данных \"" + closed + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        const std::string message =
+            OpenFails(Link(Server().SocketUri(c.database, "keeper")), Kind::Connection,
+                      Answers({arsenal::test::kKeeperPassword, arsenal::test::kKeeperPassword}));
+        EXPECT_EQ(asked_.size(), 1u) << "asked once, never told it did not fit";
+        EXPECT_TRUE(Contains(message, c.says)) << message;
+        EXPECT_FALSE(Contains(message, "пароль")) << message;
+        LinkState::CloseAll();
+    }
+}
+
 class ServerFaults : public ServerSession {};
 
 TEST_F(ServerFaults, AStoppedServerIsAMessageAndTheNextStatementConnectsAgain) {
