@@ -127,7 +127,7 @@ std::string RowDeletedMeanwhile(const std::string& table, const std::string& whe
 std::string RowChangedMeanwhile(const std::string& table, bool update) {
     return RowNotWritten(table, update) +
            "после того как она была прочитана, её изменила другая программа или другой пользователь. "
-           "Обновите данные, чтобы увидеть её нынешние значения.";
+           "Отмените изменения и обновите данные, чтобы увидеть её нынешние значения.";
 }
 
 std::string FieldNotFound(const std::string& field) {
