@@ -316,6 +316,23 @@ TEST_F(DataControlsTest, RefusedTextWithTheRealErrorBoxKeepsTheEditorOpen) {
     EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE ID_S = 'abc'"), "0");
 }
 
+// Another program deleted a row meanwhile, so the post brings a new count of rows: the clerk's
+// cell stays in its column, where the next key goes.
+TEST_F(DataControlsTest, APostAfterAnotherProgramsDeleteKeepsTheCurrentColumn) {
+    Open(file_, "Sotrudniki");
+    FocusGrid(grid_);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(grid_->View()->currentIndex().column(), 2);
+    arsenal::test::Connection(file_).Exec("DELETE FROM Sotrudniki WHERE ID_S = 3");
+    Type(QStringLiteral("111-11-11"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(QueryOne(file_, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111-11-11");
+    EXPECT_EQ(table_->RecNo(), 2);
+    EXPECT_EQ(grid_->View()->currentIndex().column(), 2);
+}
+
 TEST_F(DataControlsTest, AccessFileIsBrowsedAndNothingIsEdited) {
     ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
     const std::string access = arsenal::test::CopyFixture(folder_, "DateTestDatabase.mdb");

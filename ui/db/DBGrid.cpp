@@ -162,8 +162,9 @@ void TDBGrid::DataSetRowsChanged() {
     if (!Following()) {
         return;
     }
+    const int column = view_->currentIndex().column();
     model_->RowsChanged();
-    SyncCurrent();
+    SyncCurrent(column);
 }
 
 void TDBGrid::DataSetMoved() {
@@ -201,14 +202,15 @@ void TDBGrid::WriteEditor() {
     view_->DiscardEditor();
 }
 
-void TDBGrid::SyncCurrent() {
+void TDBGrid::SyncCurrent(int keep) {
     if (!View() || stale_) {
         return;
     }
     const int row = model_->CurrentRow();
     if (row >= 0 && model_->columnCount() > 0) {
         const QModelIndex current = view_->currentIndex();
-        const int column = current.isValid() && current.column() < model_->columnCount() ? current.column() : 0;
+        const int wanted = current.isValid() ? current.column() : keep;
+        const int column = wanted >= 0 && wanted < model_->columnCount() ? wanted : 0;
         const QModelIndex target = model_->index(row, column);
         if (target != current) {
             view_->SetCurrentQuietly(target);

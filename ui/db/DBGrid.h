@@ -53,8 +53,9 @@ private:
     void EditingChanged();
     // Writes the open cell editor's text into the field; throws when the field refuses it.
     void WriteEditor();
-    // Makes the view's current cell that of the dataset's current row.
-    void SyncCurrent();
+    // Puts the view's current cell on the dataset's current row, in the column it was in, or in
+    // `column` when the view has none (after its rows were laid out again).
+    void SyncCurrent(int column = 0);
     // Puts the current row into editing through the data source; whether it is editing now.
     bool StartEdit();
     void SizeColumns();
