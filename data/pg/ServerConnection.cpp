@@ -1,5 +1,6 @@
 #include "data/pg/ServerConnection.h"
 
+#include "core/Names.h"
 #include "data/KeysetCursor.h"
 #include "data/Messages.h"
 #include "data/QueryCursor.h"
@@ -70,8 +71,35 @@ std::unique_ptr<RecordSource> ServerConnection::OpenTable(const std::string& nam
         std::make_unique<ServerTableStore>(shared_from_this(), table, std::move(shape)));
 }
 
+std::string ServerConnection::InKeyOrder(const std::string& sql) {
+    const std::string text = WithoutTrailingSemicolons(sql);
+    const std::vector<SqlToken> t = SqlTokens(text);
+    const auto word = [](const SqlToken& token, const char* w) {
+        return token.kind == SqlToken::Word && arsenal::SameName(token.text, w);
+    };
+    if (t.size() != 4 || !word(t[0], "SELECT") || t[1].kind != SqlToken::Symbol || t[1].text != "*" ||
+        !word(t[2], "FROM") || (t[3].kind != SqlToken::Word && t[3].kind != SqlToken::QuotedName)) {
+        return sql;
+    }
+    std::vector<std::string> key;
+    try {
+        key = catalog_.Shape(catalog_.Resolve(t[3].text)).key;
+    } catch (const EDatabaseError&) {
+        return sql; // the query itself says what is missing
+    }
+    if (key.empty()) {
+        return sql;
+    }
+    std::string ordered = text + " ORDER BY ";
+    for (size_t i = 0; i < key.size(); ++i) {
+        ordered += (i ? ", " : "") + QuoteName(key[i]);
+    }
+    return ordered;
+}
+
 std::unique_ptr<RecordSource> ServerConnection::OpenQuery(const std::string& sql, const QueryParameters& params) {
-    return std::make_unique<QueryCursor>(std::make_unique<ServerQueryStore>(shared_from_this(), sql, params));
+    return std::make_unique<QueryCursor>(
+        std::make_unique<ServerQueryStore>(shared_from_this(), InKeyOrder(sql), params));
 }
 
 } // namespace arsenal::data::pg

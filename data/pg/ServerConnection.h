@@ -35,6 +35,9 @@ public:
 
 private:
     ServerConnection(std::string path, std::shared_ptr<PgConnection> pq);
+    // A whole table read as "SELECT * FROM name" (the report's query) in the order of its key, as
+    // the grid shows it: the server keeps no order of its own, and an updated row would come last.
+    std::string InKeyOrder(const std::string& sql);
 
     std::string path_;
     std::shared_ptr<PgConnection> pq_;

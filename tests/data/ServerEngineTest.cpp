@@ -300,6 +300,21 @@ TEST_F(ServerEngine, TheReportsQueryGivesEveryFieldAndTheExactCount) {
     EXPECT_EQ(Stored(idle), "0");
 }
 
+// The server keeps no order of its own: an updated row moves to the end of what it reads. The
+// report's query of a whole table gives the rows in the order of the key, as the grid shows them.
+TEST_F(ServerEngine, TheReportsQueryGivesTheRowsInTheOrderOfTheKey) {
+    Other().Exec("UPDATE \"Guns\" SET \"Model_guns\" = \"Model_guns\" WHERE \"ID_G\" = 1");
+    for (const char* sql : {"SELECT * FROM Guns", "select * from \"Guns\";"}) {
+        auto q = Query(link_, sql);
+        q->SetActive(true);
+        std::vector<std::string> ids;
+        for (q->First(); !q->Eof(); q->MoveBy(1)) {
+            ids.push_back(q->FieldByName("ID_G")->AsString());
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << sql;
+    }
+}
+
 TEST_F(ServerEngine, AQueryThatWouldChangeDataIsRefused) {
     auto q = Query(link_, "SELECT * FROM Guns; DELETE FROM Guns");
     const EDatabaseError e = ErrorOf([&] { q->SetActive(true); });
