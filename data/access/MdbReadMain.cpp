@@ -1,5 +1,7 @@
-// arsenal-mdbread [--progress] ACCESS_FILE SQLITE_FILE: copies an Access file into a new SQLite
-// file (data/import/RegisterCopy.h). Run by the data layer in a process of its own, so that a
+// arsenal-mdbread [--progress] [--into NAME] ACCESS_FILE SQLITE_FILE: copies an Access file into
+// a new SQLite file (data/import/RegisterCopy.h); with --into, into SQLITE_FILE, an empty file
+// the caller made and names NAME once the copy is whole (a copy stopped part way is then the
+// caller's to remove, whatever ended this process). Run by the data layer in a process of its own, so that a
 // damaged file that makes libmdb crash, loop or eat memory ends this process and not the program;
 // its processor time, memory and output are bounded by the Access file's size
 // (data/access/ReaderLimits.h). It reports one line at a time on file descriptor 3 when that is
@@ -100,10 +102,22 @@ void EndWithParent() {
 
 int main(int argc, char** argv) {
     EndWithParent();
-    bool progress = argc == 4 && std::strcmp(argv[1], "--progress") == 0;
-    int first = progress ? 2 : 1;
+    // Stopped by its caller, not by the terminal's keys: the caller cleans up after it.
+    std::signal(SIGINT, SIG_IGN);
+    int first = 1;
+    bool progress = false;
+    const char* into = nullptr;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--progress") == 0) {
+            progress = true;
+        } else if (std::strcmp(argv[first], "--into") == 0 && first + 1 < argc) {
+            into = argv[++first];
+        } else {
+            break;
+        }
+    }
     if (argc - first != 2) {
-        Report("error", "Использование: arsenal-mdbread [--progress] ФАЙЛ_ACCESS НОВЫЙ_ФАЙЛ_SQLITE");
+        Report("error", "Использование: arsenal-mdbread [--progress] [--into ИМЯ] ФАЙЛ_ACCESS НОВЫЙ_ФАЙЛ_SQLITE");
         return 2;
     }
     const std::string source = argv[first];
@@ -111,7 +125,8 @@ int main(int argc, char** argv) {
     LimitSelf(source.c_str());
     try {
         arsenal::data::AccessSource access(source);
-        std::unique_ptr<arsenal::data::SqliteTarget> copy = arsenal::data::SqliteTarget::NewFile(target);
+        std::unique_ptr<arsenal::data::SqliteTarget> copy =
+            into ? arsenal::data::SqliteTarget::IntoFile(target, into) : arsenal::data::SqliteTarget::NewFile(target);
         arsenal::data::CopyProgress report;
         if (progress) {
             report = [](const std::string& table, std::int64_t done, std::int64_t total) {

@@ -151,9 +151,17 @@ Outcome RunReader(const std::string& reader, std::vector<std::string> args, cons
             break; // the reader closed its end: it has ended
         }
         pending.append(buf, static_cast<size_t>(n));
-        for (size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            TakeLine(pending.substr(0, nl), outcome, progress);
-            pending.erase(0, nl + 1);
+        try {
+            for (size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
+                TakeLine(pending.substr(0, nl), outcome, progress);
+                pending.erase(0, nl + 1);
+            }
+        } catch (...) {
+            // Stopped through the progress report: the reader ends before the copy is thrown away.
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            throw;
         }
         if (pending.size() > 65536) {
             pending.clear(); // not a report of ours
@@ -228,12 +236,15 @@ CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& t
         std::unique_ptr<SqliteTarget> copy = SqliteTarget::NewFile(target);
         return CopyRegister(source, *copy, path, progress);
     }
-    std::vector<std::string> args = {path, target};
+    // The part is made and named here: whatever ends the reader, an unfinished copy goes with it.
+    PartFile part(target);
+    std::vector<std::string> args = {"--into", target, path, part.PartPath()};
     if (progress) {
         args.insert(args.begin(), "--progress");
     }
     Outcome outcome = RunReader(reader, args, path, progress);
     CheckOutcome(outcome, reader, path);
+    part.Publish();
     return outcome.summary;
 }
 

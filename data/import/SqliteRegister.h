@@ -50,6 +50,9 @@ private:
 class SqliteTarget : public RegisterTarget {
 public:
     static std::unique_ptr<SqliteTarget> NewFile(const std::string& path);
+    // Writes into `file`, an empty file its caller made and will name once the copy is whole;
+    // messages name the file `shownName`.
+    static std::unique_ptr<SqliteTarget> IntoFile(const std::string& file, const std::string& shownName);
     SqliteTarget(sqlite3* db, std::string name);
     ~SqliteTarget() override;
 
@@ -61,12 +64,15 @@ public:
     void Commit() override;
 
 private:
-    SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db);
+    SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db, std::string file, std::string name);
+    static SqliteHandle OpenFile(const std::string& file, const std::string& shownName);
     void Exec(const std::string& sql);
     [[noreturn]] void Fail(int rc);
     void CheckReferences();
 
     std::unique_ptr<PartFile> part_;
+    // The file written, read back through a connection of its own; empty: a database of the caller's.
+    std::string file_;
     SqliteHandle owned_;
     sqlite3* db_;
     std::string name_;

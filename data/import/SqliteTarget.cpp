@@ -44,19 +44,29 @@ std::string CreateTableSql(const CopyTable& table) {
 
 } // namespace
 
-std::unique_ptr<SqliteTarget> SqliteTarget::NewFile(const std::string& path) {
-    auto part = std::make_unique<PartFile>(path);
+SqliteHandle SqliteTarget::OpenFile(const std::string& file, const std::string& shownName) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(part->PartPath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
-        throw EDatabaseError(EngineMessage(raw, rc, path));
+        throw EDatabaseError(EngineMessage(raw, rc, shownName));
     }
-    return std::unique_ptr<SqliteTarget>(new SqliteTarget(std::move(part), std::move(db)));
+    return db;
 }
 
-SqliteTarget::SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db)
-    : part_(std::move(part)), owned_(std::move(db)), db_(owned_.get()), name_(part_->Path()) {
+std::unique_ptr<SqliteTarget> SqliteTarget::NewFile(const std::string& path) {
+    auto part = std::make_unique<PartFile>(path);
+    SqliteHandle db = OpenFile(part->PartPath(), path);
+    const std::string file = part->PartPath();
+    return std::unique_ptr<SqliteTarget>(new SqliteTarget(std::move(part), std::move(db), file, path));
+}
+
+std::unique_ptr<SqliteTarget> SqliteTarget::IntoFile(const std::string& file, const std::string& shownName) {
+    return std::unique_ptr<SqliteTarget>(new SqliteTarget(nullptr, OpenFile(file, shownName), file, shownName));
+}
+
+SqliteTarget::SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db, std::string file, std::string name)
+    : part_(std::move(part)), file_(std::move(file)), owned_(std::move(db)), db_(owned_.get()), name_(std::move(name)) {
     // The part is thrown away on any failure and renamed only once it is whole: no journal needed.
     Exec("PRAGMA journal_mode = OFF");
     Exec("PRAGMA synchronous = OFF");
@@ -154,7 +164,7 @@ void SqliteTarget::Finish() {
     Exec("COMMIT");
     inTransaction_ = false;
     CheckReferences();
-    if (part_) {
+    if (!file_.empty()) {
         owned_.reset();
         db_ = nullptr;
     }
@@ -169,8 +179,8 @@ void SqliteTarget::CheckReferences() {
 }
 
 std::unique_ptr<RegisterSource> SqliteTarget::ReadBack() {
-    if (part_) {
-        return SqliteSource::Open(part_->PartPath());
+    if (!file_.empty()) {
+        return SqliteSource::Open(file_);
     }
     return std::make_unique<SqliteSource>(db_, name_);
 }

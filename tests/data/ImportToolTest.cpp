@@ -102,3 +102,36 @@ TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {
     }
     EXPECT_EQ(Sha256(source), before);
 }
+
+// An Access file is copied by the reader helper; interrupted at any moment of it, the copy is
+// either whole under its name (it had ended) or nowhere, its part removed with the helper.
+TEST(ImportTool, AnAccessCopyInterruptedLeavesTheWholeCopyOrNothing) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
+    TempDir dir;
+    const std::string source = CopyFixture(dir, "nwind.mdb");
+    for (int delayMs : {0, 3, 6, 10, 15}) {
+        SCOPED_TRACE(delayMs);
+        const std::string target = dir.Path("copy.mdb");
+        pid_t pid = StartImport({source, target});
+        ASSERT_GT(pid, 0);
+        bool started = false;
+        for (int i = 0; i < 2000 && !started; ++i) {
+            for (const auto& entry : fs::directory_iterator(dir.Dir())) {
+                started = started || entry.path().filename().string().find(".part-") != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const bool copied = WEXITSTATUS(status) == 0;
+        EXPECT_EQ(fs::exists(target), copied);
+        for (const auto& entry : fs::directory_iterator(dir.Dir())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "nwind.mdb" || (copied && name == "copy.mdb")) << name;
+        }
+        fs::remove(target);
+    }
+}
