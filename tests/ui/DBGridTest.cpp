@@ -137,6 +137,28 @@ TEST_F(DataControlsTest, TypingEditsTheCellAndMovingToAnotherRowPostsIt) {
     EXPECT_EQ(Names(file_), "Попов;Петрова-Лосева;Сидоров;");
 }
 
+// Tab goes from cell to cell inside the grid; Ctrl+Tab and Ctrl+Shift+Tab leave it for the
+// window's next and previous controls, so the keyboard reaches the rest of the window.
+TEST_F(DataControlsTest, CtrlTabLeavesTheGridWhereTabMovesBetweenCells) {
+    Open(file_, "Sotrudniki");
+    QTableView* view = grid_->View();
+    const auto inGrid = [view] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == view || view->isAncestorOf(focus));
+    };
+    FocusGrid(grid_);
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        FocusGrid(grid_);
+        Press(mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+        EXPECT_FALSE(inGrid()) << mods.toInt();
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
+    }
+}
+
 TEST_F(DataControlsTest, EscapeCancelsTheCellThenTheRow) {
     Open(file_, "Sotrudniki");
     FocusGrid(grid_);

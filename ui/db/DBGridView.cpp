@@ -218,6 +218,17 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
         // The grid keeps Enter: an open editor has written its cell already.
         event->accept();
         return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Tab goes from cell to cell; Ctrl+Tab leaves the grid for the window's next control.
+        if (mods & Qt::ControlModifier) {
+            if (CommitEditor()) {
+                QAbstractScrollArea::focusNextPrevChild(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            }
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Escape:
         if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
             RunGuarded([&] { ds->Cancel(); });
