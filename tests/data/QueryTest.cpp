@@ -19,6 +19,17 @@ protected:
         q.SetName("ADODataSet1");
         q.SetConnectionString(BuildConnectionString(file));
     }
+    // The clerk's post of the first weapon's model through the table, on a connection of its own.
+    void PostThroughTheTable(const std::string& model) {
+        TADOTable t;
+        t.SetConnectionString(BuildConnectionString(file));
+        t.SetTableName("Guns");
+        t.Open();
+        t.Edit();
+        t.FieldByName("Model_guns")->SetAsString(model);
+        t.Post();
+        EXPECT_EQ(QueryOne(file, "SELECT Model_guns FROM Guns WHERE ID_G = 1"), model);
+    }
     std::string Error() {
         try {
             q.Open();
@@ -192,14 +203,7 @@ TEST_F(QueryTest, AResultOnScreenLeavesTheFileFreeForPosts) {
     for (q.First(); !q.Eof(); q.Next()) {
         q.Fields(1)->AsString();
     }
-    TADOTable t;
-    t.SetConnectionString(BuildConnectionString(file));
-    t.SetTableName("Guns");
-    t.Open();
-    t.Edit();
-    t.FieldByName("Model_guns")->SetAsString("ТОЗ-34");
-    t.Post();
-    EXPECT_EQ(QueryOne(file, "SELECT Model_guns FROM Guns WHERE ID_G = 1"), "ТОЗ-34");
+    PostThroughTheTable("ТОЗ-34");
     q.First(); // the result reads again afterwards
     EXPECT_EQ(q.Fields(0)->AsString(), "1");
 }
@@ -212,14 +216,7 @@ TEST_F(QueryTest, AResultReadPartWayLetsThePostThroughAndReadsOnFromTheSameRow) 
     q.SetCommandText("SELECT n FROM Big ORDER BY n");
     q.Open();
     ASSERT_EQ(q.ViewText(20, 0), "21");
-    TADOTable t;
-    t.SetConnectionString(BuildConnectionString(file));
-    t.SetTableName("Guns");
-    t.Open();
-    t.Edit();
-    t.FieldByName("Model_guns")->SetAsString("ТОЗ-34");
-    t.Post();
-    EXPECT_EQ(QueryOne(file, "SELECT Model_guns FROM Guns WHERE ID_G = 1"), "ТОЗ-34");
+    PostThroughTheTable("ТОЗ-34");
     for (int row : {100, 101, 2999}) {
         EXPECT_EQ(q.ViewText(row, 0), std::to_string(row + 1)) << "read on after the post";
     }
