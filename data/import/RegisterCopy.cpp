@@ -112,7 +112,17 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
         }
         summary.rows += digest.Rows();
     }
+    // The rows are in; the target's own work, the check and the commit follow. A stop asked for
+    // through the report is taken between those steps too, up to the commit.
+    const auto reportDone = [&](size_t t) {
+        if (progress) {
+            progress(tables[t].name, digests[t].Rows(), tables[t].rows);
+        }
+    };
     target.Finish();
+    if (!tables.empty()) {
+        reportDone(tables.size() - 1);
+    }
 
     std::unique_ptr<RegisterSource> copy = target.ReadBack();
     if (copy->Tables().size() != tables.size()) {
@@ -121,6 +131,7 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
                              ". Копия удалена.");
     }
     for (size_t t = 0; t < tables.size(); ++t) {
+        reportDone(t);
         RowDigest written = ReadDigest(*copy, t);
         if (written.Rows() != digests[t].Rows()) {
             throw EDatabaseError("Копия базы данных \"" + sourceName + "\" не совпала с ней: в таблице " +
@@ -133,6 +144,9 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
         }
     }
     copy.reset();
+    if (!tables.empty()) {
+        reportDone(tables.size() - 1);
+    }
     target.Commit();
     summary.tables = tables.size();
     return summary;

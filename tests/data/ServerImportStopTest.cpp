@@ -7,6 +7,9 @@
 #include "ImportRuns.h"
 #include "ServerImportCase.h"
 
+#include "data/DatabaseError.h"
+#include "data/import/CopyRegisterToServer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -178,3 +181,22 @@ TEST_F(ServerImportStop, ThePasswordComesFromLibpqOrTheTerminalAndIsNeverShown) 
 }
 
 } // namespace
+
+// Once every row is in, the copy is still checked and committed; a stop asked for then (Ctrl+C at
+// the tool's terminal, which the progress report passes on) is taken before the commit.
+TEST_F(ServerImportStop, AStopAskedAfterTheRowsIsTakenBeforeTheCommit) {
+    const std::string source = Demo(dir_, 2000);
+    std::string db;
+    const std::string link = NewDatabase("late", &db);
+    int lastTableDone = 0;
+    const auto stopLate = [&](const std::string& table, std::int64_t done, std::int64_t total) {
+        if (table == "Kontrol" && done == total && ++lastTableDone == 2) {
+            throw EDatabaseError("Копирование прервано: копия не записана.");
+        }
+    };
+    EXPECT_THROW(arsenal::data::CopyRegisterToServer(source, link, {}, stopLate, nullptr), EDatabaseError);
+    EXPECT_EQ(lastTableDone, 2) << "the check asked whether to stop";
+    arsenal::data::pg::LinkState::CloseAll();
+    EXPECT_TRUE(Idle(Server(), db));
+    EXPECT_EQ(TablesIn(db), "");
+}
