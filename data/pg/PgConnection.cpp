@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <poll.h>
+#include <unistd.h>
 
 namespace arsenal::data::pg {
 
@@ -190,6 +192,13 @@ EDatabaseError ConnectFailure(const ServerLink& link, Params& params, const std:
                               Kind::Connection);
     }
     case PQPING_NO_ATTEMPT:
+        if (const std::string service = link.Param("service"); !service.empty()) {
+            // Most often the service is not in the service file; libpq tells no more.
+            return EDatabaseError("Ссылка на сервер " + Quoted(link.path) + " называет службу " + Quoted(service) +
+                                      ", а с её параметрами подключиться нельзя: проверьте, что она описана в файле "
+                                      "служб PostgreSQL (pg_service.conf, его место задаёт PGSERVICEFILE).",
+                                  Kind::Damaged);
+        }
         return EDatabaseError("Ссылка на сервер " + Quoted(link.path) +
                                   " повреждена: с её параметрами подключиться нельзя.",
                               Kind::Damaged);
@@ -202,6 +211,23 @@ EDatabaseError ConnectFailure(const ServerLink& link, Params& params, const std:
         break;
     }
     const std::string mode = link.Param("sslmode");
+    if (mode == "verify-full" || mode == "verify-ca") {
+        // The server is checked against a root certificate of this machine's; without it, nothing
+        // is wrong with the server.
+        std::string root = link.Param("sslrootcert");
+        const char* env = std::getenv("PGSSLROOTCERT");
+        const char* home = std::getenv("HOME");
+        if (root.empty()) {
+            root = env && *env ? env : std::string(home ? home : "") + "/.postgresql/root.crt";
+        }
+        if (root != "system" && ::access(root.c_str(), R_OK) != 0) {
+            const int error = errno;
+            return EDatabaseError("Сервер " + server + " проверяется по корневому сертификату из файла " +
+                                      Quoted(root) + ", а этот файл не открывается: " + messages::SystemReason(error) +
+                                      " (ссылка " + Quoted(link.path) + ").",
+                                  Kind::Connection);
+        }
+    }
     if (mode == "verify-full" || mode == "verify-ca" || mode == "require") {
         // Encrypted, but without checking the certificate: answering now means the check failed.
         Params probe = params;

@@ -168,6 +168,23 @@ TEST_F(ServerSession, VerifyFullWorksAndARefusedCertificateNamesTheServer) {
     const std::string message = OpenFails(other, Kind::Connection);
     EXPECT_TRUE(Contains(message, "не прошёл проверку защищённого соединения")) << message;
     EXPECT_TRUE(Contains(message, "localhost:" + std::to_string(Server().Port()))) << message;
+
+    // No root certificate on this machine: the file is named, not the server blamed.
+    const std::string missing = dir_.Path("нет-корня.crt");
+    const std::string noRoot = OpenFails(
+        Link(Server().TcpUri(db_, "clerk", "sslmode=verify-full&sslrootcert=" + missing), "n.mdb"), Kind::Connection);
+    EXPECT_TRUE(Contains(noRoot, "корневому сертификату из файла \"" + missing + "\"")) << noRoot;
+    EXPECT_FALSE(Contains(noRoot, "не прошёл проверку")) << noRoot;
+}
+
+TEST_F(ServerSession, AServiceTheServiceFileLacksIsNamed) {
+    const std::string services = dir_.Path("pg_service.conf");
+    WriteBytes(services, "[chop]\nhost=/nonexistent\n");
+    ::setenv("PGSERVICEFILE", services.c_str(), 1);
+    const std::string message = OpenFails(Link("service=нет_такой"), Kind::Damaged);
+    ::unsetenv("PGSERVICEFILE");
+    EXPECT_TRUE(Contains(message, "называет службу \"нет_такой\"")) << message;
+    EXPECT_TRUE(Contains(message, "pg_service.conf")) << message;
 }
 
 TEST_F(ServerSession, AServerThatIsNotThereIsNamedAtOnce) {
