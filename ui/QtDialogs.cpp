@@ -64,6 +64,21 @@ QWidget* ActiveWindow() {
     return QApplication::activeWindow();
 }
 
+// How wide a box must be for its title bar to show the whole caption, with the program's name the
+// window system adds after it, beside the bar's icon and buttons; a short message or prompt would
+// otherwise cut it to "Удал...".
+int TitleWidth(const QWidget& box) {
+    QString title = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program)) {
+        title += QStringLiteral(" — ") + program;
+    }
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
 // A prompt over one line of text, with OK (the default) and Cancel; the line has the focus.
 struct LineDialog {
     LineDialog(const QString& caption, const QString& prompt) : dialog(ActiveWindow()) {
@@ -79,6 +94,7 @@ struct LineDialog {
         layout->addWidget(label);
         layout->addWidget(edit);
         layout->addWidget(buttons);
+        dialog.setMinimumWidth(TitleWidth(dialog));
         edit->setFocus();
     }
     QDialog dialog;
@@ -115,22 +131,11 @@ void FitFileColumns(QFileDialog& dialog) {
     });
 }
 
-// A box as wide as its title bar needs to show the whole caption, with the program's name the
-// window system adds after it, beside the bar's icon and buttons; a short message would otherwise
-// cut it to "Удал...".
+// A message box sizes itself to its text; a spacer as wide as the title keeps the title whole.
 void KeepTitleWhole(QMessageBox& box) {
-    QString title = box.windowTitle();
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !title.endsWith(program)) {
-        title += QStringLiteral(" — ") + program;
-    }
-    QFont bold = box.font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int width = metrics.horizontalAdvance(title) + 8 * metrics.height();
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(TitleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
 }
 

@@ -145,27 +145,38 @@ TEST(QtDialogs, MessageBoxReturnsThePressedButton) {
     }
 }
 
-TEST(QtDialogs, MessageBoxIsWideEnoughForItsWholeTitle) {
+TEST(QtDialogs, EveryBoxIsWideEnoughForItsWholeTitle) {
     const QString caption = QStringLiteral("Подтверждение удаления строки");
     QString title = caption;
     if (!QGuiApplication::applicationDisplayName().isEmpty()) {
         title += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
     }
-    int width = 0;
-    QFont bold;
-    WithModal<MsgButton>(
-        [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            width = box->width();
-            bold = box->font();
-            box->button(QMessageBox::Ok)->click();
-        },
-        [&] {
-            return QtDialogs().MessageBox(caption, QStringLiteral("?"), MsgIcon::None, {MsgButton::OK}, MsgButton::OK);
-        });
-    bold.setBold(true);
-    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(title));
+    struct Case {
+        const char* box;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"message box",
+         [&] { QtDialogs().MessageBox(caption, QStringLiteral("?"), MsgIcon::None, {MsgButton::OK}, MsgButton::OK); }},
+        {"input box", [&] { QtDialogs().InputBox(caption, QStringLiteral("?"), QString()); }},
+        {"password box", [&] { QtDialogs().PasswordBox(caption, QStringLiteral("?")); }},
+    };
+    for (const Case& c : cases) {
+        int width = 0;
+        QFont bold;
+        WithModal<bool>(
+            [&](QWidget* modal) {
+                width = modal->width();
+                bold = modal->font();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            },
+            [&] {
+                c.open();
+                return true;
+            });
+        bold.setBold(true);
+        EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(title)) << c.box;
+    }
 }
 
 TEST(QtDialogs, FileOpenShowsTheFiltersAndReportsTheChoice) {
