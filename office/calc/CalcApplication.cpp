@@ -46,7 +46,7 @@ public:
             throw;
         }
     }
-    bool Disconnected() const override { return connection_->Gone(); }
+    bool Disconnected() const override { return !connection_->Answers(); }
     void CompletePendingCalls() override {
         Guarded([&] {
             connection_->SendHeldWrites();

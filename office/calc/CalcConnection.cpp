@@ -108,6 +108,19 @@ CalcConnection::CalcConnection(Reference<css::uno::XComponentContext> office) : 
     }
 }
 
+bool CalcConnection::Answers() {
+    if (gone_) {
+        return false;
+    }
+    try {
+        Reference<css::frame::XDesktop> desktop(desktop_, UNO_QUERY_THROW);
+        desktop->getCurrentFrame();
+    } catch (const css::uno::Exception&) {
+        gone_ = true;
+    }
+    return !gone_;
+}
+
 CalcConnection::~CalcConnection() {
     try {
         SendHeldWrites();

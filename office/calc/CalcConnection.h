@@ -27,6 +27,9 @@ public:
     // Once the office has gone away every object of this connection is dead.
     void MarkGone() { gone_ = true; }
     bool Gone() const { return gone_; }
+    // Asks the office whether it is still there: one closed or killed since the last call fails
+    // at once on the pipe, and is then gone.
+    bool Answers();
 
     // The workbook open in the office already is taken as it stands (as Excel does) rather than
     // loaded twice, unless the office holds it read-only; else it is loaded. Its active sheet

@@ -80,19 +80,18 @@ protected:
     std::vector<std::string> books_;
 };
 
-TEST_F(OfficeGoneTest, KilledBetweenTwoReportsTheNextReconnectsOrSaysWhy) {
+TEST_F(OfficeGoneTest, KilledBetweenTwoReportsTheNextStartsANewOfficeAndWrites) {
     auto first = Report(books_[0]);
     ASSERT_TRUE(first.empty()) << first[0].text.toStdString();
     ASSERT_TRUE(Written(books_[0]));
 
     KillOffices();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The office that went away between the reports is noticed at the next one, which starts a
+    // new office and writes.
     auto second = Report(books_[1]);
-    ExpectClearErrorOrNone("second", second);
-    if (second.empty()) {
-        EXPECT_TRUE(Written(books_[1])) << "the report said nothing and wrote nothing";
-    }
-    // Whatever the second met, the third reaches a live office and writes.
+    EXPECT_TRUE(second.empty()) << second[0].text.toStdString();
+    EXPECT_TRUE(Written(books_[1])) << "the report said nothing and wrote nothing";
     auto third = Report(books_[2]);
     EXPECT_TRUE(third.empty()) << third[0].text.toStdString();
     EXPECT_TRUE(Written(books_[2]));
