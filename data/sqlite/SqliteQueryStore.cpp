@@ -146,7 +146,6 @@ void SqliteQueryStore::Select(const std::optional<RowFilter>& filter, const std:
         stream_ = Prepare(EffectiveSql());
         count_ = Prepare("SELECT count(*) FROM (" + EffectiveSql() + "\n)");
         read_ = 0;
-        paused_ = false;
     }
 }
 
@@ -161,20 +160,15 @@ std::int64_t SqliteQueryStore::Count() {
 void SqliteQueryStore::Restart() {
     stream_->Reset();
     read_ = 0;
-    paused_ = false;
 }
 
 void SqliteQueryStore::Pause() {
-    if (read_ > 0 && !paused_) {
-        stream_->Reset();
-        paused_ = true;
-    }
+    stream_->Reset();
 }
 
 bool SqliteQueryStore::Next(Row& row) {
-    if (paused_) {
-        // Read again from the start to where it stopped; the rows on the way are known already.
-        paused_ = false;
+    if (read_ > 0 && !sqlite3_stmt_busy(stream_->Get())) {
+        // Paused since: read again from the start to where it stopped; those rows are known already.
         for (std::int64_t i = 0; i < read_; ++i) {
             if (!stream_->Step()) {
                 Restart();

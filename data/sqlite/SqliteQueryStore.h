@@ -46,10 +46,9 @@ private:
     std::vector<int> order_;
     std::unique_ptr<Statement> count_;
     std::unique_ptr<Statement> stream_;
-    // Rows of the stream read since it started; paused: the statement was reset meanwhile, and
+    // Rows of the stream read since it started. A statement reset with rows read was paused:
     // reading goes on past that many rows.
     std::int64_t read_ = 0;
-    bool paused_ = false;
 };
 
 } // namespace arsenal::data::sqlite
