@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${1:-60}
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+jobs=${BUILD_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 "$top/scripts/deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

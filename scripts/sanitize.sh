@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder and runs
 # the whole test suite there. Suppressions (each with its reason) are in tests/sanitizer-suppressions/.
-# Usage: scripts/sanitize.sh [ctest arguments...]
+# Usage: scripts/sanitize.sh [ctest arguments...]   (BUILD_JOBS: jobs at once, else up to 8)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$top/build-asan}
 supp=$top/tests/sanitizer-suppressions
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+jobs=${BUILD_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARSENAL_SANITIZE=ON ${CMAKE_ARGS:-} >/dev/null
