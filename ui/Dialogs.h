@@ -1,8 +1,8 @@
 #pragma once
 // Every modal interaction of the program goes through one Dialogs object: message boxes and
-// confirmations, the file-open and file-save dialogs, the input box and the password box. The program
-// uses QtDialogs; tests
-// install ScriptedDialogs, which answers from a queue and records every box shown.
+// confirmations, the file-open and file-save dialogs, the input box and the password box. The
+// program uses QtDialogs; tests install ScriptedDialogs (tests/support), which answers from a
+// queue and records every box shown.
 
 #include <QString>
 

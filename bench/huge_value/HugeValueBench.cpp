@@ -13,8 +13,8 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "ui/Application.h"
-#include "ui/ScriptedDialogs.h"
 #include "ui/db/DBEdit.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "app/Startup.h"
 #include "forms/Unit1.h"
 #include "office/Apartment.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "ui/Application.h"
-#include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
 

@@ -12,8 +12,8 @@
 #include "app/Startup.h"
 #include "bench/windows/BenchWindows.h"
 #include "forms/Unit1.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "ui/Application.h"
-#include "ui/ScriptedDialogs.h"
 #include "ui/db/DBGridModel.h"
 
 #include <QApplication>

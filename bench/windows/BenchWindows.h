@@ -2,7 +2,7 @@
 // What the window benchmarks share: the application object the windows belong to, with the
 // program's classes registered, and scripted dialogs that answer them, set up around one run.
 
-#include "ui/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <functional>
 

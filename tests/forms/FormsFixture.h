@@ -4,8 +4,8 @@
 // each test, the last created first. Every answer queued on the scripted dialogs must have been
 // used by the end of the test. The keys and clicks of the user come from tests/ui/UserInput.h.
 
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/UserInput.h"
-#include "ui/ScriptedDialogs.h"
 
 #include <QStringList>
 

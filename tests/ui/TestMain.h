@@ -3,9 +3,9 @@
 // unexpected boxes fail the running test, and the application object the windows belong to.
 // Header-only, so each suite's main keeps its own accessor for the dialogs.
 
+#include "tests/support/ScriptedDialogs.h"
 #include "ui/Application.h"
 #include "ui/PlatformApplication.h"
-#include "ui/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>

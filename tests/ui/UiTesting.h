@@ -2,8 +2,8 @@
 // Helpers of the ui suite: a form built from a layout text written to a temporary file, and the
 // real dialogs driven from inside their own modal loop.
 
+#include "tests/support/ScriptedDialogs.h"
 #include "ui/Form.h"
-#include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
