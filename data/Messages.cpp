@@ -154,6 +154,20 @@ std::string ValueTooLong(const std::string& value, const std::string& field, int
     return "Значение поля " + Quoted(field) + " длиннее " + std::to_string(size) + " символов: " + Quoted(value) + ".";
 }
 
+std::string DecimalFractionTooLong(const std::string& value, const std::string& field, int scale) {
+    if (scale == 0) {
+        return "Значение " + Quoted(value) + " не подходит для поля " + Quoted(field) +
+               ": поле хранит только целые числа, без дробной части.";
+    }
+    return "Значение " + Quoted(value) + " не подходит для поля " + Quoted(field) + ": поле хранит не больше " +
+           std::to_string(scale) + " цифр после запятой, а лишние цифры были бы потеряны.";
+}
+
+std::string DecimalTooLarge(const std::string& value, const std::string& field, int digits) {
+    return "Значение " + Quoted(value) + " слишком велико для поля " + Quoted(field) + ": поле хранит не больше " +
+           std::to_string(digits) + " цифр до запятой.";
+}
+
 std::string ParameterNotFound(const std::string& name) {
     return "В запросе нет параметра " + Quoted(name) + ".";
 }

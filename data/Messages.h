@@ -51,6 +51,10 @@ std::string NoFieldNumber(int index, int count);
 // `expected` says what the field takes ("целое число").
 std::string ValueUnfit(const std::string& value, const std::string& field, const std::string& expected);
 std::string ValueTooLong(const std::string& value, const std::string& field, int size);
+// An exact decimal with more digits after the point than the field's `scale`, or more before it
+// than `digits`.
+std::string DecimalFractionTooLong(const std::string& value, const std::string& field, int scale);
+std::string DecimalTooLarge(const std::string& value, const std::string& field, int digits);
 
 // --- Parameters -----------------------------------------------------------------------------
 

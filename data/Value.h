@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-enum TFieldType { ftUnknown, ftInteger, ftFloat, ftString, ftDateTime, ftBoolean };
+// ftFMTBcd: an exact decimal number, kept as the text of its digits ("-1995.5000", ExactDecimal.h).
+enum TFieldType { ftUnknown, ftInteger, ftFloat, ftString, ftDateTime, ftBoolean, ftFMTBcd };
 
 namespace arsenal::data {
 
@@ -45,9 +46,10 @@ using Row = std::vector<Value>;
 struct FieldDef {
     std::string name;
     TFieldType type = ftUnknown;
-    int size = 0;          // characters, for text fields
+    int size = 0;          // characters, for text fields; digits in all, for exact decimals (0: any)
     bool required = false; // NOT NULL in the table
     bool readOnly = false;
+    int scale = -1; // exact decimals: digits after the point the field keeps (-1: any)
 };
 
 } // namespace arsenal::data

@@ -1,6 +1,7 @@
 #include "data/ValueFormat.h"
 
 #include "data/DatabaseError.h"
+#include "data/ExactDecimal.h"
 #include "data/Messages.h"
 
 #include <cctype>
@@ -68,6 +69,8 @@ std::string FieldTypeName(TFieldType type) {
         return "целое число";
     case ftFloat:
         return "число";
+    case ftFMTBcd:
+        return "число из цифр, со знаком и запятой или точкой перед дробной частью";
     case ftDateTime:
         return "дата в виде дд.мм.гггг или дд.мм.гггг чч:мм:сс";
     case ftBoolean:
@@ -206,6 +209,9 @@ std::string DisplayText(TFieldType type, const Value& value) {
         }
         return std::to_string(value.integer);
     case Value::Real:
+        if (type == ftFMTBcd) {
+            return DecimalFromReal(value.real);
+        }
         if (type == ftInteger && value.real == std::floor(value.real) && std::fabs(value.real) < 9e15) {
             return std::to_string(static_cast<long long>(value.real));
         }
@@ -253,6 +259,20 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
         }
         return Value::FromReal(v);
     }
+    case ftFMTBcd: {
+        const std::optional<DecimalText> d = ParseDecimal(text);
+        if (!d) {
+            Unconvertible(field, text);
+        }
+        const int scale = std::max(field.scale, 0);
+        if (field.scale >= 0 && d->fractionDigits > scale) {
+            throw EDatabaseError(messages::DecimalFractionTooLong(text, field.name, scale));
+        }
+        if (field.size > 0 && d->integerDigits > field.size - scale) {
+            throw EDatabaseError(messages::DecimalTooLarge(text, field.name, field.size - scale));
+        }
+        return Value::FromText(d->text);
+    }
     case ftDateTime: {
         auto dt = ParseDateTime(text);
         if (!dt) {
@@ -296,6 +316,8 @@ FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& de
     std::string base = TrimBlanks(t.substr(0, paren));
     if (paren != std::string::npos) {
         def.size = std::atoi(t.c_str() + paren + 1);
+        const size_t comma = t.find(',', paren);
+        def.scale = comma == std::string::npos ? 0 : std::atoi(t.c_str() + comma + 1);
     }
     if (base == "DATETIME" || base == "DATE" || base == "TIME" || base == "TIMESTAMP") {
         def.type = ftDateTime;
@@ -307,17 +329,23 @@ FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& de
                base.find("TEXT") != std::string::npos || base.find("MEMO") != std::string::npos) {
         def.type = ftString;
     } else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
-               base.find("DOUB") != std::string::npos || base == "NUMERIC" || base == "DECIMAL" || base == "CURRENCY" ||
-               base == "MONEY") {
+               base.find("DOUB") != std::string::npos) {
         def.type = ftFloat;
+    } else if (base == "NUMERIC" || base == "DECIMAL" || base == "CURRENCY" || base == "MONEY") {
+        def.type = ftFMTBcd;
     } else if (base.empty()) {
         def.type = ftString;
     } else {
         def.type = ftUnknown;
         def.readOnly = true;
     }
-    if (def.type != ftString) {
-        def.size = 0;
+    if (def.type != ftFMTBcd) {
+        def.scale = -1;
+        if (def.type != ftString) {
+            def.size = 0;
+        }
+    } else if (paren == std::string::npos) {
+        def.scale = -1;
     }
     return def;
 }

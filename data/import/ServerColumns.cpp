@@ -369,12 +369,12 @@ ServerColumn ServerColumn::For(const std::string& declaredType) {
     case ftInteger:
         c.kind = Integer;
         break;
-    case ftFloat: {
-        const bool binary = upper.find("REAL") != std::string::npos || upper.find("FLOA") != std::string::npos ||
-                            upper.find("DOUB") != std::string::npos;
-        c.kind = binary ? Real : Numeric;
+    case ftFloat:
+        c.kind = Real;
         break;
-    }
+    case ftFMTBcd:
+        c.kind = Numeric;
+        break;
     case ftDateTime:
         c.kind = Timestamp;
         break;

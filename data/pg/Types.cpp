@@ -2,6 +2,7 @@
 
 #include "data/ValueFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -52,8 +53,17 @@ FieldDef FieldForType(const std::string& name, unsigned typeOid, int typeModifie
         break;
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         def.type = ftFloat;
+        break;
+    case kNumeric:
+        // The text of its digits, both ways: numeric(p, s) keeps ((p << 16) | s) + 4, -1 is none.
+        def.type = ftFMTBcd;
+        if (typeModifier >= 4) {
+            def.size = ((typeModifier - 4) >> 16) & 0xffff;
+            // The scale is 11 bits with a sign; a negative one rounds to tens: no fraction at all.
+            const int scale = (typeModifier - 4) & 0x7ff;
+            def.scale = std::max(scale & 0x400 ? scale - 0x800 : scale, 0);
+        }
         break;
     case kDate:
     case kTimestamp:

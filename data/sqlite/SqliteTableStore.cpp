@@ -292,6 +292,7 @@ RowKey SqliteTableStore::Insert(const Row& values, const std::vector<bool>& assi
             bound.push_back(i);
         }
     }
+    CheckDecimalsKept(Path(), {table_, shape_, values, assigned, WriteKind::Insert, nullptr});
     std::string sql =
         "INSERT INTO " + quoted_ +
         (bound.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
@@ -338,6 +339,7 @@ RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Ro
     for (size_t i : bound) {
         stored[i] = values[i];
     }
+    CheckDecimalsKept(Path(), {table_, shape_, stored, assigned, WriteKind::Update, &key});
     try {
         return Write(
                    sql,

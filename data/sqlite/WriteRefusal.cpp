@@ -1,5 +1,7 @@
 #include "data/sqlite/WriteRefusal.h"
 
+#include "data/ExactDecimal.h"
+#include "data/Messages.h"
 #include "data/sqlite/Sqlite.h"
 
 #include <algorithm>
@@ -7,6 +9,22 @@
 namespace arsenal::data::sqlite {
 
 namespace {
+
+// SQLite's own promise for the text of a number it turns into a double.
+constexpr int kDigitsKept = 15;
+
+// The decimal comes back as it went in: an integer SQLite keeps as one (64 bits), or no more
+// digits than a double holds, within a double's range.
+bool KeptExactly(const DecimalText& d) {
+    if (d.fractionDigits == 0 && d.integerDigits <= 19) {
+        const std::string digits = d.text.substr(d.text[0] == '-' ? 1 : 0);
+        const std::string limit = d.text[0] == '-' ? "9223372036854775808" : "9223372036854775807";
+        if (digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit)) {
+            return true;
+        }
+    }
+    return d.significantDigits <= kDigitsKept && d.integerDigits <= 300 && d.fractionDigits <= 300;
+}
 
 std::string QuotedNames(const TableShape& shape, const std::vector<int>& fields) {
     std::string out;
@@ -93,6 +111,25 @@ std::string UniqueMessage(sqlite3* db, const std::string& path, const RefusedWri
 }
 
 } // namespace
+
+void CheckDecimalsKept(const std::string& path, const RefusedWrite& write) {
+    for (size_t i = 0; i < write.shape.fields.size(); ++i) {
+        const Value& v = write.row[i];
+        if (!write.assigned[i] || write.shape.fields[i].type != ftFMTBcd || v.kind != Value::Text) {
+            continue;
+        }
+        const std::optional<DecimalText> d = ParseDecimal(v.text);
+        if (d && !KeptExactly(*d)) {
+            throw EDatabaseError("Число " + messages::Quoted(v.text) + " поля " +
+                                     messages::Quoted(write.shape.fields[i].name) + " таблицы " +
+                                     messages::Quoted(write.table) + " нельзя сохранить в файле " +
+                                     messages::Quoted(path) + " точно: файл хранит такие числа не больше чем с " +
+                                     std::to_string(kDigitsKept) +
+                                     " значащими цифрами, и лишние цифры были бы потеряны. Строка не сохранена.",
+                                 EDatabaseError::Kind::Constraint);
+        }
+    }
+}
 
 EDatabaseError ExplainRefusal(sqlite3* db, const std::string& path, const EDatabaseError& error,
                               const RefusedWrite& write) {

@@ -25,6 +25,11 @@ struct RefusedWrite {
     const RowKey* own; // the row's own key for an update or delete, else nullptr
 };
 
+// Refuses, before anything is written, an exact decimal of `row` (in an assigned field) that the
+// file would keep only rounded: SQLite stores a number of a DECIMAL or NUMERIC column as an
+// integer, else a double with 15 significant digits.
+void CheckDecimalsKept(const std::string& path, const RefusedWrite& write);
+
 // The error to raise for `error`: explained when it is a constraint's, else `error` itself.
 EDatabaseError ExplainRefusal(sqlite3* db, const std::string& path, const EDatabaseError& error,
                               const RefusedWrite& write);

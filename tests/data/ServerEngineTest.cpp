@@ -351,6 +351,39 @@ TEST_F(ServerEngine, NumbersYesNoAndDatesReadAndWriteBack) {
               "false 12.50 2.5 2026-03-09 проверено");
 }
 
+// numeric keeps every digit: typed, stored, shown and compared as the text of its digits.
+TEST_F(ServerEngine, NumericValuesKeepEveryDigitBothWays) {
+    Other().Exec("CREATE TABLE \"Суммы\" (id serial PRIMARY KEY, big numeric, price numeric(10, 2), note text);"
+                 "INSERT INTO \"Суммы\" (big, price) VALUES (0.1, 12.50);"
+                 "GRANT ALL ON \"Суммы\" TO clerk; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk");
+    auto t = Table(link_, "Суммы");
+    EXPECT_EQ(t->FieldByName("big")->DataType(), ftFMTBcd);
+    EXPECT_EQ(t->FieldByName("price")->AsString(), "12.50");
+    for (const char* typed : {"123456789012345678901234567890.1234567891", "98765432109876543210.000000000001"}) {
+        SCOPED_TRACE(typed);
+        t->Edit();
+        t->FieldByName("big")->SetAsString(typed);
+        t->Post();
+        EXPECT_EQ(Stored("SELECT big::text FROM \"Суммы\""), typed);
+        EXPECT_EQ(t->FieldByName("big")->AsString(), typed);
+        // Posted again as read: the exact value compares equal, no false "changed by another user".
+        t->Edit();
+        t->FieldByName("note")->SetAsString(typed);
+        t->Post();
+    }
+    t->Insert();
+    t->FieldByName("big")->SetAsString("-0,000000000000000000000000000001");
+    t->FieldByName("price")->SetAsString("99999999.99");
+    t->Post();
+    EXPECT_EQ(Stored("SELECT big::text || ' ' || price FROM \"Суммы\" ORDER BY id DESC LIMIT 1"),
+              "-0.000000000000000000000000000001 99999999.99");
+    // What the column cannot keep is refused as it is typed, not rounded by the server.
+    t->Edit();
+    EXPECT_TRUE(Contains(ErrorOf([&] { t->FieldByName("price")->SetAsString("1.005"); }).what(), "2 цифр"));
+    EXPECT_TRUE(Contains(ErrorOf([&] { t->FieldByName("price")->SetAsString("123456789"); }).what(), "8 цифр"));
+    t->Cancel();
+}
+
 TEST_F(ServerEngine, ATableWithoutAKeyOrAViewIsReadOnlyWithTheReason) {
     Other().Exec("CREATE TABLE loose (a int, b text); INSERT INTO loose VALUES (1, 'x'), (1, 'x');"
                  "CREATE VIEW \"Выданное\" AS SELECT * FROM \"Kontrol\" WHERE \"Date_put\" IS NULL;"

@@ -42,6 +42,7 @@ int ColumnChars(const TField& field) {
     case ftInteger:
         return 10;
     case ftFloat:
+    case ftFMTBcd:
         return 12;
     case ftDateTime:
         return 18;

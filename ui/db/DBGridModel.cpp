@@ -99,7 +99,8 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
-        const bool numeric = field && (field->DataType() == ftInteger || field->DataType() == ftFloat);
+        const bool numeric =
+            field && (field->DataType() == ftInteger || field->DataType() == ftFloat || field->DataType() == ftFMTBcd);
         return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
     default:
