@@ -63,6 +63,9 @@ const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
         keys = store_->Keys(count_ - end, end - begin, true);
         std::reverse(keys.begin(), keys.end());
     }
+    if (static_cast<std::int64_t>(keys.size()) < end - begin) {
+        store_->CheckShortRead();
+    }
     return chunks_.Put(index, std::move(keys));
 }
 
@@ -96,6 +99,12 @@ const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
         page.keys.push_back(KeyAt(p));
     }
     std::vector<std::optional<Row>> rows = store_->Rows(page.keys);
+    for (size_t i = 0; i < page.keys.size(); ++i) {
+        if (!page.keys[i].Empty() && (i >= rows.size() || !rows[i])) {
+            store_->CheckShortRead();
+            break;
+        }
+    }
     page.rows.reserve(page.keys.size());
     for (size_t i = 0; i < page.keys.size(); ++i) {
         page.rows.push_back(i < rows.size() && rows[i] ? std::move(*rows[i]) : blank_);

@@ -40,6 +40,10 @@ public:
     virtual std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) = 0;
     // The position of the row with that key among the selected rows, or -1.
     virtual std::int64_t PositionOf(const RowKey& key) = 0;
+    // Called when fewer rows were read than were counted (keys short of the count, a key whose
+    // row is gone): throws EDatabaseError (Kind::Damaged) when the table's own pages and what
+    // counted them disagree. Otherwise another program changed the table, and the cursor shows it.
+    virtual void CheckShortRead() {}
 
     // One row each, in one transaction; see RecordSource for the rules. Insert returns the key
     // of the stored row; Update the key afterwards (it changes when a key column was written).

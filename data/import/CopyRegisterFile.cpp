@@ -44,6 +44,7 @@ CopySummary CopyRegisterFile(const std::string& source, const std::string& targe
         return CopyAccessFileIsolated(source, target, progress);
     }
     std::unique_ptr<SqliteSource> from = SqliteSource::Open(source);
+    from->CheckSound();
     std::unique_ptr<SqliteTarget> to = SqliteTarget::NewFile(target);
     CopySummary summary = CopyRegister(*from, *to, source, progress);
     if (leftOut) {

@@ -37,6 +37,7 @@ CopySummary CopyRegisterToServer(const std::string& source, const std::string& l
         from = SqliteSource::Open(folder->File(), source);
     } else {
         from = SqliteSource::Open(source);
+        from->CheckSound();
     }
     CopySummary summary = CopyRegister(*from, target, source, progress);
     if (leftOut) {

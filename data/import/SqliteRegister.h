@@ -22,7 +22,13 @@ public:
     SqliteSource(sqlite3* db, std::string name);
     ~SqliteSource() override;
 
+    // SQLite's integrity check of the whole file, in the read transaction the copy reads in;
+    // throws EDatabaseError naming the file damaged.
+    void CheckSound();
+
     const std::vector<CopyTable>& Tables() const override { return tables_; }
+    // A table that yields fewer or more rows than it counts (an index that does not agree with
+    // the table's own pages) throws EDatabaseError naming the file damaged.
     void Begin(size_t table) override;
     const CopyRow* Next() override;
     // What the copy does not carry, one phrase each ("представление \"Итоги\"").
@@ -41,6 +47,8 @@ private:
     std::vector<std::string> rowOrder_; // per table: the row key to read the rows in, or empty
     std::vector<std::string> leftOut_;
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> rows_;
+    size_t table_ = 0;
+    std::int64_t read_ = 0;
     CopyRow row_;
     bool inTransaction_ = false;
 };

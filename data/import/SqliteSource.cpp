@@ -1,6 +1,7 @@
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
 #include "data/import/SqliteRegister.h"
+#include "data/sqlite/FileSoundness.h"
 
 #include <algorithm>
 
@@ -188,6 +189,10 @@ void SqliteSource::ReadReferences(CopyTable& table) {
     std::reverse(table.references.begin(), table.references.end());
 }
 
+void SqliteSource::CheckSound() {
+    CheckSoundWhole(db_, name_);
+}
+
 void SqliteSource::Begin(size_t table) {
     const CopyTable& t = tables_.at(table);
     std::string columns;
@@ -206,17 +211,26 @@ void SqliteSource::Begin(size_t table) {
         throw EDatabaseError(EngineMessage(db_, rc, name_));
     }
     row_.assign(t.columns.size(), CopyValue());
+    table_ = table;
+    read_ = 0;
 }
 
 const CopyRow* SqliteSource::Next() {
     sqlite3_stmt* s = rows_.get();
     int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) {
+        const CopyTable& t = tables_[table_];
+        if (t.rows >= 0 && read_ != t.rows) {
+            throw EDatabaseError("Файл \"" + name_ + "\" повреждён: из таблицы \"" + t.name + "\" прочитано " +
+                                     std::to_string(read_) + " строк, а в ней их " + std::to_string(t.rows) + ".",
+                                 EDatabaseError::Kind::Damaged);
+        }
         return nullptr;
     }
     if (rc != SQLITE_ROW) {
         throw EDatabaseError(EngineMessage(db_, rc, name_));
     }
+    ++read_;
     for (size_t i = 0; i < row_.size(); ++i) {
         int at = static_cast<int>(i);
         CopyValue& v = row_[i];

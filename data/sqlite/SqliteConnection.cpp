@@ -4,6 +4,7 @@
 #include "data/QueryCursor.h"
 #include "data/ValueFormat.h"
 #include "data/access/MdbReaderProcess.h"
+#include "data/sqlite/FileSoundness.h"
 #include "data/sqlite/Functions.h"
 #include "data/sqlite/SqliteQueryStore.h"
 #include "data/sqlite/SqliteTableStore.h"
@@ -34,6 +35,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::OpenFile(const std::string& 
         c->readOnlyReason_ = "Файл \"" + path + "\" доступен только для чтения: изменять его строки нельзя.";
     }
     Execute(c->Handle(), "SELECT count(*) FROM sqlite_schema", path);
+    CheckSoundAtOpen(c->Handle(), path);
     return c;
 }
 

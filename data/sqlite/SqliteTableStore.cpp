@@ -201,6 +201,20 @@ std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>
     return rows;
 }
 
+void SqliteTableStore::CheckShortRead() {
+    // One statement, so both counts see the same moment of the file.
+    Statement s(Handle(),
+                "SELECT (SELECT count(*) FROM " + quoted_ + "), (SELECT count(*) FROM " + quoted_ + " NOT INDEXED)",
+                Path());
+    s.Step();
+    if (s.ColumnInteger(0) != s.ColumnInteger(1)) {
+        throw EDatabaseError("Файл \"" + Path() + "\" повреждён: в таблице \"" + table_ + "\" читается " +
+                                 std::to_string(s.ColumnInteger(1)) + " строк, а её индекс насчитывает " +
+                                 std::to_string(s.ColumnInteger(0)) + ".",
+                             EDatabaseError::Kind::Damaged);
+    }
+}
+
 bool SqliteTableStore::Exists(const RowKey& key) {
     auto s = statements_.Get("SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter));
     BindKey(*s, kFirstKeyParameter, key);

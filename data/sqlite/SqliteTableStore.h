@@ -30,6 +30,8 @@ public:
     std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
     std::int64_t PositionOf(const RowKey& key) override;
+    // Counts the table through its smallest index (as Count does) and through its own pages.
+    void CheckShortRead() override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;

@@ -2,11 +2,14 @@
 // byte changed; files it must not create; a file another program holds; a file the user may only
 // read; a post the file's folder refuses, or that finds the file moved away.
 
+#include "DamagedRegisters.h"
+#include "FileChecks.h"
 #include "Permissions.h"
 #include "RussianText.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
+#include "data/sqlite/FileSoundness.h"
 
 #include <filesystem>
 #include <functional>
@@ -59,6 +62,36 @@ TEST(EngineFiles, BadFilesAreRefusedByNameAndLeftUntouched) {
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
         EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
+// A register too large for SQLite's check at every open, damaged where its log's rows are: the
+// damage is said when the rows are read, never shown as empty rows or as fewer rows.
+TEST(EngineFiles, ALargeDamagedRegisterSaysSoWhenItsRowsAreRead) {
+    constexpr int kRows = 25000;
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = MakeDamagedRegister(dir, c.damage, "large.mdb", kRows, 512);
+        ASSERT_GT(ReadBytes(path).size(), 512u * arsenal::data::kCheckedAtOpenPages) << "checked at open";
+        const std::string before = Sha256(path);
+        TADOTable t;
+        t.SetConnectionString(BuildConnectionString(path));
+        t.SetTableName("Kontrol");
+        std::string said;
+        int rows = 0;
+        try {
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                ASSERT_FALSE(t.FieldByName("ID_S")->AsString().empty()) << "an empty row at " << rows;
+                ++rows;
+            }
+        } catch (const EDatabaseError& e) {
+            said = e.what();
+            EXPECT_EQ(e.GetKind(), EDatabaseError::Kind::Damaged) << said;
+        }
+        EXPECT_NE(said.find("\"" + path + "\" повреждён"), std::string::npos) << rows << " rows read: " << said;
+        EXPECT_EQ(Sha256(path), before);
     }
 }
 

@@ -2,6 +2,7 @@
 // refused, and a copy stopped halfway, by a kill or an interrupt, that leaves nothing looking
 // complete.
 
+#include "DamagedRegisters.h"
 #include "FileChecks.h"
 #include "Fixtures.h"
 #include "ImportRuns.h"
@@ -66,6 +67,24 @@ TEST(ImportTool, CopiesSaysWhatItCopiedAndRefusesATargetThatExists) {
     ToolRun usage = RunImport({source}, dir);
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("Использование"), std::string::npos) << usage.err;
+}
+
+// A damaged register is refused as damaged, however much of it still reads, and nothing is made.
+TEST(ImportTool, ADamagedRegisterIsRefusedAsDamaged) {
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = MakeDamagedRegister(dir, c.damage);
+        const std::string before = Sha256(source);
+        const std::string target = dir.Path("copy.mdb");
+        ToolRun run = RunImport({source, target}, dir);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_NE(run.err.find("\"" + source + "\" повреждён"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Dir()), {}), 1) << "nothing left beside it";
+        EXPECT_EQ(Sha256(source), before);
+    }
 }
 
 TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {

@@ -5,6 +5,7 @@
 // the names refused and left as it was; values the server cannot keep exactly refused; a copy
 // that reads back differently rolled back. The source's bytes stay the same throughout.
 
+#include "DamagedRegisters.h"
 #include "FileChecks.h"
 #include "Fixtures.h"
 #include "ImportRuns.h"
@@ -274,6 +275,22 @@ TEST_F(ServerImport, AValueTheServerCannotKeepExactlyIsRefusedAndNothingIsLeft) 
                                         std::string("Копия не записана")}) {
             EXPECT_TRUE(Contains(run.err, part)) << run.err;
         }
+        EXPECT_EQ(TablesIn(db), "");
+        EXPECT_EQ(Sha256(source), before);
+    }
+}
+
+TEST_F(ServerImport, ADamagedRegisterIsRefusedAndNothingIsLeft) {
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string source = MakeDamagedRegister(folder, c.damage);
+        const std::string before = Sha256(source);
+        std::string db;
+        const std::string link = NewDatabase("damaged", &db);
+        const ToolRun run = RunImport({source, link}, dir_);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_TRUE(Contains(run.err, "\"" + source + "\" повреждён")) << run.err;
         EXPECT_EQ(TablesIn(db), "");
         EXPECT_EQ(Sha256(source), before);
     }

@@ -5,6 +5,7 @@
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/Registers.h"
 
+#include "DamagedRegisters.h"
 #include "FileChecks.h"
 #include "Permissions.h"
 
@@ -25,6 +26,7 @@ using arsenal::test::BoxCount;
 using arsenal::test::Boxes;
 using arsenal::test::Click;
 using arsenal::test::Dialogs;
+using arsenal::test::MakeDamagedRegister;
 using arsenal::test::Sha256;
 using arsenal::ui::MsgButton;
 using arsenal::ui::MsgIcon;
@@ -146,6 +148,16 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
              return p;
          },
          "папка"},
+        // Damage that leaves most of the file readable: said at the connect, before any row shows.
+        {"sqlite cut short in its last page",
+         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::CutShort, "cut.mdb"); },
+         "повреждён"},
+        {"sqlite with two pages swapped",
+         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::SwappedPages, "swapped.mdb"); },
+         "повреждён"},
+        {"sqlite with a page of zeros",
+         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::ZeroedPage, "zeroed.mdb"); },
+         "повреждён"},
     };
 
     const std::string goodBefore = Sha256(good_);

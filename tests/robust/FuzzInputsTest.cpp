@@ -5,6 +5,7 @@
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
+#include "data/sqlite/FileSoundness.h"
 #include "fuzz/ReadEverything.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,11 @@ void DuplicateKey(const std::string& file, unsigned char from, unsigned char to,
 TEST(FuzzInputsTest, RowsOfADamagedTableSharingOneKeyAreShownWhole) {
     TempDir dir;
     std::string file = dir.Path("dup.sqlite");
+    // Large enough to be opened without SQLite's quick check, which would refuse it at once.
     ExecSql(file, "PRAGMA page_size = 512; CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT); "
-                  "INSERT INTO Sotrudniki VALUES (1, 'Иванов'), (5, 'Петров'), (9, 'Сидоров');");
+                  "INSERT INTO Sotrudniki VALUES (1, 'Иванов'), (5, 'Петров'), (9, 'Сидоров'); "
+                  "CREATE TABLE Filler (Data BLOB); INSERT INTO Filler VALUES (zeroblob(" +
+                      std::to_string(512 * (arsenal::data::kCheckedAtOpenPages + 10)) + "));");
     DuplicateKey(file, 5, 1, 512); // keys 1, 1, 9: not dense, fetched by query
 
     TADOTable t;

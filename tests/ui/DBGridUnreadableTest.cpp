@@ -86,9 +86,9 @@ TEST_F(UnreadableRowsTest, DamagedPageIsReportedOnceAfterThePaintAndReadAgainOnR
     const LeafPage damaged = LeafHolding(file, rows / 2);
     ASSERT_GT(damaged.number, 0);
     const std::string original = arsenal::test::ReadBytes(file).substr((damaged.number - 1) * 4096, 4096);
-    ReplacePage(file, damaged.number, std::string(4096, '\xA5'));
-
+    // Damaged once the table is open: a file damaged before is refused at the connect.
     Open(file, "Kontrol");
+    ReplacePage(file, damaged.number, std::string(4096, '\xA5'));
     ASSERT_EQ(grid_->Model()->rowCount(), rows);
     TestDialogs().ClearRecord();
     View()->verticalScrollBar()->setValue(damaged.first - 2);

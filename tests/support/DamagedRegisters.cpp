@@ -1,0 +1,94 @@
+#include "DamagedRegisters.h"
+
+#include "Registers.h"
+
+#include <stdexcept>
+
+namespace arsenal::test {
+
+namespace {
+
+unsigned BigEndian(const std::string& bytes, size_t at, int width) {
+    unsigned v = 0;
+    for (int i = 0; i < width; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    }
+    return v;
+}
+
+size_t PageSize(const std::string& file) {
+    const unsigned size = BigEndian(file, 16, 2);
+    return size == 1 ? 65536 : size;
+}
+
+// The pages an interior table page points to, in key order (the file format's b-tree page: its
+// type 5, the cell count at 3, the right-most child at 8, the cell offsets from 12 on, each cell
+// starting with its child's page number).
+std::vector<unsigned> Children(const std::string& file, unsigned page) {
+    const size_t size = PageSize(file);
+    const size_t start = (page - 1) * size;
+    const size_t header = start + (page == 1 ? 100 : 0);
+    if (static_cast<unsigned char>(file[header]) != 5) {
+        throw std::runtime_error("the table's top page is not an interior page: add rows");
+    }
+    std::vector<unsigned> children;
+    const unsigned cells = BigEndian(file, header + 3, 2);
+    for (unsigned c = 0; c < cells; ++c) {
+        const unsigned offset = BigEndian(file, header + 12 + 2 * c, 2);
+        children.push_back(BigEndian(file, start + offset, 4));
+    }
+    children.push_back(BigEndian(file, header + 8, 4));
+    return children;
+}
+
+std::string PageBytes(const std::string& file, unsigned page) {
+    return file.substr((page - 1) * PageSize(file), PageSize(file));
+}
+
+void PutPage(std::string& file, unsigned page, const std::string& bytes) {
+    file.replace((page - 1) * PageSize(file), bytes.size(), bytes);
+}
+
+} // namespace
+
+const std::vector<DamageCase>& DamageCases() {
+    static const std::vector<DamageCase> cases = {
+        {Damage::CutShort, "cut short"},
+        {Damage::SwappedPages, "two pages swapped"},
+        {Damage::ZeroedPage, "a page of zeros"},
+    };
+    return cases;
+}
+
+std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::string& name, int kontrolRows,
+                                int pageSize) {
+    const std::string path = MakeRegister(dir, name);
+    ExecSql(path, "PRAGMA page_size = " + std::to_string(pageSize) +
+                      "; VACUUM;"
+                      "CREATE INDEX Kontrol_ID_S ON Kontrol (ID_S);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(kontrolRows) +
+                      ") INSERT INTO Kontrol SELECT 1 + i % 2, 1 + i % 2, '2026-03-03 08:00:00', NULL FROM n;");
+    const unsigned root = static_cast<unsigned>(std::stoul(QueryOne(path, "SELECT rootpage FROM sqlite_schema "
+                                                                          "WHERE name = 'Kontrol'")));
+    std::string file = ReadBytes(path);
+    const std::vector<unsigned> leaves = Children(file, root);
+    switch (damage) {
+    case Damage::CutShort:
+        file.resize(file.size() - PageSize(file) / 2);
+        break;
+    case Damage::SwappedPages: {
+        const std::string top = PageBytes(file, root);
+        PutPage(file, root, PageBytes(file, leaves[1]));
+        PutPage(file, leaves[1], top);
+        break;
+    }
+    case Damage::ZeroedPage:
+        PutPage(file, leaves[leaves.size() / 2], std::string(PageSize(file), '\0'));
+        break;
+    }
+    WriteBytes(path, file);
+    return path;
+}
+
+} // namespace arsenal::test
