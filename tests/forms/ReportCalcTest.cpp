@@ -4,6 +4,7 @@
 #include "tests/forms/OfficeFormsFixture.h"
 
 #include "TestSupport.h"
+#include "data/sqlite/FileSoundness.h"
 
 #include "ui/Application.h"
 
@@ -104,7 +105,11 @@ TEST_F(ReportCalcTest, ReportEndingAtAnUnreadableRowLeavesTheRowsBeforeItInTheSh
                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                     std::to_string(kRows) + ") INSERT INTO Guns SELECT i, CASE i WHEN " +
                                     std::to_string(kDamaged) +
-                                    " THEN printf('%.20000c', 'X') ELSE 'ПМ ' || i END FROM n;");
+                                    " THEN printf('%.20000c', 'X') ELSE 'ПМ ' || i END FROM n;"
+                                    // Large enough to be opened without SQLite's quick check,
+                                    // which would refuse the damaged file at the connect.
+                                    "CREATE TABLE Filler (Data BLOB); INSERT INTO Filler VALUES (zeroblob(" +
+                                    std::to_string(4096 * (arsenal::data::kCheckedAtOpenPages + 10)) + "));");
     std::string bytes = arsenal::test::ReadBytes(db_);
     bool damaged = false;
     for (size_t page = 0; page + 4096 <= bytes.size() && !damaged; page += 4096) {
