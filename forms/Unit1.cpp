@@ -1,6 +1,7 @@
 #include "forms/Unit1.h"
 
 #include "forms/AccessCopyOffer.h"
+#include "forms/Unit1Connect.h"
 
 TForm1* Form1 = nullptr;
 
@@ -9,6 +10,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     RegisterHandlers();
     LoadLayout(QStringLiteral(":/forms/Unit1.fm"), "TForm1");
     arsenal::forms::InstallAccessCopyOffer();
+    arsenal::forms::InstallChooseAgain(*this);
 }
 
 TForm1::~TForm1() {

@@ -4,21 +4,66 @@
 
 #include "data/ConnectionString.h"
 #include "forms/Unit1.h"
+#include "forms/Unit1Editor.h"
 
 namespace {
 
-// The three radio handlers differ only in the table they choose.
-void ChooseTable(const char* tableName) {
-    if (!Form1->ADOTable1->ConnectionString().empty()) {
-        Form1->ADOTable1->SetIndexFieldNames("");
-        Form1->ADOTable1->Close();
-        Form1->ADOTable1->SetTableName(tableName);
-        Form1->ADOTable1->Open();
+// A choice of the table that stopped at a failure; choosing the checked table again finishes it.
+bool choiceUnfinished = false;
+
+// The table of the checked radio button, as its handler names and shows it.
+const char* CheckedTable() {
+    return Form1->RadioButton2->Checked() ? "Guns" : Form1->RadioButton3->Checked() ? "Kontrol" : "Sotrudniki";
+}
+
+// Once a table has been chosen, the label names the table the datasets have open, also after an
+// opening that failed past the table (an editor box's missing field): the report exports what the
+// grid shows.
+void NameOpenTable(bool chosen) {
+    if (Form1->ADOTable1->Active() && (chosen || !Form1->Label3->Caption().isEmpty())) {
+        Form1->Label3->SetCaption(QString::fromUtf8(CheckedTable()));
     }
+}
+
+void Chosen(const char* tableName) {
     Form1->Button1->SetEnabled(true);
     Form1->Button2->SetEnabled(true);
     Form1->Button4->SetEnabled(true);
     Form1->Label3->SetCaption(QString::fromUtf8(tableName));
+    choiceUnfinished = false;
+}
+
+// The three radio handlers differ only in the table they choose.
+void ChooseTable(const char* tableName) {
+    choiceUnfinished = true;
+    if (!Form1->ADOTable1->ConnectionString().empty()) {
+        Form1->ADOTable1->SetIndexFieldNames("");
+        Form1->ADOTable1->Close();
+        Form1->ADOTable1->SetTableName(tableName);
+        try {
+            Form1->ADOTable1->Open();
+        } catch (...) {
+            NameOpenTable(true);
+            throw;
+        }
+    }
+    Chosen(tableName);
+}
+
+// The checked radio button clicked again after its choice failed: the table is opened again
+// when it is closed; when it is open, the editor's rows that failed are bound to it.
+void ChooseAgain() {
+    if (!choiceUnfinished) {
+        return;
+    }
+    if (!Form1->ADOTable1->Active()) {
+        ChooseTable(CheckedTable());
+        return;
+    }
+    if (arsenal::forms::EditorLacksFields()) {
+        arsenal::forms::RebindEditorRows();
+    }
+    Chosen(CheckedTable());
 }
 
 } // namespace
@@ -33,6 +78,13 @@ void TForm1::RadioButton2Click(TObject*) {
 
 void TForm1::RadioButton3Click(TObject*) {
     ChooseTable("Kontrol");
+}
+
+void arsenal::forms::InstallChooseAgain(TForm1& form) {
+    choiceUnfinished = false;
+    for (TRadioButton* radio : {form.RadioButton1, form.RadioButton2, form.RadioButton3}) {
+        radio->SetOnCheckedClick([](TObject*) { ChooseAgain(); });
+    }
 }
 
 void TForm1::Button1Click(TObject*) {
@@ -58,5 +110,11 @@ void arsenal::forms::ConnectToFile(const std::string& path) {
     if (Form1->RadioButton3->Checked()) {
         Form1->ADOTable1->SetTableName("Kontrol");
     }
-    Form1->ADOTable1->Open();
+    try {
+        Form1->ADOTable1->Open();
+    } catch (...) {
+        NameOpenTable(false);
+        throw;
+    }
+    NameOpenTable(false);
 }

@@ -4,6 +4,7 @@
 #include "forms/Unit1.h"
 #include "ui/db/DBEdit.h"
 #include "ui/db/DBNavigator.h"
+#include "ui/db/DataControl.h"
 #include "ui/db/DataControlActions.h"
 
 TForm2* Form2 = nullptr;
@@ -60,10 +61,12 @@ void TForm2::Button2Click(TObject* /*Sender*/) {
 }
 
 // "Добавить": a new empty row; the dataset ends the editing of the current one first. Rows that
-// can only be read are first offered an editable place, as every change is.
+// can only be read are first offered an editable place, as every change is. The typing goes into
+// the first box of the new row.
 void TForm2::Button3Click(TObject* /*Sender*/) {
     if (arsenal::ui::ReadyToChange(*Form1->ADOTable1)) {
         Form1->ADOTable1->Insert();
+        arsenal::ui::FocusRowEntry(*Form2, Form1->DataSource1);
     }
 }
 

@@ -196,15 +196,22 @@ void TControl::SetAcceptsFocus(bool accepts) {
     ApplyFocusPolicy();
 }
 
+void TControl::SetFocusByClick(bool takes) {
+    focusByClick_ = takes;
+    ApplyFocusPolicy();
+}
+
 void TControl::ApplyFocusPolicy() {
     if (!widget_) {
         return;
     }
     if (!acceptsFocus_ || !IsWindowed()) {
         widget_->setFocusPolicy(Qt::NoFocus);
-    } else {
+    } else if (focusByClick_) {
         // A control that is no tab stop still takes the focus by mouse and arrow keys.
         widget_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
+    } else {
+        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
     }
 }
 

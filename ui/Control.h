@@ -108,6 +108,9 @@ protected:
     void EnterTargetMayHaveChanged();
     // For controls that never take the focus, whatever TabStop says (a group box).
     void SetAcceptsFocus(bool accepts);
+    // For controls a click does not give the focus to (the navigator bar, whose buttons act on the
+    // row where the typing goes); Tab still reaches them while they are tab stops.
+    void SetFocusByClick(bool takes);
 
 private:
     void ApplyFont();
@@ -126,5 +129,6 @@ private:
     bool visible_ = true;
     bool tabStop_ = true;
     bool acceptsFocus_ = true;
+    bool focusByClick_ = true;
     int storedTabOrder_ = -1;
 };

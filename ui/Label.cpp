@@ -8,6 +8,8 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel), label_(static_c
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setWordWrap(false);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The base class chose the focus policy before this class existed: a label takes none.
+    SetAcceptsFocus(false);
 }
 
 QString TLabel::Caption() const {

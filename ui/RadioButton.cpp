@@ -25,9 +25,7 @@ TRadioButton::TRadioButton(TComponent* owner)
     QObject::connect(button_, &QAbstractButton::clicked, button_, [this](bool) {
         const bool turnedOn = turnedOn_;
         turnedOn_ = false;
-        if (turnedOn) {
-            Fire(onClick_);
-        }
+        Fire(turnedOn ? onClick_ : onCheckedClick_);
     });
 }
 

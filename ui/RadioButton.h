@@ -19,6 +19,8 @@ public:
 
     const TNotifyEvent& OnClick() const { return onClick_; }
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+    // Runs when the user clicks the button that is checked already, where OnClick does not.
+    void SetOnCheckedClick(TNotifyEvent handler) { onCheckedClick_ = std::move(handler); }
 
     // Turns the button on as the user's click does (runs OnClick when it was off).
     void Click() override;
@@ -26,5 +28,6 @@ public:
 private:
     QRadioButton* button_;
     TNotifyEvent onClick_;
+    TNotifyEvent onCheckedClick_;
     bool turnedOn_ = false; // set by the toggle of the current user action
 };

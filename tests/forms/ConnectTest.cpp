@@ -291,6 +291,9 @@ TEST_F(ConnectTest, GridKeepsEnterAndTheNavigatorPassesItToTheConnectButton) {
     Press(Qt::Key_Return);
     Press(Qt::Key_F2);
     Press(Qt::Key_Return);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsEdit) << "Enter in the cell's editor writes the cell";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse) << "Enter with no cell open posts the row";
     EXPECT_EQ(Dialogs().Record().size(), 1u) << "Enter in the grid opens no dialog";
 
     Form1->DBNavigator1->SetFocus();

@@ -367,11 +367,12 @@ TEST_F(EditorTest, BoxesLeftBoundReportFieldsTheNewTableLacks) {
     EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("Петров Пётр"));
 
     // The main window changes to Guns while the editor is bound to Sotrudniki: the table opens,
-    // the first box whose field Guns lacks reports it, and the radio handler stops there.
+    // the first box whose field Guns lacks reports it, and the radio handler stops there; the
+    // label names the table that is open.
     ExpectError([&] { Click(Form1->RadioButton2); }, QStringLiteral("DBEdit2: Field 'FIO' not found."));
     EXPECT_TRUE(Table()->Active());
     EXPECT_EQ(Table()->TableName(), "Guns");
-    EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Sotrudniki"));
+    EXPECT_EQ(Form1->Label3->Caption(), QStringLiteral("Guns"));
     EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("1")); // ID_S of the gun
 
     // Bound to Guns now: row 5 is hidden and still holds License, so every opening of Guns

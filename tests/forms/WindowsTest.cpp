@@ -140,11 +140,10 @@ TEST_F(WindowsTest, APressRefusedByTheBoxBeingLeftActsOnNothingAndIsDrawnUp) {
     OpenEditor();
     TDBEdit* id = Form2->DBEdit1; // ID_S: a number
     QPushButton* close = static_cast<QPushButton*>(Form2->Button2->Widget());
-    QToolButton* cancel = Form2->DBNavigator1->Button(nbCancel);
     const struct {
         const char* what;
         QAbstractButton* button;
-    } cases[] = {{"Закрыть", close}, {"the navigator's cancel", cancel}};
+    } cases[] = {{"Закрыть", close}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         id->SetFocus();
@@ -170,6 +169,15 @@ TEST_F(WindowsTest, APressRefusedByTheBoxBeingLeftActsOnNothingAndIsDrawnUp) {
         EXPECT_EQ(id->Text(), QStringLiteral("x"));
         EXPECT_EQ(c.button->grab().toImage(), up);
     }
-    QTest::keyClick(id->LineEdit(), Qt::Key_Escape);
-    Form1->ADOTable1->Cancel();
+
+    // The navigator's buttons take no focus, so the box is not left: cancel drops the typed text
+    // with the row, and the box shows the stored value, with the focus still in it.
+    QToolButton* cancel = Form2->DBNavigator1->Button(nbCancel);
+    ASSERT_TRUE(cancel->isEnabled());
+    Dialogs().ClearRecord();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs().Record().empty());
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_TRUE(id->Focused());
+    EXPECT_EQ(id->Text(), QString::fromStdString(Form1->ADOTable1->FieldByName("ID_S")->AsString()));
 }

@@ -164,12 +164,15 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
     ConnectGood();
     Form1->RadioButton2->Click();
     ASSERT_TRUE(Form1->Button2->Enabled());
-    const QString label = Form1->Label3->Caption();
 
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.make(folder_, good_);
         const std::string before = Sha256(path);
+        // The table the last good connect opened, which the label names.
+        const QString label = Form1->Label3->Caption();
+        EXPECT_EQ(label.toStdString(),
+                  Form1->ADOTable1->TableName() == "guns" ? "Guns" : Form1->ADOTable1->TableName());
         Dialogs().ClearRecord();
 
         ConnectFailing(path);

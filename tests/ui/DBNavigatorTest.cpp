@@ -6,6 +6,7 @@
 
 #include "ui/db/DBGridModel.h"
 
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,11 +168,44 @@ TEST_F(DataControlsTest, NavigatorShowsTheFocusOnOneButtonThatArrowsMoveAndSpace
     Press(Qt::Key_Space);
     EXPECT_EQ(table_->RecNo(), 2);
 
-    // A click gives the bar the focus and the frame to the button clicked.
+    // A click leaves the focus where it was; the bar's frame goes to the button clicked, for when
+    // Tab brings the focus back to the bar.
     FocusGrid(grid_);
     QTest::mouseClick(nav_->Button(nbLast), Qt::LeftButton);
-    EXPECT_TRUE(nav_->Focused());
+    EXPECT_TRUE(grid_->View()->hasFocus());
+    EXPECT_FALSE(nav_->Focused());
     EXPECT_EQ(nav_->FocusedButton(), nbLast);
     EXPECT_EQ(table_->RecNo(), 3);
+    table_->Close();
+}
+
+// + and ✎ put the focus on the row's first cell that takes typing, wherever it was in the grid;
+// the grid's own row moves follow the dataset as usual.
+TEST_F(DataControlsTest, NavigatorInsertAndEditPutTheFocusOnTheRowsFirstCell) {
+    Open(file_, "Sotrudniki");
+    nav_->SetFocus();
+    ASSERT_TRUE(nav_->Focused());
+    QTest::mouseClick(nav_->Button(nbNext), Qt::LeftButton);
+    EXPECT_TRUE(nav_->Focused()) << "a move leaves the focus where it was";
+
+    QTest::mouseClick(nav_->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(table_->State(), dsInsert);
+    EXPECT_TRUE(grid_->View()->hasFocus());
+    EXPECT_EQ(grid_->View()->currentIndex(), grid_->Model()->index(1, 0));
+    Type(QStringLiteral("9"));
+    EXPECT_TRUE(EditorOpen());
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(table_->State(), dsBrowse);
+
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    const int row = GridRow();
+    ASSERT_EQ(grid_->View()->currentIndex().column(), 2);
+    QTest::mouseClick(nav_->Button(nbEdit), Qt::LeftButton);
+    EXPECT_EQ(table_->State(), dsEdit);
+    EXPECT_EQ(grid_->View()->currentIndex(), grid_->Model()->index(row, 0));
+    table_->Cancel();
     table_->Close();
 }

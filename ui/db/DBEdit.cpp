@@ -149,6 +149,15 @@ bool TDBEdit::CanEdit() const {
     return field_ && !readOnly_ && !field_->ReadOnly();
 }
 
+bool TDBEdit::FocusForTyping() {
+    if (!Widget() || !CanEdit()) {
+        return false;
+    }
+    SetFocus();
+    edit_->selectAll();
+    return true;
+}
+
 QLineEdit* TDBEdit::LineEdit() const {
     return Widget() ? edit_ : nullptr;
 }

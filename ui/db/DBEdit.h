@@ -37,6 +37,8 @@ public:
     void SetReadOnly(bool readOnly);
     // Whether typing would be taken: bound to a field that can be changed, not ReadOnly.
     bool CanEdit() const;
+    // Takes the focus when typing would be taken.
+    bool FocusForTyping() override;
 
     QString Text() const;
     // Typed text that is not yet written into the field.

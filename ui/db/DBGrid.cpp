@@ -122,6 +122,23 @@ void TDBGrid::SizeColumns() {
     }
 }
 
+bool TDBGrid::FocusForTyping() {
+    const int row = View() && !stale_ ? model_->CurrentRow() : -1;
+    if (row < 0) {
+        return false;
+    }
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QModelIndex cell = model_->index(row, column);
+        if (model_->flags(cell) & Qt::ItemIsEditable) {
+            view_->SetCurrentQuietly(cell);
+            view_->scrollTo(cell);
+            view_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TDBGrid::StartEdit() {
     return DataLink()->Edit();
 }

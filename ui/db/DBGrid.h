@@ -5,7 +5,8 @@
 // dataset's: moving in the grid moves the dataset, and a move made elsewhere shows here.
 //
 // Editing in place: typing or F2 opens the cell editor and puts the row into editing; Enter
-// writes the cell; Escape closes the editor, and a second Escape cancels the row; moving to
+// writes the cell, and Enter with no cell open posts the row; Escape closes the editor, and a
+// second Escape cancels the row; moving to
 // another row posts a changed row and abandons an untouched new one; Down on the last row
 // appends a new row, Insert inserts one, Ctrl+Delete deletes the row after a question. The grid
 // keeps Enter for itself. Errors of these actions go to the application's default handler.
@@ -32,6 +33,8 @@ public:
     bool ParentTitleFont() const { return !ownTitleFont_; }
 
     bool KeepsEnter() const override { return true; }
+    // The current row's first cell that can be changed becomes the current cell, with the focus.
+    bool FocusForTyping() override;
 
     QTableView* View() const;
     arsenal::ui::DBGridModel* Model() const { return model_; }

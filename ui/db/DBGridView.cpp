@@ -215,7 +215,11 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // The grid keeps Enter: an open editor has written its cell already.
+        // The grid keeps Enter: an open editor writes its cell; with none open, a row being
+        // edited or inserted is posted, so that Enter never reaches a button that closes the table.
+        if (!Editor() && ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+            RunGuarded([&] { ds->Post(); });
+        }
         event->accept();
         return;
     case Qt::Key_Tab:

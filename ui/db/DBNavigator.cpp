@@ -21,7 +21,10 @@ public:
     void ActiveChanged() override { navigator_->UpdateButtons(); }
     void DataSetChanged() override { navigator_->UpdateButtons(); }
     void DataSetScrolled(int) override { navigator_->UpdateButtons(); }
-    void EditingChanged() override { navigator_->UpdateButtons(); }
+    void EditingChanged() override {
+        navigator_->UpdateButtons();
+        navigator_->EnterTargetMayHaveChanged();
+    }
 
 private:
     TDBNavigator* navigator_;
@@ -59,14 +62,13 @@ private:
     TDBNavigator* navigator_;
 };
 
-// A button of the bar: a click gives the focus to the bar, and only the bar's focused button
-// draws the focus.
+// A button of the bar: a click takes no focus (the typing stays where it was), and only the bar's
+// focused button draws the focus.
 class TDBNavigator::NavButton : public QToolButton {
 public:
     NavButton(TDBNavigator* navigator, TNavigateBtn kind, QWidget* bar)
         : QToolButton(bar), navigator_(navigator), kind_(kind) {
-        setFocusPolicy(Qt::ClickFocus);
-        setFocusProxy(bar);
+        setFocusPolicy(Qt::NoFocus);
     }
     void Detach() { navigator_ = nullptr; }
 
@@ -179,6 +181,7 @@ TDBNavigator::TDBNavigator(TComponent* owner) : TDataControl(owner, new Bar(this
         buttons_[i] = button;
     }
     SetBounds(0, 0, 240, 25);
+    SetFocusByClick(false);
     UpdateButtons();
 }
 
@@ -227,6 +230,14 @@ void TDBNavigator::KeyPressed(QKeyEvent* event) {
         if (!event->isAutoRepeat()) {
             BtnClick(focusedButton_);
         }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!KeepsEnter()) {
+            event->ignore();
+            return;
+        }
+        BtnClick(nbPost);
         break;
     default:
         event->ignore();
@@ -306,12 +317,20 @@ void TDBNavigator::UpdateButtons() {
     }
 }
 
+bool TDBNavigator::KeepsEnter() const {
+    const TDataSet* ds = DataLink()->DataSet();
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
 void TDBNavigator::BtnClick(TNavigateBtn button) {
     if (!CanFocus() || !ButtonEnabled(button)) {
         return;
     }
     arsenal::ui::RunGuarded([&] { Act(button); });
     UpdateButtons();
+    if ((button == nbInsert || button == nbEdit) && KeepsEnter()) {
+        arsenal::ui::FocusRowEntry(*this, DataSource());
+    }
 }
 
 void TDBNavigator::Act(TNavigateBtn button) {

@@ -1,10 +1,12 @@
 #pragma once
 // The navigator bar: ten buttons in a row (first, prior, next, last, insert, delete, edit, post,
 // cancel, refresh) that act on the dataset of its data source, each enabled only when its action
-// makes sense in the dataset's state. Delete asks "Delete record?" first. The bar takes the focus
-// as a whole (a click on a button gives it the focus first); while it has the focus, one of its
-// buttons shows the focus frame, Left and Right move that frame, and Space presses the button.
-// The bar takes no Enter for itself, so Enter on it presses the window's default button.
+// makes sense in the dataset's state. Delete asks "Delete record?" first. A click on a button
+// leaves the focus where it was, except that insert and edit put it where typing goes into the
+// row (FocusRowEntry: the window's grid, else its first field edit). Tab reaches the bar as a
+// whole; while it has the focus, one of its buttons shows the focus frame, Left and Right move
+// that frame, and Space presses the button. While a row is being edited or inserted, Enter on the
+// bar posts it; otherwise the bar takes no Enter, and Enter presses the window's default button.
 
 #include "ui/db/DataControl.h"
 
@@ -38,6 +40,8 @@ public:
     TNavigateBtn FocusedButton() const { return focusedButton_; }
 
     void SetBounds(int left, int top, int width, int height) override;
+    // While a row is being edited or inserted: Enter posts it.
+    bool KeepsEnter() const override;
 
 protected:
     void DataSourceChanged() override { UpdateButtons(); }

@@ -1,6 +1,7 @@
 #include "ui/db/DataControl.h"
 
 #include "data/DataSource.h"
+#include "ui/Form.h"
 
 TDataControl::TDataControl(TComponent* owner, QWidget* widget, std::unique_ptr<TDataLink> link)
     : TControl(owner, widget), link_(std::move(link)) {}
@@ -14,4 +15,18 @@ TDataSource* TDataControl::DataSource() const {
 void TDataControl::SetDataSource(TDataSource* source) {
     link_->SetDataSource(source);
     DataSourceChanged();
+}
+
+bool arsenal::ui::FocusRowEntry(const TControl& near, const TDataSource* source) {
+    const TForm* form = near.ParentForm();
+    if (!form || !source) {
+        return false;
+    }
+    for (TControl* control : form->TabOrderList()) {
+        auto* data = dynamic_cast<TDataControl*>(control);
+        if (data && data->DataSource() == source && data->CanFocus() && data->FocusForTyping()) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -19,6 +19,10 @@ public:
     // link while the dataset is opened to it (a field edit's missing field) is thrown.
     void SetDataSource(TDataSource* source);
 
+    // Takes the keyboard focus where typing goes into the current row (a grid: the row's first
+    // cell that can be changed; a field edit: itself); false when the control has no such place.
+    virtual bool FocusForTyping() { return false; }
+
 protected:
     // `link` is the control's own; it lets go of its data source quietly when the control goes.
     TDataControl(TComponent* owner, QWidget* widget, std::unique_ptr<TDataLink> link);
@@ -29,3 +33,12 @@ protected:
 private:
     std::unique_ptr<TDataLink> link_;
 };
+
+namespace arsenal::ui {
+
+// Puts the focus where typing goes into the current row of `source` in the window of `near`: the
+// first control bound to that source in tab order that has such a place (a grid before the field
+// edits that follow it). Returns whether one took the focus.
+bool FocusRowEntry(const TControl& near, const TDataSource* source);
+
+} // namespace arsenal::ui
