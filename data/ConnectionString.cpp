@@ -1,5 +1,6 @@
 #include "data/ConnectionString.h"
 
+#include "core/Text.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/ValueFormat.h"

@@ -1,5 +1,6 @@
 #include "data/ValueFormat.h"
 
+#include "core/Text.h"
 #include "data/DatabaseError.h"
 #include "data/ExactDecimal.h"
 #include "data/Messages.h"
@@ -91,23 +92,7 @@ std::string FormatReal(double v) {
     return std::string(buf, r.ptr);
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
-
 } // namespace
-
-std::string TrimBlanks(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) {
-        return "";
-    }
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 std::optional<DateTime> ParseDateTime(const std::string& raw) {
     std::string s = TrimBlanks(raw);
@@ -311,7 +296,7 @@ int Utf8Length(const std::string& text) {
 FieldDef FieldDefFromDeclaredType(const std::string& name, const std::string& declared) {
     FieldDef def;
     def.name = name;
-    std::string t = Upper(declared);
+    std::string t = UpperAscii(declared);
     size_t paren = t.find('(');
     std::string base = TrimBlanks(t.substr(0, paren));
     if (paren != std::string::npos) {

@@ -30,9 +30,6 @@ std::string DisplayText(TFieldType type, const Value& value);
 // EDatabaseError naming the field and the text when it does not convert.
 Value ParseDisplayText(const FieldDef& field, const std::string& text);
 
-// The text without its leading and trailing blanks (spaces, tabs, line ends).
-std::string TrimBlanks(const std::string& text);
-
 // Number of characters (code points) of UTF-8 text.
 int Utf8Length(const std::string& text);
 

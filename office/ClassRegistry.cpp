@@ -1,9 +1,8 @@
 #include "office/ClassRegistry.h"
 
+#include "core/Text.h"
 #include "office/Apartment.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -12,9 +11,7 @@ namespace arsenal::office {
 namespace {
 
 std::string Key(const std::string& classId) {
-    std::string key = classId;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-    return key;
+    return UpperAscii(classId);
 }
 
 struct Registry {

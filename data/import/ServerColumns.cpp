@@ -1,5 +1,6 @@
 #include "data/import/ServerColumns.h"
 
+#include "core/Text.h"
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
 
@@ -17,24 +18,6 @@ namespace {
 constexpr int kMaxVarchar = 10485760;
 // Integers a double holds exactly.
 constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 // Shortest text that reads back to the same number; the server's words for the special ones.
 std::string RealText(double v) {
@@ -218,7 +201,7 @@ std::string KeepTimestamp(std::string_view text, std::string_view& kept, std::st
         return "это не дата";
     }
     std::string fraction;
-    const std::string_view t = Trim(text);
+    const std::string t = TrimBlanks(text);
     const size_t colon = t.rfind(':');
     const size_t point = colon == std::string_view::npos ? std::string_view::npos : t.find('.', colon);
     if (point != std::string_view::npos) {
@@ -273,7 +256,7 @@ std::string QuotedLiteral(std::string_view text) {
 
 // A literal of the source's SQL as a value; false for anything else.
 bool LiteralValue(std::string_view t, CopyValue& v, std::string& buffer) {
-    const std::string upper = Upper(t);
+    const std::string upper = UpperAscii(t);
     if (upper == "TRUE" || upper == "FALSE") {
         v.kind = CopyValue::Integer;
         v.integer = upper == "TRUE" ? 1 : 0;
@@ -363,7 +346,7 @@ bool IsValidUtf8(std::string_view s) {
 
 ServerColumn ServerColumn::For(const std::string& declaredType) {
     const FieldDef def = FieldDefFromDeclaredType("", declaredType);
-    const std::string upper = Upper(declaredType);
+    const std::string upper = UpperAscii(declaredType);
     ServerColumn c;
     switch (def.type) {
     case ftInteger:
@@ -439,7 +422,7 @@ std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyVa
         return kept.kind == CopyValue::Real ? "" : "поле хранит числа";
     case ServerColumn::Numeric:
         if (value.kind == CopyValue::Text) {
-            return NumericValue(Trim(value.bytes), kept, buffer) ? "" : "поле хранит числа";
+            return NumericValue(TrimBlanks(value.bytes), kept, buffer) ? "" : "поле хранит числа";
         }
         if (value.kind == CopyValue::Real && std::isnan(value.real)) {
             kept.real = std::numeric_limits<double>::quiet_NaN();
@@ -557,11 +540,11 @@ CopyValue ValueFromServer(const ServerColumn& column, std::string_view text, std
 
 bool ServerDefault(const ServerColumn& column, const std::string& sourceDefault, std::string& sql) {
     sql.clear();
-    std::string_view t = Trim(sourceDefault);
+    std::string t = TrimBlanks(sourceDefault);
     while (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-        t = Trim(t.substr(1, t.size() - 2));
+        t = TrimBlanks(std::string_view(t).substr(1, t.size() - 2));
     }
-    const std::string upper = Upper(t);
+    const std::string upper = UpperAscii(t);
     if (t.empty() || upper == "NULL") {
         return true;
     }

@@ -1,6 +1,7 @@
 #include "data/import/ServerTarget.h"
 
 #include "core/Names.h"
+#include "core/Text.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/SqlText.h"
@@ -9,7 +10,6 @@
 #include "data/pg/RegisterSchema.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace arsenal::data {
 
@@ -21,21 +21,6 @@ using messages::Quoted;
 constexpr size_t kMaxNameBytes = 63;
 constexpr int kFetchRows = 10000;
 constexpr const char* kReadBackCursor = "arsenal_read_back";
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) {
-        out += (out.empty() ? "" : ", ") + Quoted(n);
-    }
-    return out;
-}
 
 // One of the actions a reference may take (the source's words go into the statement as they are).
 bool IsAction(const std::string& action) {
@@ -210,7 +195,7 @@ void ServerTarget::CheckFree() {
     }
     if (!taken.empty()) {
         throw EDatabaseError("В " + Where() + " уже есть " + (taken.size() == 1 ? "таблица " : "таблицы ") +
-                                 Joined(taken) +
+                                 Join(taken, ", ", Quoted) +
                                  ": копия записывается только в базу данных, где нет таблиц с такими именами. "
                                  "Ничего не изменено.",
                              EDatabaseError::Kind::Constraint);
@@ -261,7 +246,7 @@ void ServerTarget::CreateTables(const std::vector<CopyTable>& tables) {
         columns_.push_back(std::move(columns));
         // A lone INTEGER key numbers new rows in a file; the server's identity does it here.
         const bool numbering =
-            t.primaryKey.size() == 1 && Upper(t.columns[static_cast<size_t>(t.primaryKey[0])].type) == "INTEGER";
+            t.primaryKey.size() == 1 && UpperAscii(t.columns[static_cast<size_t>(t.primaryKey[0])].type) == "INTEGER";
         identity_.push_back(numbering ? t.primaryKey[0] : -1);
     }
     CheckNames();
@@ -435,7 +420,8 @@ void ServerTarget::CheckShape() {
                 names.push_back(f.name);
             }
             throw EDatabaseError("Копия на сервере не совпала с исходной базой данных: поля таблицы " + Quoted(t.name) +
-                                 " на сервере (" + Joined(names) + ") не те, что в исходной. Копия не записана.");
+                                 " на сервере (" + Join(names, ", ", Quoted) +
+                                 ") не те, что в исходной. Копия не записана.");
         }
     }
 }

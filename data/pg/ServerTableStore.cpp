@@ -1,5 +1,6 @@
 #include "data/pg/ServerTableStore.h"
 
+#include "core/Text.h"
 #include "data/RowConflict.h"
 #include "data/pg/ServerWriteRefusal.h"
 #include "data/pg/StatementText.h"
@@ -8,28 +9,18 @@
 
 namespace arsenal::data::pg {
 
-namespace {
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) {
-        out += (out.empty() ? "" : ", ") + QuoteName(n);
-    }
-    return out;
-}
-
-} // namespace
+namespace {} // namespace
 
 ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table,
                                    ServerTableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_.name)),
       shape_(std::move(shape)) {
-    keyList_ = Joined(shape_.key);
+    keyList_ = Join(shape_.key, ", ", QuoteName);
     std::vector<std::string> fields;
     for (const FieldDef& f : shape_.fields) {
         fields.push_back(f.name);
     }
-    fieldList_ = Joined(fields);
+    fieldList_ = Join(fields, ", ", QuoteName);
 }
 
 std::string ServerTableStore::ReadOnlyReason() const {
@@ -281,7 +272,8 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
         }
     }
     b.sql = "INSERT INTO " + quoted_ +
-            (columns.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
+            (columns.empty() ? std::string(" DEFAULT VALUES")
+                             : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
             " RETURNING " + keyList_;
     RowKey key;
     Db().ExecOnce("BEGIN");

@@ -1,5 +1,6 @@
 #include "data/sqlite/SqliteTableStore.h"
 
+#include "core/Text.h"
 #include "data/RowConflict.h"
 #include "data/sqlite/PendingReads.h"
 #include "data/sqlite/Transaction.h"
@@ -15,14 +16,6 @@ namespace {
 constexpr int kFilterParameter = 1;
 constexpr int kFirstKeyParameter = 2;
 
-std::string Joined(const std::vector<std::string>& names, const std::string& suffix = "") {
-    std::string out;
-    for (const std::string& name : names) {
-        out += (out.empty() ? "" : ", ") + QuoteName(name) + suffix;
-    }
-    return out;
-}
-
 // The column holds the value as it was read: NULL-safe, and a BLOB compared by its bytes, as it
 // was read as text.
 std::string SameAsRead(const std::string& column, int parameter) {
@@ -36,12 +29,12 @@ std::string SameAsRead(const std::string& column, int parameter) {
 SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_)),
       shape_(std::move(shape)), statements_(connection_->Handle(), connection_->Source()) {
-    keyList_ = Joined(shape_.key);
+    keyList_ = Join(shape_.key, ", ", QuoteName);
     std::vector<std::string> names;
     for (const FieldDef& f : shape_.fields) {
         names.push_back(f.name);
     }
-    fieldList_ = Joined(names);
+    fieldList_ = Join(names, ", ", QuoteName);
 }
 
 std::string SqliteTableStore::ReadOnlyReason() const {
@@ -73,7 +66,8 @@ std::string SqliteTableStore::OrderBy(bool reverse) const {
     for (int f : order_) {
         out += QuoteName(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
     }
-    return " ORDER BY " + out + Joined(shape_.key, dir);
+    return " ORDER BY " + out +
+           Join(shape_.key, ", ", [dir](const std::string& name) { return QuoteName(name) + dir; });
 }
 
 std::string SqliteTableStore::KeyCompare(const char* op, int first) const {
@@ -307,10 +301,10 @@ RowKey SqliteTableStore::Insert(const Row& values, const std::vector<bool>& assi
         }
     }
     CheckDecimalsKept(Path(), {table_, shape_, values, assigned, WriteKind::Insert, nullptr});
-    std::string sql =
-        "INSERT INTO " + quoted_ +
-        (bound.empty() ? std::string(" DEFAULT VALUES") : " (" + Joined(columns) + ") VALUES (" + marks + ")") +
-        " RETURNING " + keyList_;
+    std::string sql = "INSERT INTO " + quoted_ +
+                      (bound.empty() ? std::string(" DEFAULT VALUES")
+                                     : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
+                      " RETURNING " + keyList_;
     try {
         std::vector<RowKey> keys = Write(
             sql,

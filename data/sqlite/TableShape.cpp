@@ -1,10 +1,10 @@
 #include "data/sqlite/TableShape.h"
 
+#include "core/Text.h"
 #include "data/ValueFormat.h"
 #include "data/sqlite/Sqlite.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace arsenal::data::sqlite {
@@ -26,13 +26,6 @@ struct Index {
     bool primary = false; // the index SQLite keeps for a PRIMARY KEY that is not the rowid
     std::vector<int> columns;
 };
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 std::vector<Column> ReadColumns(sqlite3* db, const std::string& path, const std::string& table) {
     Statement s(db, "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk, hidden FROM pragma_table_xinfo(?1)",
@@ -117,7 +110,7 @@ std::vector<std::string> RowidTableKey(const std::vector<Column>& columns, const
     bool pkIndex = std::any_of(indexes.begin(), indexes.end(), [](const Index& i) { return i.primary; });
     // A lone INTEGER PRIMARY KEY is the rowid itself, unless SQLite keeps an index for it
     // (declared "INTEGER PRIMARY KEY DESC"): then it is an ordinary unique column.
-    if (pk.size() == 1 && Upper(columns[static_cast<size_t>(pk[0])].type) == "INTEGER" && !pkIndex) {
+    if (pk.size() == 1 && UpperAscii(columns[static_cast<size_t>(pk[0])].type) == "INTEGER" && !pkIndex) {
         *rowidKey = true;
         return {columns[static_cast<size_t>(pk[0])].name};
     }
