@@ -134,12 +134,15 @@ void SqliteTarget::Write(const CopyRow& row) {
         case CopyValue::Real:
             rc = sqlite3_bind_double(s, at, v.real);
             break;
+        // The bytes stay valid until the source's next row, past this step. An empty value has no
+        // bytes to point at, and a null pointer would bind NULL: it is given one of its own.
         case CopyValue::Text:
-            // The bytes stay valid until the source's next row, past this step.
-            rc = sqlite3_bind_text(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            rc = sqlite3_bind_text(s, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
+                                   SQLITE_STATIC);
             break;
         case CopyValue::Blob:
-            rc = sqlite3_bind_blob(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            rc = sqlite3_bind_blob(s, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
+                                   SQLITE_STATIC);
             break;
         }
         if (rc != SQLITE_OK) {

@@ -107,6 +107,18 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
                                         "WITHOUT ROWID у таблицы \"Pairs\" (она перенесена обычной таблицей)"}));
 }
 
+TEST(RegisterCopy, AnEmptyValueAndAnEmptyFieldStayApart) {
+    TempDir dir;
+    const std::string source = dir.Path("empty.mdb");
+    ExecSql(source, "CREATE TABLE Scans (ID INTEGER PRIMARY KEY, Picture BLOB, Note TEXT);"
+                    "INSERT INTO Scans VALUES (1, x'', ''), (2, NULL, NULL), (3, x'00', 'а');");
+    const std::string copy = dir.Path("copy.mdb");
+    data::CopyRegisterFile(source, copy);
+    const char* sql = "SELECT ID, typeof(Picture), length(Picture), typeof(Note), length(Note) FROM Scans ORDER BY ID";
+    EXPECT_EQ(QueryRows(copy, sql), QueryRows(source, sql));
+    EXPECT_EQ(QueryOne(copy, "SELECT typeof(Picture) || ' ' || typeof(Note) FROM Scans WHERE ID = 1"), "blob text");
+}
+
 TEST(RegisterCopy, ACopyThatReadsBackDifferentlyIsAnErrorAndIsRemoved) {
     const struct {
         FaultyTarget::Fault fault;
