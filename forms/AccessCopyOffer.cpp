@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace arsenal::forms {
 
 namespace {
@@ -76,6 +78,30 @@ bool AskName(std::string& copy) {
     }
 }
 
+// The row as the grid shows it: the text of every field.
+std::vector<std::string> RowText(const TDataSet& table, std::int64_t row) {
+    std::vector<std::string> text;
+    for (int f = 0; f < table.FieldCount(); ++f) {
+        text.push_back(table.ViewText(row, f));
+    }
+    return text;
+}
+
+// The row of the copy that holds what `shown` held, looked for where it was first: the Access
+// file may have changed since it was read, so the same position need not be the same row.
+std::int64_t FindRow(const TDataSet& table, std::int64_t near, const std::vector<std::string>& shown) {
+    const std::int64_t rows = table.ViewRowCount();
+    if (near >= 0 && near < rows && RowText(table, near) == shown) {
+        return near;
+    }
+    for (std::int64_t row = 0; row < rows; ++row) {
+        if (RowText(table, row) == shown) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -108,13 +134,23 @@ public:
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         }
-        // The copy keeps the rows in the order the Access file was shown in, so the same position
-        // is the same row.
-        const int row = table->RecNo();
+        const std::int64_t row = table->ViewRow();
+        const std::vector<std::string> shown = row >= 0 ? RowText(*table, row) : std::vector<std::string>();
         ConnectToFile(copy);
-        if (row > 0) {
-            table->SetRecNo(row);
+        if (row < 0) {
+            return table->CanModify();
         }
+        const std::int64_t found = FindRow(*table, row, shown);
+        if (found < 0) {
+            ui::CurrentDialogs().ShowMessage(
+                Caption(),
+                QStringLiteral("Строки, которую вы начали изменять, в копии ") + Quoted(copy) +
+                    QStringLiteral(" нет: её удалили или изменили в файле Access после того, как программа его "
+                                   "прочитала. Ничего не изменено: найдите строку в копии и повторите."),
+                MsgIcon::Warning);
+            return false;
+        }
+        table->GoToViewRow(found);
         return table->CanModify();
     }
 };

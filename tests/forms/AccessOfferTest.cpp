@@ -79,6 +79,36 @@ std::string MakeAccessKontrol(const arsenal::test::TempDir& dir) {
     return renamed;
 }
 
+unsigned Little(const std::string& bytes, size_t at, int width) {
+    unsigned v = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    }
+    return v;
+}
+
+// Deletes the row at `index` of the Jet 4 file's six-row table as Access does: the row's entry in
+// its data page's offset table marked deleted (0x4000), the table definition's row count one less.
+void DeleteAccessRow(const std::string& file, unsigned index) {
+    constexpr size_t kPage = 4096;
+    std::string bytes = arsenal::test::ReadBytes(file);
+    for (size_t page = 0; page + kPage <= bytes.size(); page += kPage) {
+        const size_t tdef = Little(bytes, page + 4, 4) * kPage;
+        if (bytes[page] != 1 || bytes[page + 1] != 1 || Little(bytes, page + 12, 2) != 6 || tdef == 0 ||
+            tdef + kPage > bytes.size() || bytes[tdef] != 2 || Little(bytes, tdef + 16, 4) != 6) {
+            continue;
+        }
+        const size_t entry = page + 14 + 2 * index;
+        const unsigned offset = Little(bytes, entry, 2) | 0x4000;
+        bytes[entry] = static_cast<char>(offset & 0xFF);
+        bytes[entry + 1] = static_cast<char>(offset >> 8);
+        bytes[tdef + 16] = 5;
+        arsenal::test::WriteBytes(file, bytes);
+        return;
+    }
+    ADD_FAILURE() << "no table of six rows in " << file;
+}
+
 class AccessOfferTest : public arsenal::test::FormsTest {
 public:
     // What the copy holds, read through a connection of the test's own.
@@ -341,4 +371,49 @@ TEST_F(AccessOfferTest, ACopyThatFailsIsShownAndLeavesTheAccessFileConnected) {
     ExpectConnectedTo(access_);
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(Folder(), std::vector<std::string>{"kontrol.mdb"});
+}
+
+// Another user deletes a row in the Access file after the program read it: the change still goes
+// to the row the clerk was on, found again in the copy; when that very row is gone, the clerk is
+// told and nothing is changed.
+TEST_F(AccessOfferTest, TheChangeGoesToTheRowTheClerkWasOnThoughTheAccessFileChanged) {
+    const struct {
+        const char* what;
+        unsigned deleted; // the index of the row deleted; the clerk is on the third (ID_S 3)
+        const char* left;
+    } cases[] = {
+        {"a row before it deleted", 0, "2,3,4,5,6"},
+        {"that row deleted", 2, "1,2,4,5,6"},
+    };
+    const std::string whole = arsenal::test::ReadBytes(access_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(copy_);
+        arsenal::test::WriteBytes(access_, whole);
+        Connect();
+        DeleteAccessRow(access_, c.deleted);
+        sha_ = arsenal::test::Sha256(access_);
+        Dialogs().Press(MsgButton::Yes);
+        const bool gone = c.deleted == 2;
+        if (gone) {
+            Dialogs().Press(MsgButton::OK);
+        }
+        Form1->DBNavigator1->BtnClick(nbEdit);
+        ExpectOffer("kontrol.arsenal.mdb");
+        ExpectConnectedTo(copy_);
+        EXPECT_EQ(Stored("SELECT group_concat(ID_S) FROM Kontrol"), c.left);
+        if (gone) {
+            ASSERT_EQ(Dialogs().Record().size(), 2u);
+            const QString said = Dialogs().Record()[1].text;
+            EXPECT_TRUE(said.contains(QStringLiteral("нет"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("Ничего не изменено"))) << said.toStdString();
+            EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+            continue;
+        }
+        ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
+        EXPECT_EQ(CurrentId(), "3");
+        Form1->ADOTable1->FieldByName("LongTextCol")->SetAsString("Выдан");
+        Form1->DBNavigator1->BtnClick(nbPost);
+        EXPECT_EQ(Stored("SELECT group_concat(ID_S) FROM Kontrol WHERE LongTextCol = 'Выдан'"), "3");
+    }
 }
