@@ -37,8 +37,8 @@ public:
     const std::string& TableName() const { return tableName_; }
     // Refused while the table is open. Matched against the file's tables without regard to case.
     void SetTableName(const std::string& tableName);
-    const std::string& IndexFieldNames() const { return OrderFieldNames(); }
-    // Field names separated by ';'; empty: the table's own order.
+    std::string IndexFieldNames() const { return OrderFieldNames(); }
+    // Field names separated by ';', each may be followed by " DESC"; empty: the table's own order.
     void SetIndexFieldNames(const std::string& names) { SetOrderFieldNames(names); }
 
 protected:

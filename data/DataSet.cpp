@@ -9,7 +9,6 @@
 #include <limits>
 
 using arsenal::data::Row;
-using arsenal::data::RowFilter;
 using arsenal::data::RowKey;
 using arsenal::data::Value;
 
@@ -80,9 +79,7 @@ void TDataSet::Open() {
     for (size_t i = 0; i < defs.size(); ++i) {
         fields.Add(std::make_unique<TField>(this, static_cast<int>(i), defs[i]));
     }
-    std::optional<RowFilter> filter = ResolveFilter(fields);
-    std::vector<int> order = ResolveOrder(fields, orderNames_);
-    source->Configure(filter, order);
+    source->Configure(ResolveFilter(fields), ResolveOrder(fields, order_));
 
     source_ = std::move(source);
     fields_ = std::move(fields);
@@ -411,101 +408,6 @@ void TDataSet::Refresh() {
     }
     bof_ = eof_ = count == 0;
     Notify(Event::DataSet);
-}
-
-std::optional<RowFilter> TDataSet::ResolveFilter(const TFields& fields) const {
-    if (!filtered_ || !filterCondition_) {
-        return std::nullopt;
-    }
-    TField* f = fields.FindField(filterCondition_->FieldName);
-    if (!f) {
-        throw EDatabaseError(messages::NoFilterField(filterCondition_->FieldName, Subject()));
-    }
-    return RowFilter{f->Index(), filterCondition_->Contains};
-}
-
-std::vector<int> TDataSet::ResolveOrder(const TFields& fields, const std::string& names) const {
-    std::vector<int> order;
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t end = names.find(';', start);
-        if (end == std::string::npos) {
-            end = names.size();
-        }
-        std::string name = names.substr(start, end - start);
-        name.erase(0, name.find_first_not_of(' '));
-        name.erase(name.find_last_not_of(' ') + 1);
-        if (!name.empty()) {
-            TField* f = fields.FindField(name);
-            if (!f) {
-                throw EDatabaseError(messages::NoOrderField(name, Subject()));
-            }
-            order.push_back(f->Index());
-        }
-        start = end + 1;
-    }
-    return order;
-}
-
-void TDataSet::Reconfigure(bool keepCurrent) {
-    bool had = pos_ >= 0;
-    RowKey key = had ? source_->KeyAt(pos_) : RowKey{};
-    source_->Configure(ResolveFilter(fields_), ResolveOrder(fields_, orderNames_));
-    currentPos_ = -1;
-    std::int64_t count = source_->RowCount();
-    std::int64_t found = keepCurrent && had ? source_->PositionOf(key) : -1;
-    pos_ = count == 0 ? -1 : (found >= 0 ? found : 0);
-    bof_ = true;
-    eof_ = count == 0;
-    if (found > 0) {
-        bof_ = false;
-    }
-    Notify(Event::DataSet);
-}
-
-void TDataSet::SetFiltered(bool filtered) {
-    if (filtered == filtered_) {
-        return;
-    }
-    if (!Active()) {
-        filtered_ = filtered;
-        return;
-    }
-    CheckBrowseMode();
-    filtered_ = filtered;
-    try {
-        Reconfigure(false);
-    } catch (...) {
-        filtered_ = !filtered; // a condition on a field this table lacks: nothing changed
-        throw;
-    }
-}
-
-void TDataSet::SetFilterCondition(std::optional<TFilterCondition> condition) {
-    if (!Active()) {
-        filterCondition_ = std::move(condition);
-        return;
-    }
-    if (condition && !fields_.FindField(condition->FieldName)) {
-        throw EDatabaseError(messages::NoFilterField(condition->FieldName, Subject()));
-    }
-    CheckBrowseMode();
-    filterCondition_ = std::move(condition);
-    Reconfigure(false);
-}
-
-void TDataSet::SetOrderFieldNames(const std::string& names) {
-    if (names == orderNames_) {
-        return;
-    }
-    if (!Active()) {
-        orderNames_ = names;
-        return;
-    }
-    ResolveOrder(fields_, names);
-    CheckBrowseMode();
-    orderNames_ = names;
-    Reconfigure(true);
 }
 
 std::int64_t TDataSet::ViewRowCount() const {

@@ -22,12 +22,44 @@ class TDataSource;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// A name filter: rows whose field contains the text, ignoring case for Latin and Cyrillic
-// letters and taking ё as е (SearchFold, data/SearchText.h); every other character of the text
-// (%, _, quotes included) is matched as itself.
+// One condition of a dataset's filter, on a field named: its value contains a text (ignoring
+// case for Latin and Cyrillic letters and taking ё as е, SearchFold in data/SearchText.h; every
+// other character of the text, %, _ and quotes included, is matched as itself; a date as the
+// grid shows it), equals a value as stored, or is empty (NULL or the empty text).
 struct TFilterCondition {
+    using TTest = arsenal::data::FieldCondition::Test;
+
     std::string FieldName;
-    std::string Contains;
+    TTest Test = TTest::Contains;
+    arsenal::data::Value Value; // Contains: the text; Equals: the value
+
+    static TFilterCondition Containing(std::string field, std::string text) {
+        return {std::move(field), TTest::Contains, arsenal::data::Value::FromText(std::move(text))};
+    }
+    // An empty value asks for the empty ones.
+    static TFilterCondition EqualTo(std::string field, arsenal::data::Value value) {
+        const TTest test = value.IsNull() ? TTest::IsEmpty : TTest::Equals;
+        return {std::move(field), test, std::move(value)};
+    }
+    static TFilterCondition Empty(std::string field) { return {std::move(field), TTest::IsEmpty, {}}; }
+    bool operator==(const TFilterCondition& o) const {
+        return FieldName == o.FieldName && Test == o.Test && Value == o.Value;
+    }
+};
+
+// One field of a dataset's order; NULL comes first ascending, last descending. The rows equal in
+// every field named keep the table's own order.
+struct TOrderField {
+    std::string FieldName;
+    bool Descending = false;
+
+    bool operator==(const TOrderField& o) const { return FieldName == o.FieldName && Descending == o.Descending; }
+};
+
+enum class TFindResult {
+    NotFound, // no row has it; the current row stays
+    Found,    // the current row is the one found
+    Wrapped,  // found after going on from the other end
 };
 
 class TDataSet : public TComponent {
@@ -77,10 +109,25 @@ public:
     // False for a closed dataset, an Access file, a read-only file or a query result.
     bool CanModify() const;
 
+    // The conditions apply while Filtered is on; on an open dataset a change of either ends the
+    // editing of the current row first and makes the first row current.
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool filtered);
-    const std::optional<TFilterCondition>& FilterCondition() const { return filterCondition_; }
-    void SetFilterCondition(std::optional<TFilterCondition> condition);
+    const std::vector<TFilterCondition>& FilterConditions() const { return filterConditions_; }
+    // Refused, changing nothing, when the open dataset lacks a field named.
+    void SetFilterConditions(std::vector<TFilterCondition> conditions);
+
+    // The order of the rows (empty: the table's own); on an open dataset a change ends the editing
+    // of the current row first and keeps the same row current. Refused, changing nothing, when the
+    // open dataset lacks a field named.
+    const std::vector<TOrderField>& Order() const { return order_; }
+    void SetOrder(std::vector<TOrderField> order);
+
+    // Moves to the nearest row after the current one (before it, with `backward`) whose value in
+    // the field contains the text, as a Contains condition tests it, going on from the first row
+    // (the last) when none follows. Ends the editing of the current row first. The engine
+    // searches: no row is read into the program to find one.
+    TFindResult FindRecord(const std::string& fieldName, const std::string& text, bool backward);
 
     int FieldCount() const { return fields_.Count(); }
     TFields& Fields() { return fields_; }
@@ -114,9 +161,10 @@ protected:
     // What CheckActive says: the dataset is closed, and why where it can tell.
     virtual std::string ClosedMessage() const;
 
-    // Order of the rows by field names separated by ';' (empty: the table's own order).
+    // The order as field names separated by ';', each followed by " DESC" when descending (empty:
+    // the table's own order).
     void SetOrderFieldNames(const std::string& names);
-    const std::string& OrderFieldNames() const { return orderNames_; }
+    std::string OrderFieldNames() const;
 
 private:
     enum class Event { Active, Layout, DataSet, Scroll, Record, Editing, UpdateData };
@@ -127,8 +175,10 @@ private:
     void MoveTo(std::int64_t pos, bool bof, bool eof);
     void BeginInsert(bool append);
     void Reconfigure(bool keepCurrent);
-    std::optional<arsenal::data::RowFilter> ResolveFilter(const TFields& fields) const;
-    std::vector<int> ResolveOrder(const TFields& fields, const std::string& names) const;
+    arsenal::data::RowFilter ResolveFilter(const TFields& fields) const;
+    arsenal::data::RowFilter ResolveConditions(const TFields& fields,
+                                               const std::vector<TFilterCondition>& conditions) const;
+    arsenal::data::RowOrder ResolveOrder(const TFields& fields, const std::vector<TOrderField>& order) const;
     void ClearBuffer();
     void LoadCurrent() const;
     void Notify(Event event, std::int64_t distance = 0, TField* field = nullptr);
@@ -153,7 +203,7 @@ private:
     mutable arsenal::data::RowKey currentKey_;
     mutable std::int64_t currentPos_ = -1;
     bool filtered_ = false;
-    std::optional<TFilterCondition> filterCondition_;
-    std::string orderNames_;
+    std::vector<TFilterCondition> filterConditions_;
+    std::vector<TOrderField> order_;
     std::vector<TDataSource*> dataSources_;
 };

@@ -6,7 +6,7 @@ namespace arsenal::data {
 
 KeysetCursor::KeysetCursor(std::unique_ptr<TableStore> store) : store_(std::move(store)) {
     blank_.assign(store_->Fields().size(), Value());
-    store_->Select(std::nullopt, {});
+    store_->Select({}, {});
     Reload();
     selection_.fresh = true;
 }
@@ -31,7 +31,7 @@ void KeysetCursor::Reload() {
     count_ = count;
 }
 
-void KeysetCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+void KeysetCursor::Configure(const RowFilter& filter, const RowOrder& order) {
     if (selection_.Take(filter, order)) {
         chunks_.Clear();
         pages_.Clear();
@@ -46,24 +46,29 @@ const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
     }
     const std::int64_t begin = index * kChunkSize;
     const std::int64_t end = std::min(begin + kChunkSize, count_);
-    // Stepping on from a neighbouring chunk is a seek on the key, not an OFFSET; only in the
-    // table's own order, and only from a whole chunk, whose last key sits where it should.
-    const std::vector<RowKey>* before = selection_.order.empty() ? chunks_.Peek(index - 1) : nullptr;
-    const std::vector<RowKey>* after = selection_.order.empty() ? chunks_.Peek(index + 1) : nullptr;
+    // Stepping on from a neighbouring chunk is a seek, not an OFFSET; only from a whole chunk,
+    // whose last key sits where it should. A seek that comes short (the row it starts from is
+    // gone) asks by position.
+    const std::vector<RowKey>* before = chunks_.Peek(index - 1);
+    const std::vector<RowKey>* after = chunks_.Peek(index + 1);
+    const std::int64_t wanted = end - begin;
     std::vector<RowKey> keys;
     if (before && static_cast<std::int64_t>(before->size()) == kChunkSize) {
-        keys = store_->KeysNear(before->back(), end - begin, false);
+        keys = store_->KeysNear(before->back(), wanted, false);
     } else if (after && !after->empty()) {
-        keys = store_->KeysNear(after->front(), end - begin, true);
-        std::reverse(keys.begin(), keys.end());
-    } else if (begin <= count_ - end) {
-        keys = store_->Keys(begin, end - begin, false);
-    } else {
-        // Nearer the end: counted from the end in the reverse order.
-        keys = store_->Keys(count_ - end, end - begin, true);
+        keys = store_->KeysNear(after->front(), wanted, true);
         std::reverse(keys.begin(), keys.end());
     }
-    if (static_cast<std::int64_t>(keys.size()) < end - begin) {
+    if (static_cast<std::int64_t>(keys.size()) < wanted) {
+        if (begin <= count_ - end) {
+            keys = store_->Keys(begin, wanted, false);
+        } else {
+            // Nearer the end: counted from the end in the reverse order.
+            keys = store_->Keys(count_ - end, wanted, true);
+            std::reverse(keys.begin(), keys.end());
+        }
+    }
+    if (static_cast<std::int64_t>(keys.size()) < wanted) {
         store_->CheckShortRead();
     }
     return chunks_.Put(index, std::move(keys));
@@ -138,6 +143,23 @@ std::int64_t KeysetCursor::PositionOf(const RowKey& key) {
         }
     });
     return found >= 0 ? found : store_->PositionOf(key);
+}
+
+std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t from, bool backward) {
+    if (count_ == 0) {
+        return -1;
+    }
+    // From outside the rows: from the first (the last) row on, with no row to start after.
+    const bool edge = backward ? from >= count_ : from < 0;
+    RowKey start;
+    if (!edge) {
+        start = KeyAt(std::clamp<std::int64_t>(from, 0, count_ - 1));
+        if (start.Empty()) {
+            return -1;
+        }
+    }
+    const std::optional<RowKey> found = store_->FindKey(field, text, start, backward);
+    return found ? PositionOf(*found) : -1;
 }
 
 std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& assigned) {

@@ -33,7 +33,8 @@ public:
                         const std::vector<bool>& assigned) override;
     void Delete(const RowKey& key, const Row& original) override;
     void Reload() override;
-    void Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Configure(const RowFilter& filter, const RowOrder& order) override;
+    std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;
 
     // What the caches hold now: never more than kMaxChunks * kChunkSize keys and
     // kMaxPages * kPageSize rows.

@@ -115,6 +115,10 @@ std::string NoOrderField(const std::string& field, const std::string& where) {
     return "Нельзя упорядочить строки по полю " + Quoted(field) + ": " + where + " нет такого поля.";
 }
 
+std::string NoFindField(const std::string& field, const std::string& where) {
+    return "Нельзя искать по полю " + Quoted(field) + ": " + where + " нет такого поля.";
+}
+
 std::string NoTableName(const std::string& dataSet) {
     return "Не задано имя таблицы набора данных " + Quoted(dataSet) + ".";
 }

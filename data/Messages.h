@@ -36,6 +36,7 @@ std::string NothingToPost(const std::string& dataSet);
 std::string NothingToDelete(const std::string& where);
 std::string NoFilterField(const std::string& field, const std::string& where);
 std::string NoOrderField(const std::string& field, const std::string& where);
+std::string NoFindField(const std::string& field, const std::string& where);
 std::string NoTableName(const std::string& dataSet);
 // A post (`update`) or a delete of a row another program or user deleted, or changed, since it
 // was read; `where` says where the row was kept: "в файле "..."".

@@ -1,6 +1,8 @@
 #include "data/QueryCursor.h"
 
 #include "data/DatabaseError.h"
+#include "data/SearchText.h"
+#include "data/ValueFormat.h"
 
 #include <algorithm>
 
@@ -12,7 +14,7 @@ QueryCursor::QueryCursor(std::unique_ptr<QueryStore> store, std::string readOnly
         readOnlyReason_ = "Строки результата запроса изменять нельзя: это выборка, а не таблица.";
     }
     blank_.assign(store_->Fields().size(), Value());
-    store_->Select(std::nullopt, {});
+    store_->Select({}, {});
     Reload();
     selection_.fresh = true;
 }
@@ -30,7 +32,7 @@ void QueryCursor::Reload() {
     Rewind();
 }
 
-void QueryCursor::Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+void QueryCursor::Configure(const RowFilter& filter, const RowOrder& order) {
     if (selection_.Take(filter, order)) {
         pages_.Clear();
         store_->Select(selection_.filter, selection_.order);
@@ -95,6 +97,34 @@ std::int64_t QueryCursor::PositionOf(const RowKey& key) {
     }
     const std::int64_t pos = key.parts[0].integer;
     return pos >= 0 && pos < count_ ? pos : -1;
+}
+
+std::int64_t QueryCursor::Find(int field, const std::string& text, std::int64_t from, bool backward) {
+    // A query's rows come only as a stream: they are read in turn, forward, a page at a time, with
+    // the page cache as bounded as ever. Query results are what a search found, not a whole log.
+    const size_t f = static_cast<size_t>(field);
+    if (f >= Fields().size()) {
+        return -1;
+    }
+    const TFieldType type = Fields()[f].type;
+    const std::string needle = SearchFold(text);
+    auto matches = [&](std::int64_t pos) {
+        const Value& v = RowAt(pos)[f];
+        return !v.IsNull() && SearchFold(DisplayText(type, v)).find(needle) != std::string::npos;
+    };
+    std::int64_t found = -1;
+    if (backward) {
+        for (std::int64_t pos = 0; pos < std::min(from, count_); ++pos) {
+            found = matches(pos) ? pos : found;
+        }
+        return found;
+    }
+    for (std::int64_t pos = std::max<std::int64_t>(from + 1, 0); pos < count_; ++pos) {
+        if (matches(pos)) {
+            return pos;
+        }
+    }
+    return -1;
 }
 
 std::int64_t QueryCursor::Insert(const Row&, const std::vector<bool>&) {

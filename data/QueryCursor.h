@@ -34,7 +34,8 @@ public:
     std::int64_t Update(const RowKey&, const Row&, const Row&, const std::vector<bool>&) override;
     void Delete(const RowKey&, const Row&) override;
     void Reload() override;
-    void Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Configure(const RowFilter& filter, const RowOrder& order) override;
+    std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;
 
     static constexpr std::int64_t kPageSize = 64;
     static constexpr size_t kMaxPages = 4;

@@ -15,12 +15,43 @@ namespace arsenal::data {
 
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
-// Rows whose field contains the text, ignoring case (Latin and Cyrillic, ё as е); every
-// character of the text (%, _, quotes) stands for itself.
-struct RowFilter {
+// One test a row's value in a field must pass. Contains: the value's text holds the text, ignoring
+// case (Latin and Cyrillic, ё as е; SearchFold), every character of the text (%, _, quotes)
+// standing for itself; an empty text holds in every row. Equals: the value is the one given, as
+// stored. IsEmpty: the value is NULL or the empty text.
+struct FieldCondition {
+    enum Test { Contains, Equals, IsEmpty };
     int field = -1; // index into Fields()
-    std::string contains;
+    Test test = Contains;
+    Value value; // Contains: the text; Equals: the value; IsEmpty: unused
+
+    static FieldCondition Containing(int field, std::string text) {
+        return {field, Contains, Value::FromText(std::move(text))};
+    }
+    bool operator==(const FieldCondition& o) const { return field == o.field && test == o.test && value == o.value; }
 };
+
+// The rows passing every condition; without conditions, every row.
+struct RowFilter {
+    std::vector<FieldCondition> conditions;
+
+    bool Empty() const { return conditions.empty(); }
+    bool operator==(const RowFilter& o) const { return conditions == o.conditions; }
+    bool operator!=(const RowFilter& o) const { return !(*this == o); }
+};
+
+// One field of an order. NULL sorts before every value, so first ascending and last descending.
+struct OrderField {
+    int field = -1; // index into Fields()
+    bool descending = false;
+
+    bool operator==(const OrderField& o) const { return field == o.field && descending == o.descending; }
+};
+
+// The fields rows are ordered by, the first deciding first. A table's store always completes it
+// with the key, ascending, so that the order is total: rows with equal values keep the key's order.
+// Empty: the table's own order (the key's).
+using RowOrder = std::vector<OrderField>;
 
 // Identifies one stored row across changes of the row set: the values of the table's key columns
 // (SQLite: the rowid, or the primary key of a table without one; a server: the primary key or
@@ -61,8 +92,13 @@ public:
     virtual void Delete(const RowKey& key, const Row& original) = 0;
     // Drops every cached row and key and counts the rows again.
     virtual void Reload() = 0;
-    // Only rows passing the filter; an order of field indexes (empty: the table's own order).
-    virtual void Configure(const std::optional<RowFilter>& filter, const std::vector<int>& order) = 0;
+    // Only rows passing the filter, in that order.
+    virtual void Configure(const RowFilter& filter, const RowOrder& order) = 0;
+    // The position of the nearest row after `from` (with `backward`, before it) whose value in
+    // `field` contains `text` as a Contains condition has it, or -1 when there is none. From -1
+    // forward and from RowCount() backward search every row. The engine searches; the rows are
+    // not read into the program to find one.
+    virtual std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) = 0;
 };
 
 } // namespace arsenal::data

@@ -33,4 +33,9 @@ std::optional<std::string> StoredDay(const std::string& text) {
     return std::string(day);
 }
 
+std::string ShownDate(const std::string& text) {
+    const std::optional<DateTime> dt = ParseDateTime(text);
+    return dt ? FormatDateTimeDisplay(*dt) : text;
+}
+
 } // namespace arsenal::data

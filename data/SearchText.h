@@ -7,6 +7,10 @@
 //   arsenal_day(x)          StoredDay of x's text ("yyyy-mm-dd"); NULL when x is not a date
 //   arsenal_contains(x, t)  1 when SearchFold(t) occurs in SearchFold(x); 1 for an empty t,
 //                           0 for a NULL x (the name filter of both cursors)
+//   arsenal_shown_date(x)   ShownDate of x's text; NULL for NULL
+//
+// A contains test on a date field (a filter, a find) looks at the date as the grid shows it, so
+// that «17.11.2026» finds the rows that show it, whatever form the date is stored in.
 
 #include <optional>
 #include <string>
@@ -20,5 +24,9 @@ std::string SearchFold(const std::string& text);
 // The day of a date stored as text in any form the grid shows as a date ("29.02.2024",
 // "2024-02-29 00:00:00", ...), as "yyyy-mm-dd"; nullopt for anything else.
 std::optional<std::string> StoredDay(const std::string& text);
+
+// A date stored as text in any form the grid shows as a date, in the form the grid shows it
+// ("17.11.2026", "17.11.2026 08:00:00"); any other text as it is.
+std::string ShownDate(const std::string& text);
 
 } // namespace arsenal::data

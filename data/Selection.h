@@ -4,21 +4,20 @@
 
 #include "data/RecordSource.h"
 
-#include <optional>
 #include <vector>
 
 namespace arsenal::data {
 
 struct Selection {
-    std::optional<RowFilter> filter;
-    std::vector<int> order;
+    RowFilter filter;
+    RowOrder order;
     bool fresh = false; // counted when the cursor was made, nothing asked since
 
     // Takes the filter and order; false when they are the ones the cursor counted when it was
     // made. Opening configures a cursor right after making it, and counting a large table again
     // for the same rows would double the time it takes to open.
-    bool Take(const std::optional<RowFilter>& newFilter, const std::vector<int>& newOrder) {
-        const bool counted = fresh && !newFilter && !filter && newOrder == order;
+    bool Take(const RowFilter& newFilter, const RowOrder& newOrder) {
+        const bool counted = fresh && newFilter.Empty() && filter.Empty() && newOrder == order;
         fresh = false;
         if (counted) {
             return false;

@@ -22,16 +22,17 @@ public:
     virtual const std::vector<FieldDef>& Fields() const = 0;
     virtual std::string ReadOnlyReason() const = 0;
 
-    // The rows the following calls see: those passing the filter, in the order of the fields
-    // named (then the key's order), or the table's own order.
-    virtual void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) = 0;
+    // The rows the following calls see: those passing the filter, in the order given completed
+    // with the key (RowOrder), so that every position holds one row whatever the values.
+    virtual void Select(const RowFilter& filter, const RowOrder& order) = 0;
     virtual std::int64_t Count() = 0;
     // Up to `limit` keys from position `offset` on; `fromEnd` counts `offset` from the last row
     // backwards and gives the keys in reverse order.
     virtual std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) = 0;
     // Up to `limit` keys following (or, with `before`, preceding, nearest first) the row with that
-    // key; a seek on the key, for stepping on from a chunk already read. Asked only while the
-    // selection has no order of fields (the table's own order, the key's).
+    // key in the selection's order; a seek, for stepping on from a chunk already read. Under an
+    // order of fields the seek starts from the row's values, so a row that is gone gives fewer
+    // keys (none), and the cursor asks by position instead.
     virtual std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) = 0;
     // When the keys are a dense run of integers in the table's own order (no filter, no order,
     // max - min + 1 = count), the key at a position by arithmetic; nullopt otherwise.
@@ -44,6 +45,10 @@ public:
     // row is gone): throws EDatabaseError (Kind::Damaged) when the table's own pages and what
     // counted them disagree. Otherwise another program changed the table, and the cursor shows it.
     virtual void CheckShortRead() {}
+    // The key of the nearest selected row after the row with key `from` (with `backward`, before
+    // it) whose value in `field` contains `text` (a FieldCondition::Contains); an empty `from`
+    // searches from the first row (the last). nullopt when there is none, or when `from` is gone.
+    virtual std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) = 0;
 
     // One row each, in one transaction; see RecordSource for the rules. Insert returns the key
     // of the stored row; Update the key afterwards (it changes when a key column was written).
@@ -59,8 +64,9 @@ public:
     virtual ~QueryStore() = default;
 
     virtual const std::vector<FieldDef>& Fields() const = 0;
-    // The query's rows that pass the filter, in that order; the following calls see them.
-    virtual void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) = 0;
+    // The query's rows that pass the filter, in that order (rows with equal values in the query's
+    // own order, where the engine keeps it); the following calls see them.
+    virtual void Select(const RowFilter& filter, const RowOrder& order) = 0;
     virtual std::int64_t Count() = 0;
     // Starts reading the rows from the first.
     virtual void Restart() = 0;

@@ -8,9 +8,9 @@ class NameSearch::Link : public TDataLink {
 public:
     void ActiveChanged() override {
         TDataSet* table = DataSet();
-        if (table && !table->Active() && table->FilterCondition()) {
+        if (table && !table->Active() && !table->FilterConditions().empty()) {
             // Closed: only recorded, so the next opening of any table starts unrestricted.
-            table->SetFilterCondition(std::nullopt);
+            table->SetFilterConditions({});
         }
     }
 };
@@ -33,9 +33,9 @@ void NameSearch::Search(const std::string& text) {
     }
     table->SetFiltered(false);
     if (text.empty()) {
-        table->SetFilterCondition(std::nullopt);
+        table->SetFilterConditions({});
     } else {
-        table->SetFilterCondition(TFilterCondition{kNameField, text});
+        table->SetFilterConditions({TFilterCondition::Containing(kNameField, text)});
     }
     table->SetFiltered(true);
 }

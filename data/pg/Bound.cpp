@@ -57,6 +57,38 @@ std::string ContainsCondition(const std::string& expression, const std::string& 
     return "strpos(translate(CAST(" + expression + " AS text), " + f + ", " + t + "), " + needle + ") > 0";
 }
 
+std::string ShownTextExpression(const std::string& column, const FieldDef& field) {
+    if (field.type != ftDateTime) {
+        return column;
+    }
+    // As FormatDateTimeDisplay: the time only when it is not midnight.
+    return "CASE WHEN to_char(" + column + ", 'HH24:MI:SS') = '00:00:00' THEN to_char(" + column +
+           ", 'DD.MM.YYYY') ELSE to_char(" + column + ", 'DD.MM.YYYY HH24:MI:SS') END";
+}
+
+std::string FilterCondition(const RowFilter& filter, const std::vector<FieldDef>& fields,
+                            const std::vector<std::string>& columns, Bound& into) {
+    std::string where;
+    for (const FieldCondition& c : filter.conditions) {
+        const size_t f = static_cast<size_t>(c.field);
+        const std::string& column = columns.at(f);
+        std::string test;
+        switch (c.test) {
+        case FieldCondition::Contains:
+            test = ContainsCondition(ShownTextExpression(column, fields.at(f)), c.value.text, into);
+            break;
+        case FieldCondition::Equals:
+            test = column + " = " + into.Bind(c.value);
+            break;
+        case FieldCondition::IsEmpty:
+            test = "(" + column + " IS NULL OR CAST(" + column + " AS text) = '')";
+            break;
+        }
+        where += (where.empty() ? "" : " AND ") + test;
+    }
+    return where;
+}
+
 std::string ArrayLiteral(const std::vector<const Value*>& values) {
     std::string out = "{";
     for (size_t i = 0; i < values.size(); ++i) {

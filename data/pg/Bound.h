@@ -3,6 +3,7 @@
 // name filter both stores apply, folded on the server exactly as SearchFold folds (case and ё),
 // whatever the server's own locale.
 
+#include "data/RecordSource.h"
 #include "data/Value.h"
 #include "data/pg/Types.h"
 
@@ -28,6 +29,15 @@ const std::pair<std::string, std::string>& SearchFolding();
 // "the expression's text contains `text`, ignoring case (Latin and Cyrillic, ё as е)"; every
 // character of `text` (%, _, quotes) stands for itself.
 std::string ContainsCondition(const std::string& expression, const std::string& text, Bound& into);
+
+// The text a contains test looks at for a field: a date as the grid shows it (ShownDate,
+// data/SearchText.h), anything else as its text.
+std::string ShownTextExpression(const std::string& column, const FieldDef& field);
+
+// Every condition of the filter, joined by AND, on the columns given for the fields (an
+// expression each, by field index); empty when the filter has none.
+std::string FilterCondition(const RowFilter& filter, const std::vector<FieldDef>& fields,
+                            const std::vector<std::string>& columns, Bound& into);
 
 // An array literal of the values (an empty value is NULL), for "= ANY($1::type[])".
 std::string ArrayLiteral(const std::vector<const Value*>& values);

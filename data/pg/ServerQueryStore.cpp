@@ -64,25 +64,30 @@ ServerQueryStore::~ServerQueryStore() {
 Bound ServerQueryStore::Effective() const {
     Bound b;
     b.params = params_;
-    if (!filter_ && order_.empty()) {
+    if (filter_.Empty() && order_.empty()) {
         b.sql = sql_;
         return b;
     }
     b.sql = "SELECT * FROM (" + sql_ + "\n) AS q";
-    if (filter_) {
-        b.sql += " WHERE " + ContainsCondition("q." + QuoteName(fields_[static_cast<size_t>(filter_->field)].name),
-                                               filter_->contains, b);
+    std::vector<std::string> columns;
+    for (const FieldDef& f : fields_) {
+        columns.push_back("q." + QuoteName(f.name));
+    }
+    const std::string where = FilterCondition(filter_, fields_, columns, b);
+    if (!where.empty()) {
+        b.sql += " WHERE " + where;
     }
     if (!order_.empty()) {
         b.sql += " ORDER BY ";
         for (size_t i = 0; i < order_.size(); ++i) {
-            b.sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i])].name) + " NULLS FIRST";
+            b.sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i].field)].name) +
+                     (order_[i].descending ? " DESC NULLS LAST" : " NULLS FIRST");
         }
     }
     return b;
 }
 
-void ServerQueryStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+void ServerQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
     Close();

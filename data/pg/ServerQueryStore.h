@@ -27,7 +27,7 @@ public:
     ~ServerQueryStore() override;
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
-    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     void Restart() override;
     bool Next(Row& row) override;
@@ -47,8 +47,8 @@ private:
     std::vector<Param> params_;
     std::vector<FieldDef> fields_;
     std::vector<int> columns_; // the result's column of each field (the hidden key is none)
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    RowFilter filter_;
+    RowOrder order_;
     int generation_ = 0; // which libpq connection of the link the cursor belongs to
     bool cursor_ = false;
     bool read_ = false;      // rows were fetched from this cursor

@@ -1,6 +1,7 @@
 #include "data/pg/ServerTableStore.h"
 
 #include "core/Text.h"
+#include "data/OrderSeek.h"
 #include "data/RowConflict.h"
 #include "data/pg/ServerWriteRefusal.h"
 #include "data/pg/StatementText.h"
@@ -17,8 +18,10 @@ ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection,
       shape_(std::move(shape)) {
     keyList_ = Join(shape_.key, ", ", QuoteName);
     std::vector<std::string> fields;
-    for (const FieldDef& f : shape_.fields) {
-        fields.push_back(f.name);
+    for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        fields.push_back(shape_.fields[i].name);
+        // A type without ordinary comparison (json, arrays) is ordered and compared as its text.
+        columns_.push_back(QuoteName(shape_.fields[i].name) + (shape_.textCompare[i] ? "::text" : ""));
     }
     fieldList_ = Join(fields, ", ", QuoteName);
 }
@@ -36,11 +39,7 @@ void ServerTableStore::CheckWritable() const {
 }
 
 std::string ServerTableStore::Where(Bound& b, const std::string& extra) const {
-    std::string where;
-    if (filter_) {
-        where =
-            ContainsCondition(QuoteName(shape_.fields[static_cast<size_t>(filter_->field)].name), filter_->contains, b);
-    }
+    std::string where = FilterCondition(filter_, shape_.fields, columns_, b);
     if (!extra.empty()) {
         where += (where.empty() ? "" : " AND ") + extra;
     }
@@ -48,17 +47,41 @@ std::string ServerTableStore::Where(Bound& b, const std::string& extra) const {
 }
 
 std::string ServerTableStore::OrderBy(bool reverse) const {
-    // NULLs first, as the file's engine orders them.
-    const char* dir = reverse ? " DESC NULLS LAST" : " NULLS FIRST";
-    const char* keyDir = reverse ? " DESC" : "";
+    // NULLs first ascending and last descending, as the file's engine orders them.
     std::string out = " ORDER BY ";
-    for (int f : order_) {
-        out += QuoteName(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
+    for (const OrderField& f : order_) {
+        out += columns_[static_cast<size_t>(f.field)] +
+               (f.descending != reverse ? " DESC NULLS LAST" : " NULLS FIRST") + ", ";
     }
     for (size_t k = 0; k < shape_.key.size(); ++k) {
-        out += (k ? ", " : "") + QuoteName(shape_.key[k]) + keyDir;
+        out += (k ? ", " : "") + QuoteName(shape_.key[k]) + (reverse ? " DESC" : "");
     }
     return out;
+}
+
+std::optional<std::vector<SeekColumn>> ServerTableStore::SeekFrom(const RowKey& key) {
+    std::vector<SeekColumn> from;
+    if (!order_.empty()) {
+        Bound b;
+        std::string list;
+        for (const OrderField& f : order_) {
+            list += (list.empty() ? "" : ", ") + columns_[static_cast<size_t>(f.field)];
+        }
+        const std::string where = KeyCompare("=", key, b);
+        b.sql = "SELECT " + list + " FROM " + quoted_ + " WHERE " + where;
+        Result r = Db().Exec(b.sql, b.params);
+        if (r.RowCount() == 0) {
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < order_.size(); ++i) {
+            from.push_back({columns_[static_cast<size_t>(order_[i].field)], order_[i].descending,
+                            r.ValueAt(0, static_cast<int>(i))});
+        }
+    }
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k)});
+    }
+    return from;
 }
 
 std::string ServerTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
@@ -103,7 +126,7 @@ std::vector<RowKey> ServerTableStore::KeysOf(const Result& r) const {
     return keys;
 }
 
-void ServerTableStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+void ServerTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
     dense_ = false;
@@ -111,7 +134,7 @@ void ServerTableStore::Select(const std::optional<RowFilter>& filter, const std:
 
 std::int64_t ServerTableStore::Count() {
     Bound b;
-    if (!filter_ && order_.empty() && shape_.integerKey) {
+    if (filter_.Empty() && order_.empty() && shape_.integerKey) {
         // One statement, one snapshot: the count and the ends of the keys agree.
         const std::string k = QuoteName(shape_.key[0]);
         Result r = Db().Exec("SELECT count(*), min(" + k + "), max(" + k + ") FROM " + quoted_);
@@ -144,11 +167,36 @@ std::vector<RowKey> ServerTableStore::KeysNear(const RowKey& key, std::int64_t l
     if (key.parts.size() != shape_.key.size()) {
         return {};
     }
+    const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
+    if (!from) {
+        return {};
+    }
     Bound b;
-    const std::string where = Where(b, KeyCompare(before ? "<" : ">", key, b));
+    const std::string where = Where(b, SeekCondition(*from, before, [&](const Value& v) { return b.Bind(v); }));
     b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(before) + " LIMIT " +
             b.Bind(Param(std::to_string(limit)));
     return KeysOf(Db().Exec(b.sql, b.params));
+}
+
+std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
+    // Markers are numbered as they are bound, in any order of the text.
+    Bound b;
+    const size_t f = static_cast<size_t>(field);
+    std::string condition = ContainsCondition(ShownTextExpression(columns_.at(f), shape_.fields.at(f)), text, b);
+    if (!from.Empty()) {
+        if (from.parts.size() != shape_.key.size()) {
+            return std::nullopt;
+        }
+        const std::optional<std::vector<SeekColumn>> start = SeekFrom(from);
+        if (!start) {
+            return std::nullopt;
+        }
+        condition = SeekCondition(*start, backward, [&](const Value& v) { return b.Bind(v); }) + " AND " + condition;
+    }
+    const std::string where = Where(b, condition);
+    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(backward) + " LIMIT 1";
+    Result r = Db().Exec(b.sql, b.params);
+    return r.RowCount() ? std::optional<RowKey>(KeyOf(r, 0)) : std::nullopt;
 }
 
 std::vector<std::optional<Row>> ServerTableStore::Rows(const std::vector<RowKey>& keys) {
@@ -222,17 +270,15 @@ std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
             return -1;
         }
     }
-    Bound b;
-    if (order_.empty()) {
-        const std::string where = Where(b, KeyCompare("<", key, b));
-        b.sql = "SELECT count(*) FROM " + quoted_ + where;
-        return Db().Exec(b.sql, b.params).Integer(0, 0);
+    // The rows before it, counted from its values: no row is numbered or sorted.
+    const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
+    if (!from) {
+        return -1;
     }
-    const std::string where = Where(b);
-    b.sql = "SELECT n FROM (SELECT " + keyList_ + ", row_number() OVER (" + OrderBy(false).substr(1) + ") AS n FROM " +
-            quoted_ + where + ") AS numbered WHERE " + KeyCompare("=", key, b);
-    Result r = Db().Exec(b.sql, b.params);
-    return r.RowCount() ? r.Integer(0, 0) - 1 : -1;
+    Bound b;
+    const std::string where = Where(b, SeekCondition(*from, true, [&](const Value& v) { return b.Bind(v); }));
+    b.sql = "SELECT count(*) FROM " + quoted_ + where;
+    return Db().Exec(b.sql, b.params).Integer(0, 0);
 }
 
 bool ServerTableStore::Holds(const RowKey& key, const Row& values) {

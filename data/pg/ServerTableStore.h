@@ -11,6 +11,7 @@
 // next post of the same values first looks for that key; an update posted again that finds the
 // row already as it would make it, and a delete posted again that finds the row gone, are done.
 
+#include "data/OrderSeek.h"
 #include "data/Store.h"
 #include "data/pg/Bound.h"
 #include "data/pg/Catalog.h"
@@ -29,13 +30,14 @@ public:
 
     const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
     std::string ReadOnlyReason() const override;
-    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
     std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
     std::int64_t PositionOf(const RowKey& key) override;
+    std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;
@@ -46,6 +48,9 @@ private:
     // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
     std::string Where(Bound& b, const std::string& extra = {}) const;
     std::string OrderBy(bool reverse) const;
+    // The order's columns and the key's with the values of the row with that key; nullopt when
+    // the row is gone.
+    std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
     // The key columns compared with the key's values: "k = $n", "(k1, k2) > ($n, $m)".
     std::string KeyCompare(const char* op, const RowKey& key, Bound& b) const;
     // "f IS NOT DISTINCT FROM $n AND ..." for every field with its value as read.
@@ -63,10 +68,11 @@ private:
     ServerTable table_;
     std::string quoted_;
     ServerTableShape shape_;
-    std::string keyList_;   // the key columns, quoted, separated by commas
-    std::string fieldList_; // every field, quoted, separated by commas
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    std::string keyList_;              // the key columns, quoted, separated by commas
+    std::string fieldList_;            // every field, quoted, separated by commas
+    std::vector<std::string> columns_; // every field as ordered and compared, by index
+    RowFilter filter_;
+    RowOrder order_;
     // A write whose answer went missing: the row's key and what it stored, if it did.
     struct InDoubt {
         RowKey key;

@@ -38,6 +38,15 @@ void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultText(ctx, SearchFold(text));
 }
 
+void ShownDateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const char* text = Text(argv[0]);
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ResultText(ctx, ShownDate(text));
+}
+
 void DayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const char* text = Text(argv[0]);
     const std::optional<std::string> day = text ? StoredDay(text) : std::nullopt;
@@ -60,6 +69,7 @@ void RegisterFunctions(sqlite3* db, const std::string& path) {
         {"arsenal_contains", 2, ContainsFunction},
         {"arsenal_fold", 1, FoldFunction},
         {"arsenal_day", 1, DayFunction},
+        {"arsenal_shown_date", 1, ShownDateFunction},
     };
     for (const Function& f : functions) {
         int rc = sqlite3_create_function(db, f.name, f.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.call,

@@ -99,8 +99,10 @@ std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) con
     for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
         const char* raw_name = sqlite3_bind_parameter_name(s, i);
         std::string name = raw_name ? raw_name : "";
-        if (name == kFilterParameter) {
-            stmt->BindText(i, filter_ ? filter_->contains : "");
+        if (name.rfind(kFilterParameter, 0) == 0) {
+            // The filter's own markers, numbered by condition.
+            const size_t condition = std::stoul(name.substr(std::string(kFilterParameter).size()));
+            stmt->Bind(i, filter_.conditions.at(condition).value);
             continue;
         }
         std::string bare = name.empty() ? name : name.substr(1);
@@ -121,25 +123,42 @@ std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) con
 }
 
 std::string SqliteQueryStore::EffectiveSql() const {
-    if (!filter_ && order_.empty()) {
+    if (filter_.Empty() && order_.empty()) {
         return sql_;
     }
     std::string sql = "SELECT * FROM (" + sql_ + "\n)";
-    if (filter_) {
-        sql += " WHERE arsenal_contains(" + QuoteName(fields_[static_cast<size_t>(filter_->field)].name) + ", " +
-               kFilterParameter + ")";
+    for (size_t i = 0; i < filter_.conditions.size(); ++i) {
+        const FieldCondition& c = filter_.conditions[i];
+        const std::string column = QuoteName(fields_[static_cast<size_t>(c.field)].name);
+        const std::string mark = kFilterParameter + std::to_string(i);
+        sql += i ? " AND " : " WHERE ";
+        switch (c.test) {
+        case FieldCondition::Contains:
+            sql += "arsenal_contains(" +
+                   (fields_[static_cast<size_t>(c.field)].type == ftDateTime ? "arsenal_shown_date(" + column + ")"
+                                                                             : column) +
+                   ", " + mark + ")";
+            break;
+        case FieldCondition::Equals:
+            sql += column + " = " + mark;
+            break;
+        case FieldCondition::IsEmpty:
+            sql += "(" + column + " IS NULL OR " + column + " = '')";
+            break;
+        }
     }
     if (!order_.empty()) {
         sql += " ORDER BY ";
         for (size_t i = 0; i < order_.size(); ++i) {
-            sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i])].name);
+            sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i].field)].name) +
+                   (order_[i].descending ? " DESC" : "");
         }
     }
     return sql;
 }
 
-void SqliteQueryStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
-    const bool same = !filter && !filter_ && order == order_;
+void SqliteQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
+    const bool same = filter.Empty() && filter_.Empty() && order == order_;
     filter_ = filter;
     order_ = order;
     if (!same) {

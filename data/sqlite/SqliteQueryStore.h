@@ -24,7 +24,7 @@ public:
     SqliteQueryStore& operator=(const SqliteQueryStore&) = delete;
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
-    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     void Restart() override;
     bool Next(Row& row) override;
@@ -42,8 +42,8 @@ private:
     std::string sql_;
     QueryParameters params_;
     std::vector<FieldDef> fields_;
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    RowFilter filter_;
+    RowOrder order_;
     std::unique_ptr<Statement> count_;
     std::unique_ptr<Statement> stream_;
     // Rows of the stream read since it started. A statement reset with rows read was paused:

@@ -1,6 +1,7 @@
 #include "data/sqlite/SqliteTableStore.h"
 
 #include "core/Text.h"
+#include "data/OrderSeek.h"
 #include "data/RowConflict.h"
 #include "data/sqlite/PendingReads.h"
 #include "data/sqlite/Transaction.h"
@@ -13,8 +14,6 @@ namespace arsenal::data::sqlite {
 
 namespace {
 
-constexpr int kFilterParameter = 1;
-constexpr int kFirstKeyParameter = 2;
 
 // The column holds the value as it was read: NULL-safe, and a BLOB compared by its bytes, as it
 // was read as text.
@@ -50,9 +49,22 @@ void SqliteTableStore::CheckWritable() const {
 
 std::string SqliteTableStore::Where(const std::string& extra) const {
     std::string where;
-    if (filter_) {
-        where = "arsenal_contains(" + QuoteName(shape_.fields[static_cast<size_t>(filter_->field)].name) + ", ?" +
-                std::to_string(kFilterParameter) + ")";
+    int parameter = 0;
+    for (const FieldCondition& c : filter_.conditions) {
+        const std::string column = QuoteName(shape_.fields[static_cast<size_t>(c.field)].name);
+        std::string test;
+        switch (c.test) {
+        case FieldCondition::Contains:
+            test = "arsenal_contains(" + ShownText(c.field) + ", ?" + std::to_string(++parameter) + ")";
+            break;
+        case FieldCondition::Equals:
+            test = column + " = ?" + std::to_string(++parameter);
+            break;
+        case FieldCondition::IsEmpty:
+            test = "(" + column + " IS NULL OR " + column + " = '')";
+            break;
+        }
+        where += (where.empty() ? "" : " AND ") + test;
     }
     if (!extra.empty()) {
         where += (where.empty() ? "" : " AND ") + extra;
@@ -60,12 +72,18 @@ std::string SqliteTableStore::Where(const std::string& extra) const {
     return where.empty() ? "" : " WHERE " + where;
 }
 
+std::string SqliteTableStore::ShownText(int field) const {
+    const FieldDef& f = shape_.fields.at(static_cast<size_t>(field));
+    return f.type == ftDateTime ? "arsenal_shown_date(" + QuoteName(f.name) + ")" : QuoteName(f.name);
+}
+
 std::string SqliteTableStore::OrderBy(bool reverse) const {
-    const char* dir = reverse ? " DESC" : "";
     std::string out;
-    for (int f : order_) {
-        out += QuoteName(shape_.fields[static_cast<size_t>(f)].name) + dir + ", ";
+    for (const OrderField& f : order_) {
+        out += QuoteName(shape_.fields[static_cast<size_t>(f.field)].name) + (f.descending != reverse ? " DESC" : "") +
+               ", ";
     }
+    const char* dir = reverse ? " DESC" : "";
     return " ORDER BY " + out +
            Join(shape_.key, ", ", [dir](const std::string& name) { return QuoteName(name) + dir; });
 }
@@ -82,8 +100,11 @@ std::string SqliteTableStore::KeyCompare(const char* op, int first) const {
 }
 
 void SqliteTableStore::BindFilter(Statement& s) const {
-    if (filter_) {
-        s.BindText(kFilterParameter, filter_->contains);
+    int parameter = 0;
+    for (const FieldCondition& c : filter_.conditions) {
+        if (c.test != FieldCondition::IsEmpty) {
+            s.Bind(++parameter, c.value);
+        }
     }
 }
 
@@ -115,9 +136,13 @@ std::vector<RowKey> SqliteTableStore::ReadKeys(Statement& s) {
     return keys;
 }
 
-void SqliteTableStore::Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) {
+void SqliteTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
+    firstFree_ = 1;
+    for (const FieldCondition& c : filter_.conditions) {
+        firstFree_ += c.test == FieldCondition::IsEmpty ? 0 : 1;
+    }
     statements_.Clear();
 }
 
@@ -129,7 +154,7 @@ std::int64_t SqliteTableStore::Count() {
         count_ = c->ColumnInteger(0);
     }
     dense_ = false;
-    if (shape_.rowidKey && !filter_ && order_.empty() && count_ > 0) {
+    if (shape_.rowidKey && filter_.Empty() && order_.empty() && count_ > 0) {
         // Two queries: SQLite answers a lone min() or max() from the b-tree's edge, but scans the
         // whole table for both in one.
         auto lo = statements_.Get("SELECT min(" + keyList_ + ") FROM " + quoted_);
@@ -150,29 +175,92 @@ std::optional<RowKey> SqliteTableStore::KeyByArithmetic(std::int64_t pos) {
 }
 
 std::vector<RowKey> SqliteTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
-    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + Where("") + OrderBy(fromEnd) +
-                             " LIMIT ?2 OFFSET ?3");
+    const std::string limitMark = "?" + std::to_string(firstFree_);
+    const std::string offsetMark = "?" + std::to_string(firstFree_ + 1);
+    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + Where("") + OrderBy(fromEnd) + " LIMIT " +
+                             limitMark + " OFFSET " + offsetMark);
     BindFilter(*s);
-    s->BindInteger(2, limit);
-    s->BindInteger(3, offset);
+    s->BindInteger(firstFree_, limit);
+    s->BindInteger(firstFree_ + 1, offset);
     return ReadKeys(*s);
 }
 
+std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& key) {
+    std::vector<SeekColumn> columns;
+    if (!order_.empty()) {
+        std::string list;
+        for (const OrderField& f : order_) {
+            list += (list.empty() ? "" : ", ") + QuoteName(shape_.fields[static_cast<size_t>(f.field)].name);
+        }
+        auto s = statements_.Get("SELECT " + list + " FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_));
+        BindKey(*s, firstFree_, key);
+        if (!s->Step()) {
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < order_.size(); ++i) {
+            columns.push_back({QuoteName(shape_.fields[static_cast<size_t>(order_[i].field)].name),
+                               order_[i].descending, s->Column(static_cast<int>(i))});
+        }
+    }
+    for (size_t i = 0; i < shape_.key.size(); ++i) {
+        columns.push_back({QuoteName(shape_.key[i]), false, i < key.parts.size() ? key.parts[i] : Value()});
+    }
+    return columns;
+}
+
+std::string SqliteTableStore::Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const {
+    return SeekCondition(from, before, [&](const Value& v) {
+        bound.push_back(v);
+        return "?" + std::to_string(firstFree_ + static_cast<int>(bound.size()) - 1);
+    });
+}
+
+void SqliteTableStore::BindSeek(Statement& s, const std::vector<Value>& bound) const {
+    for (size_t i = 0; i < bound.size(); ++i) {
+        s.Bind(firstFree_ + static_cast<int>(i), bound[i]);
+    }
+}
+
 std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
-    const int limitParameter = kFirstKeyParameter + static_cast<int>(shape_.key.size());
-    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ +
-                             Where(KeyCompare(before ? "<" : ">", kFirstKeyParameter)) + OrderBy(before) + " LIMIT ?" +
+    const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
+    if (!from) {
+        return {};
+    }
+    std::vector<Value> bound;
+    const std::string seek = Seek(*from, before, bound);
+    const int limitParameter = firstFree_ + static_cast<int>(bound.size());
+    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + Where(seek) + OrderBy(before) + " LIMIT ?" +
                              std::to_string(limitParameter));
     BindFilter(*s);
-    BindKey(*s, kFirstKeyParameter, key);
+    BindSeek(*s, bound);
     s->BindInteger(limitParameter, limit);
     return ReadKeys(*s);
 }
 
+std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
+    std::vector<Value> bound;
+    std::string seek;
+    if (!from.Empty()) {
+        const std::optional<std::vector<SeekColumn>> start = SeekFrom(from);
+        if (!start) {
+            return std::nullopt;
+        }
+        seek = Seek(*start, backward, bound);
+    }
+    const int textParameter = firstFree_ + static_cast<int>(bound.size());
+    const std::string match = "arsenal_contains(" + ShownText(field) + ", ?" + std::to_string(textParameter) + ")";
+    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ +
+                             Where(seek.empty() ? match : seek + " AND " + match) + OrderBy(backward) + " LIMIT 1");
+    BindFilter(*s);
+    BindSeek(*s, bound);
+    s->BindText(textParameter, text);
+    std::vector<RowKey> keys = ReadKeys(*s);
+    return keys.empty() ? std::nullopt : std::optional<RowKey>(keys.front());
+}
+
 std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>& keys) {
     // One prepared look-up stepped once a key: as fast as an IN list, and right for any key.
-    auto s =
-        statements_.Get("SELECT " + fieldList_ + " FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter));
+    auto s = statements_.Get("SELECT " + fieldList_ + " FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_));
     std::vector<std::optional<Row>> rows;
     rows.reserve(keys.size());
     for (const RowKey& key : keys) {
@@ -181,7 +269,7 @@ std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>
             continue;
         }
         s->Reset();
-        BindKey(*s, kFirstKeyParameter, key);
+        BindKey(*s, firstFree_, key);
         if (!s->Step()) {
             rows.emplace_back();
             continue;
@@ -210,8 +298,8 @@ void SqliteTableStore::CheckShortRead() {
 }
 
 bool SqliteTableStore::Exists(const RowKey& key) {
-    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter));
-    BindKey(*s, kFirstKeyParameter, key);
+    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_));
+    BindKey(*s, firstFree_, key);
     return s->Step();
 }
 
@@ -220,35 +308,24 @@ std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
         return -1;
     }
     {
-        auto exists = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", kFirstKeyParameter)));
+        auto exists = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", firstFree_)));
         BindFilter(*exists);
-        BindKey(*exists, kFirstKeyParameter, key);
+        BindKey(*exists, firstFree_, key);
         if (!exists->Step()) {
             return -1;
         }
     }
-    if (order_.empty()) {
-        auto s = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(KeyCompare("<", kFirstKeyParameter)));
-        BindFilter(*s);
-        BindKey(*s, kFirstKeyParameter, key);
-        s->Step();
-        return s->ColumnInteger(0);
+    // The rows before it, counted from its values: no row is numbered or sorted.
+    const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
+    if (!from) {
+        return -1;
     }
-    std::vector<std::string> aliases;
-    std::string inner;
-    for (size_t i = 0; i < shape_.key.size(); ++i) {
-        aliases.push_back("arsenal_key" + std::to_string(i));
-        inner += QuoteName(shape_.key[i]) + " AS " + aliases.back() + ", ";
-    }
-    std::string outer;
-    for (size_t i = 0; i < aliases.size(); ++i) {
-        outer += (i ? " AND " : "") + aliases[i] + " = ?" + std::to_string(kFirstKeyParameter + static_cast<int>(i));
-    }
-    auto s = statements_.Get("SELECT n FROM (SELECT " + inner + "row_number() OVER (" + OrderBy(false).substr(1) +
-                             ") AS n FROM " + quoted_ + Where("") + ") WHERE " + outer);
+    std::vector<Value> bound;
+    auto s = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(Seek(*from, true, bound)));
     BindFilter(*s);
-    BindKey(*s, kFirstKeyParameter, key);
-    return s->Step() ? s->ColumnInteger(0) - 1 : -1;
+    BindSeek(*s, bound);
+    s->Step();
+    return s->ColumnInteger(0);
 }
 
 void SqliteTableStore::CheckOneRow(const std::vector<RowKey>& touched, const RowKey& key, bool deleting) {
@@ -370,14 +447,14 @@ void SqliteTableStore::Delete(const RowKey& key, const Row& original) {
     if (key.Empty()) {
         throw RowConflictError(table_, "в файле \"" + Path() + "\"", RowWrite::Delete, true);
     }
-    const int firstOriginal = kFirstKeyParameter + static_cast<int>(shape_.key.size());
-    const std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", kFirstKeyParameter) +
-                            AsRead(firstOriginal) + " RETURNING " + keyList_;
+    const int firstOriginal = firstFree_ + static_cast<int>(shape_.key.size());
+    const std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_) + AsRead(firstOriginal) +
+                            " RETURNING " + keyList_;
     try {
         Write(
             sql,
             [&](Statement& s) {
-                BindKey(s, kFirstKeyParameter, key);
+                BindKey(s, firstFree_, key);
                 BindRow(s, firstOriginal, original);
             },
             [&](const std::vector<RowKey>& touched) { CheckOneRow(touched, key, true); });

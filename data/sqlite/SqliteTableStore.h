@@ -4,6 +4,7 @@
 // delete names it and every value the row was read with, so that a row another program changed
 // in the meantime is refused, never overwritten. Statements are prepared once per selection.
 
+#include "data/OrderSeek.h"
 #include "data/Store.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StatementCache.h"
@@ -23,7 +24,7 @@ public:
 
     const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
     std::string ReadOnlyReason() const override;
-    void Select(const std::optional<RowFilter>& filter, const std::vector<int>& order) override;
+    void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
@@ -32,6 +33,7 @@ public:
     std::int64_t PositionOf(const RowKey& key) override;
     // Counts the table through its smallest index (as Count does) and through its own pages.
     void CheckShortRead() override;
+    std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;
@@ -43,9 +45,18 @@ private:
     // " WHERE <filter> AND <extra>", or what of it there is.
     std::string Where(const std::string& extra) const;
     std::string OrderBy(bool reverse) const;
+    // What a contains test on the field looks at (data/SearchText.h): a date as the grid shows it.
+    std::string ShownText(int field) const;
     // The key compared with parameters from `first` on: "k = ?2", "(k1, k2) > (?2, ?3)".
     std::string KeyCompare(const char* op, int first) const;
+    // The filter's values, parameters 1 to firstFree_ - 1.
     void BindFilter(Statement& s) const;
+    // The order's columns and the key's with the values of the row with that key; nullopt when
+    // the row is gone.
+    std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
+    // SeekCondition with parameters from firstFree_ on; their values are added to `bound`.
+    std::string Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
+    void BindSeek(Statement& s, const std::vector<Value>& bound) const;
     void BindKey(Statement& s, int first, const RowKey& key) const;
     // Every field of the row, from parameter `first` on.
     void BindRow(Statement& s, int first, const Row& row) const;
@@ -69,8 +80,9 @@ private:
     TableShape shape_;
     std::string keyList_;   // the key columns, quoted, separated by commas
     std::string fieldList_; // every field, quoted, separated by commas
-    std::optional<RowFilter> filter_;
-    std::vector<int> order_;
+    RowFilter filter_;
+    RowOrder order_;
+    int firstFree_ = 1; // the first parameter after the filter's
     std::int64_t count_ = 0;
     bool dense_ = false;
     std::int64_t minKey_ = 0;

@@ -20,13 +20,15 @@ namespace {
 
 constexpr int kRows = 5000;
 
-// Kontrol rows numbered 1..kRows, the ID_G column repeating the row number.
+// Kontrol rows numbered 1..kRows, the ID_G column repeating the row number; every fifth weapon
+// not back yet (Date_put NULL).
 std::string MakeLog(const TempDir& dir) {
     std::string file = dir.Path("log.mdb");
     ExecSql(file, "CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);"
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                       std::to_string(kRows) +
-                      ") INSERT INTO Kontrol SELECT i % 7, i, printf('2026-01-01 %02d:00:00', i % 24), NULL FROM n;");
+                      ") INSERT INTO Kontrol SELECT i % 7, i, printf('2026-01-01 %02d:00:00', i % 24), "
+                      "CASE WHEN i % 5 = 0 THEN NULL ELSE printf('2026-01-%02d 20:00:00', i % 28 + 1) END FROM n;");
     return file;
 }
 
@@ -83,6 +85,11 @@ TEST(Cursor, EveryPathToARowFindsTheSameRow) {
         {"filtered", "", true, "SELECT ID_G FROM Kontrol WHERE Date_take LIKE '%03:00%' ORDER BY rowid"},
         {"filtered and ordered", "ID_S", true,
          "SELECT ID_G FROM Kontrol WHERE Date_take LIKE '%03:00%' ORDER BY ID_S, rowid"},
+        {"descending, NULL last", "Date_put DESC", false, "SELECT ID_G FROM Kontrol ORDER BY Date_put DESC, rowid"},
+        {"one field descending, one ascending with NULL first", "ID_S DESC;Date_put", false,
+         "SELECT ID_G FROM Kontrol ORDER BY ID_S DESC, Date_put, rowid"},
+        {"filtered and descending", "Date_take DESC", true,
+         "SELECT ID_G FROM Kontrol WHERE Date_take LIKE '%03:00%' ORDER BY Date_take DESC, rowid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +97,7 @@ TEST(Cursor, EveryPathToARowFindsTheSameRow) {
         t.SetConnectionString(BuildConnectionString(file));
         t.SetTableName("Kontrol");
         t.SetIndexFieldNames(c.index);
-        t.SetFilterCondition(TFilterCondition{"Date_take", "03:00"});
+        t.SetFilterConditions({TFilterCondition::Containing("Date_take", "03:00")});
         t.SetFiltered(c.filtered);
         t.Open();
         std::vector<std::string> expected = Expected(file, c.sql);
@@ -108,6 +115,21 @@ TEST(Cursor, EveryPathToARowFindsTheSameRow) {
         }
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, expected);
+
+        // Finding the weapons whose number holds "77" steps through them after the first row, in
+        // the order shown.
+        std::vector<std::string> found;
+        std::vector<std::string> wanted;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            if (expected[i].find("77") != std::string::npos) {
+                wanted.push_back(expected[i]);
+            }
+        }
+        t.First();
+        while (t.FindRecord("ID_G", "77", false) == TFindResult::Found && found.size() <= wanted.size()) {
+            found.push_back(t.FieldByName("ID_G")->AsString());
+        }
+        EXPECT_EQ(found, wanted);
     }
 }
 

@@ -405,7 +405,7 @@ TEST_F(DataSetTest, FilterConditionMatchesTextIgnoringCaseAndTakesWildcardsLiter
     t->SetFiltered(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contains);
-        t->SetFilterCondition(TFilterCondition{"FIO", c.contains});
+        t->SetFilterConditions({TFilterCondition::Containing("FIO", c.contains)});
         std::vector<std::string> ids;
         for (t->First(); !t->Eof(); t->Next()) {
             ids.push_back(t->FieldByName("ID_S")->AsString());
@@ -441,7 +441,7 @@ TEST_F(DataSetTest, TogglingFilteredEndsEditingAndMakesTheFirstRowCurrent) {
 
 TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     auto t = MakeTable(file, "Sotrudniki");
-    t->SetFilterCondition(TFilterCondition{"FIO", "петр"});
+    t->SetFilterConditions({TFilterCondition::Containing("FIO", "петр")});
     t->SetFiltered(true);
     EXPECT_FALSE(t->Active());
     t->Open();
@@ -456,7 +456,7 @@ TEST_F(DataSetTest, FilterOnAClosedDatasetIsRecordedAndAppliedAtEveryOpening) {
     t->SetFiltered(false);
     t->Open();
     EXPECT_EQ(t->RecordCount(), 3);
-    EXPECT_NE(ErrorMessage([&] { t->SetFilterCondition(TFilterCondition{"FIO", "x"}); }), "");
+    EXPECT_NE(ErrorMessage([&] { t->SetFilterConditions({TFilterCondition::Containing("FIO", "x")}); }), "");
     EXPECT_TRUE(t->Active());
     // The condition recorded earlier still names FIO: switching the filter on is refused whole.
     EXPECT_NE(ErrorMessage([&] { t->SetFiltered(true); }).find("\"FIO\""), std::string::npos);
@@ -582,6 +582,18 @@ TEST_F(DataSetTest, IndexFieldNamesOrdersRowsAndEmptyGivesTheTablesOrder) {
     t->First();
     EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "1");
     EXPECT_NE(ErrorMessage([&] { t->SetIndexFieldNames("Nope"); }).find("\"Nope\""), std::string::npos);
+}
+
+TEST_F(DataSetTest, IndexFieldNamesTakeADirectionAndSayTheOrderBack) {
+    auto t = MakeTable(file, "Sotrudniki");
+    t->SetIndexFieldNames(" FIO desc ; ID_S ASC;Telefon");
+    EXPECT_EQ(t->Order(), (std::vector<TOrderField>{{"FIO", true}, {"ID_S", false}, {"Telefon", false}}));
+    EXPECT_EQ(t->IndexFieldNames(), "FIO DESC;ID_S;Telefon");
+    t->Open();
+    EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "3"); // Сидоров, the last name ascending
+    EXPECT_NE(ErrorMessage([&] { t->SetIndexFieldNames("FIO DOWN"); }).find("\"FIO DOWN\""), std::string::npos);
+    EXPECT_EQ(t->IndexFieldNames(), "FIO DESC;ID_S;Telefon");
+    EXPECT_NE(ErrorMessage([&] { t->FindRecord("Nope", "x", false); }).find("\"Nope\""), std::string::npos);
 }
 
 TEST_F(DataSetTest, SavingARowAnotherProgramDeletedIsRefused) {

@@ -22,7 +22,7 @@ public:
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
     std::string ReadOnlyReason() const override { return "Строки созданы, а не прочитаны: изменять их нельзя."; }
-    void Select(const std::optional<RowFilter>&, const std::vector<int>&) override {}
+    void Select(const RowFilter&, const RowOrder&) override {}
     std::int64_t Count() override { return kRows; }
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override {
         std::vector<RowKey> keys;
@@ -58,6 +58,17 @@ public:
         return rows;
     }
     std::int64_t PositionOf(const RowKey& key) override { return key.parts[0].integer - 1; }
+    // Row n holds n: the first match of a text at or past a row is found by counting on.
+    std::optional<RowKey> FindKey(int, const std::string& text, const RowKey& from, bool backward) override {
+        const std::int64_t start = from.Empty() ? (backward ? kRows + 1 : 0) : from.parts[0].integer;
+        const std::int64_t step = backward ? -1 : 1;
+        for (std::int64_t n = start + step, tried = 0; n >= 1 && n <= kRows && tried < 1000000; n += step, ++tried) {
+            if (std::to_string(n).find(text) != std::string::npos) {
+                return Key(n);
+            }
+        }
+        return std::nullopt;
+    }
     RowKey Insert(const Row&, const std::vector<bool>&) override { throw EDatabaseError(ReadOnlyReason()); }
     RowKey Update(const RowKey&, const Row&, const Row&, const std::vector<bool>&) override {
         throw EDatabaseError(ReadOnlyReason());
@@ -118,6 +129,23 @@ TEST_P(LargeTableTest, EveryPositionIsReachedAndNamedWithoutOverflow) {
     EXPECT_EQ(t.ViewText(kRows - 1, 0), std::to_string(kRows));
     EXPECT_EQ(t.ViewText(middle, 0), std::to_string(middle + 1));
     EXPECT_EQ(t.ViewText(kRows, 0), "");
+}
+
+TEST_P(LargeTableTest, FindLandsOnPositionsPast2To31) {
+    GeneratedDataSet t(GetParam());
+    t.Open();
+    const std::int64_t start = (std::int64_t{1} << 31) + 100;
+    t.SetRecNo(start);
+    // Past row 2^31 + 100 = 2147483748 the next row holding "3707" is 2147493707, and the one
+    // before that 2147483707.
+    EXPECT_EQ(t.FindRecord("n", "3707", false), TFindResult::Found);
+    EXPECT_EQ(t.RecNo(), 2147493707);
+    EXPECT_EQ(t.Fields(0)->AsString(), "2147493707");
+    EXPECT_EQ(t.FindRecord("n", "3707", true), TFindResult::Found);
+    EXPECT_EQ(t.RecNo(), 2147483707);
+    t.Last();
+    EXPECT_EQ(t.FindRecord("n", "3000000006", true), TFindResult::Found);
+    EXPECT_EQ(t.RecNo(), kRows - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LargeTableTest, ::testing::Values(true, false),

@@ -180,7 +180,7 @@ TEST_F(QueryTest, WithoutAConnectionStringOpeningFails) {
 
 TEST_F(QueryTest, FilterAppliesToAQueryResult) {
     q.SetCommandText("SELECT ID_S, FIO FROM Sotrudniki");
-    q.SetFilterCondition(TFilterCondition{"fio", "ОВ"});
+    q.SetFilterConditions({TFilterCondition::Containing("fio", "ОВ")});
     q.SetFiltered(true);
     q.Open();
     std::vector<std::string> ids;
@@ -188,11 +188,40 @@ TEST_F(QueryTest, FilterAppliesToAQueryResult) {
         ids.push_back(q.Fields(0)->AsString());
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
-    q.SetFilterCondition(TFilterCondition{"FIO", "пётр"}); // Пётр, and Петрова: ё is е for a search
+    q.SetFilterConditions({TFilterCondition::Containing("FIO", "пётр")}); // Пётр, and Петрова: ё is е for a search
     EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(q.Fields(0)->AsString(), "2");
     q.SetFiltered(false);
     EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, AResultIsOrderedFilteredAndSearchedAsATableIs) {
+    // Sotrudniki: 1 Иванов Иван Иванович, 2 Петрова Ольга Сергеевна, 3 Сидоров Пётр Ильич (no phone).
+    q.SetCommandText("SELECT ID_S, FIO, Telefon FROM Sotrudniki");
+    q.Open();
+    q.SetOrder({{"FIO", true}});
+    std::vector<std::string> ids;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ids.push_back(q.Fields(0)->AsString());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"3", "2", "1"}));
+    // In that order: found after the current row, before it, and on from the other end.
+    q.First();
+    EXPECT_EQ(q.FindRecord("FIO", "ИВАН", false), TFindResult::Found);
+    EXPECT_EQ(q.Fields(0)->AsString(), "1");
+    EXPECT_EQ(q.FindRecord("FIO", "ильич", true), TFindResult::Found);
+    EXPECT_EQ(q.Fields(0)->AsString(), "3");
+    EXPECT_EQ(q.FindRecord("FIO", "сергеевна", true), TFindResult::Wrapped);
+    EXPECT_EQ(q.Fields(0)->AsString(), "2");
+    EXPECT_EQ(q.FindRecord("FIO", "Smith", false), TFindResult::NotFound);
+    EXPECT_EQ(q.Fields(0)->AsString(), "2");
+    q.SetFilterConditions({TFilterCondition::Empty("Telefon")});
+    q.SetFiltered(true);
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0)->AsString(), "3");
+    q.SetFilterConditions({TFilterCondition::EqualTo("ID_S", arsenal::data::Value::FromInteger(2))});
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(1)->AsString(), "Петрова Ольга Сергеевна");
 }
 
 TEST_F(QueryTest, AResultOnScreenLeavesTheFileFreeForPosts) {

@@ -269,7 +269,7 @@ TEST_F(ServerEngine, TheNameFilterFoldsCyrillicAndTakesEveryCharacterLiterally) 
     };
     for (const Case& c : cases) {
         employees->SetFiltered(false);
-        employees->SetFilterCondition(TFilterCondition{"FIO", c.text});
+        employees->SetFilterConditions({TFilterCondition::Containing("FIO", c.text)});
         employees->SetFiltered(true);
         EXPECT_EQ(Column(*employees, "FIO"), c.found) << c.text;
         EXPECT_EQ(employees->RecordCount(), static_cast<std::int64_t>(c.found.size())) << c.text;

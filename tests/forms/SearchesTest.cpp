@@ -85,7 +85,7 @@ TEST_F(InspectorTest, NameSearchEndsWithTheEmptyTextOrCancel) {
         }
         Click(Form3->BitBtn2);
         EXPECT_EQ(ShownIds().size(), 7);
-        EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
+        EXPECT_TRUE(Form1->ADOTable1->FilterConditions().empty());
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(InspectorTest, NameSearchOnATableWithoutFioTellsWhereItWorks) {
             EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.table), Qt::CaseInsensitive)) << box.text.toStdString();
         }
         EXPECT_EQ(Form3->DBGrid1->Model()->rowCount(), rows);
-        EXPECT_FALSE(Form1->ADOTable1->FilterCondition().has_value());
+        EXPECT_TRUE(Form1->ADOTable1->FilterConditions().empty());
         EXPECT_FALSE(Form1->ADOTable1->Filtered());
     }
 }
