@@ -14,7 +14,6 @@ namespace arsenal::data::sqlite {
 
 namespace {
 
-
 // The column holds the value as it was read: NULL-safe, and a BLOB compared by its bytes, as it
 // was read as text.
 std::string SameAsRead(const std::string& column, int parameter) {
