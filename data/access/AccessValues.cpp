@@ -4,6 +4,8 @@
 #include "data/ValueFormat.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace arsenal::data {
@@ -50,6 +52,45 @@ bool ExactReal(const std::string& text, double* out) {
     }
     *out = d;
     return again == text;
+}
+
+// A stored date as the text of the register that reads back as the same number of days: whole
+// seconds when it has no fraction of one, else milliseconds or millionths. Empty for NaN, for a
+// day outside 1.1.100-31.12.9999 and for a finer fraction. Access counts the days before
+// 30.12.1899 negative with the time of day added as a positive fraction: -1.25 is 29.12.1899 6:00.
+std::string ExactDateText(double days) {
+    const double whole = std::trunc(days);
+    std::optional<DateTime> date = DateTimeFromAccessDays(whole);
+    if (!date || !std::isfinite(days)) {
+        return {};
+    }
+    constexpr double kMicrosADay = 86400e6;
+    const double fraction = std::fabs(days - whole);
+    // The text's number and the stored one are each a rounding or two of the same moment: apart
+    // by two units of the last digit at most. Finer than that the stored number tells nothing.
+    const double tolerance = 2 * (std::nextafter(std::fabs(days), HUGE_VAL) - std::fabs(days));
+    for (const int digits : {0, 3, 6}) {
+        const std::int64_t unit = digits == 0 ? 1000000 : digits == 3 ? 1000 : 1;
+        const std::int64_t micros = std::llround(fraction * kMicrosADay / static_cast<double>(unit)) * unit;
+        if (micros >= static_cast<std::int64_t>(kMicrosADay)) {
+            continue; // rounds up to the next midnight: only a finer text keeps it
+        }
+        const double back = std::fabs(whole) + static_cast<double>(micros) / kMicrosADay;
+        if (std::fabs((days < 0 ? -back : back) - days) > tolerance) {
+            continue;
+        }
+        const std::int64_t seconds = micros / 1000000;
+        date->hour = static_cast<int>(seconds / 3600);
+        date->minute = static_cast<int>(seconds / 60 % 60);
+        date->second = static_cast<int>(seconds % 60);
+        std::string text = FormatDateTimeStorage(*date);
+        if (digits > 0) {
+            const std::string part = std::to_string(micros % 1000000 + 1000000).substr(1);
+            text += "." + part.substr(0, static_cast<size_t>(digits));
+        }
+        return text;
+    }
+    return {};
 }
 
 } // namespace
@@ -154,12 +195,18 @@ void AccessRowReader::Decode(MdbColumn* col, const MdbField& field, size_t at) {
         if (size < 8) {
             Damaged(col, "дата короче 8 байт");
         }
-        std::optional<DateTime> dt = DateTimeFromAccessDays(mdb_get_double(mdb_->pg_buf, field.start));
-        if (dt) {
-            buffer = FormatDateTimeStorage(*dt);
-            v.kind = CopyValue::Text;
-            v.bytes = buffer;
+        const double days = mdb_get_double(mdb_->pg_buf, field.start);
+        buffer = ExactDateText(days);
+        if (buffer.empty()) {
+            char number[40];
+            std::snprintf(number, sizeof number, "%.17g", days);
+            Unkept(col, std::isnan(days) ? std::string("вместо даты в нём не число")
+                        : DateTimeFromAccessDays(std::trunc(days))
+                            ? std::string("доли секунды в дате точнее миллионных")
+                            : "дата вне 1.1.100–31.12.9999 (" + std::string(number) + " дней от 30.12.1899)");
         }
+        v.kind = CopyValue::Text;
+        v.bytes = buffer;
         return;
     }
     case MDB_BYTE:
@@ -283,6 +330,12 @@ void AccessRowReader::ReadLongValue(MdbColumn* col, const MdbField& field, std::
 void AccessRowReader::Damaged(MdbColumn* col, const std::string& what) const {
     throw EDatabaseError("Файл \"" + path_ + "\" повреждён: в строке " + std::to_string(fetched_) + " таблицы \"" +
                          table_->name + "\" поле \"" + col->name + "\": " + what + ".");
+}
+
+void AccessRowReader::Unkept(MdbColumn* col, const std::string& why) const {
+    throw EDatabaseError("Значение поля \"" + std::string(col->name) + "\" в строке " + std::to_string(fetched_) +
+                         " таблицы \"" + table_->name + "\" файла \"" + path_ +
+                         "\" нельзя прочитать без искажения: " + why + ".");
 }
 
 void AccessRowReader::Inexact(MdbColumn* col, const std::string& value) const {

@@ -9,7 +9,9 @@
 //                     REAL cannot hold exactly is refused rather than rounded
 //   single, double    REAL (a single as the decimal Access shows for it)
 //   decimal           INTEGER when whole, else REAL, refused like currency when it would round
-//   date/time         TEXT "yyyy-mm-dd hh:mm:ss", 1.1.100 to 31.12.9999
+//   date/time         TEXT "yyyy-mm-dd hh:mm:ss", 1.1.100 to 31.12.9999, with ".fff" or ".ffffff"
+//                     when the stored value has a fraction of a second; refused when no text
+//                     reads back as the stored number (NaN, another day, a finer fraction)
 //   text, memo        TEXT, decoded whole (data/access/AccessText.h)
 //   binary, OLE       BLOB, every byte
 //   replication id    TEXT "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
@@ -44,6 +46,7 @@ private:
     void ReadLongValue(MdbColumn* col, const MdbField& field, std::string& out);
     [[noreturn]] void Damaged(MdbColumn* col, const std::string& what) const;
     [[noreturn]] void Inexact(MdbColumn* col, const std::string& value) const;
+    [[noreturn]] void Unkept(MdbColumn* col, const std::string& why) const;
 
     MdbHandle* mdb_;
     std::string path_;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using arsenal::data::BuildConnectionString;
@@ -157,6 +159,56 @@ TEST(AccessCopy, DatesAtBothEndsOfTheRangeAreStoredAsTheyAre) {
         (std::vector<std::vector<std::string>>{{"9999-01-01 00:00:00", "9999-01-01 00:00:00", "9999-01-01 00:00:00"},
                                                {"0632-01-01 00:00:00", "0633-01-01 00:00:00", "0634-01-01 00:00:00"}}));
     EXPECT_EQ(QueryOne(copy, "SELECT LongTextCol FROM DateTest WHERE IDCol = 6"), "New line\r\nin field");
+}
+
+// A date as Access stores it, a number of days, that no date of the copy is (not a number, before
+// 1.1.100, after 31.12.9999) is refused naming its table, field and row, however the reader would
+// show it; a fraction of a second is kept as it is.
+TEST(AccessCopy, ADateTheCopyCannotKeepIsRefusedAndAFractionOfASecondIsKept) {
+    ARSENAL_REQUIRE_FIXTURE("DateTestDatabase.mdb");
+    const struct {
+        const char* what;
+        double days;
+        const char* kept; // nullptr: refused
+        const char* said;
+    } cases[] = {
+        {"not a number", std::nan(""), nullptr, "не число"},
+        {"after 31.12.9999", 2958466.0, nullptr, "вне 1.1.100–31.12.9999"},
+        {"before 1.1.100", -657435.0, nullptr, "вне 1.1.100–31.12.9999"},
+        {"huge", 1e300, nullptr, "вне 1.1.100–31.12.9999"},
+        {"whole seconds", 44532.0 + 28800.0 / 86400, "2021-12-02 08:00:00", nullptr},
+        {"a quarter of a second", 44532.0 + 28800.25 / 86400, "2021-12-02 08:00:00.250", nullptr},
+        {"ten millionths of a second", 44532.0 + 28800.00001 / 86400, "2021-12-02 08:00:00.000010", nullptr},
+        {"before 1899, with a time", -(36524.0 + 0.75), "1799-12-30 18:00:00", nullptr},
+        {"the first day kept", -657434.0, "0100-01-01 00:00:00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string access = CopyFixture(dir, "DateTestDatabase.mdb");
+        std::string bytes = ReadBytes(access);
+        // The row of IDCol 1: its six columns, the key, then DateTimeCol, 2.12.2021.
+        const double stored = 44532.0;
+        std::string day(8, '\0'), now(8, '\0');
+        std::memcpy(day.data(), &stored, 8);
+        std::memcpy(now.data(), &c.days, 8);
+        const std::string row = std::string("\x06\x00\x01\x00\x00\x00", 6);
+        ASSERT_EQ(Patch(bytes, row + day, row + now), 1);
+        WriteBytes(access, bytes);
+        const std::string copy = dir.Path("copy.arsenal.mdb");
+        try {
+            CopyRegisterFile(access, copy);
+            EXPECT_EQ(QueryOne(copy, "SELECT ifnull(DateTimeCol, 'пусто') FROM DateTest WHERE IDCol = 1"),
+                      c.kept ? c.kept : "refused");
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(c.kept, nullptr) << e.what();
+            for (const std::string& part : {std::string("поля \"DateTimeCol\" в строке 1 таблицы \"DateTest\""),
+                                            "\"" + access + "\"", std::string(c.said)}) {
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(std::filesystem::exists(copy));
+        }
+    }
 }
 
 TEST(AccessCopy, RefusesATargetThatExistsOrAFolderItCannotWrite) {
