@@ -12,6 +12,8 @@ packages=(
     libsqlite3-dev sqlite3 mdbtools-dev
     # the server register: libpq, and PostgreSQL with openssl for the tests' own servers
     libpq-dev postgresql postgresql-client openssl
+    # a connection pooler in front of the tests' servers
+    pgbouncer
     # the spreadsheet program and its SDK (cppumaker, UNO headers and libraries)
     libreoffice-calc libreoffice-dev libreoffice-script-provider-python
     # a display for screenshots, and the tools to look at it

@@ -1,12 +1,10 @@
 #include "data/pg/ConnectFailure.h"
 
 #include "data/Messages.h"
+#include "data/Waiting.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <poll.h>
 #include <unistd.h>
 
 namespace arsenal::data::pg {
@@ -16,102 +14,90 @@ namespace {
 using Kind = EDatabaseError::Kind;
 using messages::Quoted;
 
-PGPing Ping(ConnectParams& p) {
-    const char* const* keys = p.Keys();
-    return PQpingParams(keys, p.Values(), 0);
+// A probe of the server within what is left of the time to connect; it stops before the login.
+Dialled Probe(const ServerLink& link, ConnectParams params) {
+    params.Set("password", "");
+    return Dial(params, DeadlineWithin(std::chrono::seconds(kConnectTimeoutSeconds), Budget::Connect),
+                link.ServerName(), true);
+}
+
+// A pooler's refusal, by its own (English, fixed) words.
+EDatabaseError PoolerRefusal(const ServerLink& link, const std::string& text) {
+    const std::string server = Quoted(link.ServerName());
+    const auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
+    std::string why;
+    if (says("no such database")) {
+        why = "в нём не описана база данных " + Quoted(link.DatabaseName()) + " (раздел [databases] его настроек)";
+    } else if (says("no more connections allowed") || says("max_client_conn")) {
+        why = "к нему подключено столько клиентов, сколько он допускает (max_client_conn). Попробуйте ещё раз позже";
+    } else if (says("server login has been failing") || says("cannot connect to server")) {
+        why = "он не может подключиться к самому серверу базы данных: сервер выключен, недоступен или не пускает пул";
+    } else if (says("startup parameter")) {
+        why = "он не принимает параметры подключения, которые передаёт программа";
+    } else if (says("authentication failed") || says("password authentication")) {
+        why = "он не пустил пользователя: его нет в списке пользователей пула или пароль не подошёл";
+    } else if (says("shutting down") || says("pause")) {
+        why = "он сейчас останавливается или приостановлен. Попробуйте ещё раз позже";
+    } else {
+        why = "он отказал в подключении";
+    }
+    return EDatabaseError("Пул подключений (PgBouncer или подобный) по адресу " + server +
+                              " не пустил программу к базе данных: " + why + ".",
+                          Kind::Connection, 0, 0, "08P01");
 }
 
 } // namespace
 
-std::string RefusalCode(ConnectParams& params) {
-    const char* const* keys = params.Keys();
-    PGconn* conn = PQconnectStartParams(keys, params.Values(), 0);
-    if (!conn) {
-        return {};
-    }
-    PQsetErrorVerbosity(conn, PQERRORS_SQLSTATE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state == PGRES_POLLING_READING || state == PGRES_POLLING_WRITING) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (left <= 0 || fd.fd < 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            break;
-        }
-        state = PQconnectPoll(conn);
-    }
-    std::string code;
-    if (state == PGRES_POLLING_FAILED) {
-        // The server's part reads "FATAL:  3D000"; libpq's own words around it are left alone.
-        const std::string message = PQerrorMessage(conn);
-        const size_t at = message.rfind(":  ");
-        if (at != std::string::npos && message.size() >= at + 8) {
-            code = message.substr(at + 3, 5);
-            const bool sqlstate = std::all_of(code.begin(), code.end(),
-                                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
-            code = sqlstate ? code : std::string();
-        }
-    }
-    PQfinish(conn);
-    return code;
-}
-
-// What the server refused after it took the password, by the refusal's SQLSTATE.
-EDatabaseError RefusedPastPassword(const ServerLink& link, const std::string& user, const std::string& code) {
+EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
+                       const std::string& text) {
     const std::string server = Quoted(link.ServerName());
     const std::string database = Quoted(link.DatabaseName());
+    if (code == "08P01") {
+        return PoolerRefusal(link, text);
+    }
     if (code == "3D000") {
         return EDatabaseError("На сервере " + server + " нет базы данных " + database + ": проверьте её имя в ссылке " +
                                   Quoted(link.path) + ".",
-                              Kind::Connection);
+                              Kind::Connection, 0, 0, code);
     }
     if (code == "42501") {
         return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) +
                                   ": у него нет права подключаться к базе данных " + database + ".",
-                              Kind::Connection);
+                              Kind::Connection, 0, 0, code);
     }
-    if (code == "53300") {
+    if (code == "53300" || code == "53000") {
         return EDatabaseError("Сервер " + server +
                                   " не принимает новых подключений: их уже столько, сколько он допускает. "
                                   "Попробуйте ещё раз позже.",
-                              Kind::Connection);
+                              Kind::Connection, 0, 0, code);
+    }
+    if (code == "57P03") {
+        return EDatabaseError("Сервер " + server +
+                                  " сейчас не принимает подключений: он запускается, останавливается или "
+                                  "восстанавливается после сбоя. Попробуйте ещё раз немного позже.",
+                              Kind::Connection, 0, 0, code);
+    }
+    if (code == "28P01" || code == "28000") {
+        return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
+                                  database +
+                                  ": у пользователя нет права входа или подключение запрещено настройками сервера.",
+                              Kind::Connection, 0, 0, code);
     }
     return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
-                              database +
-                              ": у пользователя нет права входа или подключение запрещено настройками сервера.",
-                          Kind::Connection);
+                              database + " (код ошибки " + code + ").",
+                          Kind::Connection, 0, 0, code);
 }
 
-// Why a connection that libpq could not make failed, told without libpq's own (English or
-// locale-dependent) text: by asking the server whether it answers at all.
-EDatabaseError ConnectFailure(const ServerLink& link, ConnectParams& params, const std::string& user) {
+EDatabaseError ConnectFailure(const ServerLink& link, const Dialled& failed, ConnectParams& params,
+                              const std::string& user) {
     const std::string server = Quoted(link.ServerName());
-    switch (Ping(params)) {
-    case PQPING_OK: {
-        const std::string attrs = link.Param("target_session_attrs");
-        if (attrs == "read-write" || attrs == "primary") {
-            // Reachable, but perhaps only standbys: a failover that has not happened yet.
-            ConnectParams any = params;
-            any.Set("target_session_attrs", "any");
-            const char* const* keys = any.Keys();
-            PGconn* probe = PQconnectdbParams(keys, any.Values(), 0);
-            const bool reached = PQstatus(probe) == CONNECTION_OK;
-            PQfinish(probe);
-            if (reached) {
-                return EDatabaseError("Серверы " + server +
-                                          " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
-                                          "Когда резервный сервер станет главным, повторите действие.",
-                                      Kind::Connection);
-            }
-        }
-        return EDatabaseError("Сервер " + server + " не пустил пользователя " + Quoted(user) + " к базе данных " +
-                                  Quoted(link.DatabaseName()) +
-                                  ": такой базы нет, у пользователя нет права входа или подключение запрещено "
-                                  "настройками сервера.",
-                              Kind::Connection);
+    const EDatabaseError noAnswer("Сервер " + server + " не отвечает: он выключен, недоступен по сети или в ссылке " +
+                                      Quoted(link.path) + " неверный адрес.",
+                                  Kind::Connection);
+    if (failed.timedOut) {
+        return noAnswer;
     }
-    case PQPING_NO_ATTEMPT:
+    if (failed.noAttempt) {
         if (const std::string service = link.Param("service"); !service.empty()) {
             // Most often the service is not in the service file; libpq tells no more.
             return EDatabaseError("Ссылка на сервер " + Quoted(link.path) + " называет службу " + Quoted(service) +
@@ -122,13 +108,18 @@ EDatabaseError ConnectFailure(const ServerLink& link, ConnectParams& params, con
         return EDatabaseError("Ссылка на сервер " + Quoted(link.path) +
                                   " повреждена: с её параметрами подключиться нельзя.",
                               Kind::Damaged);
-    case PQPING_REJECT:
-        return EDatabaseError("Сервер " + server +
-                                  " сейчас не принимает подключений: он запускается, останавливается или занят. "
-                                  "Попробуйте ещё раз немного позже.",
+    }
+    if (!failed.sqlState.empty()) {
+        return Refusal(link, user, failed.sqlState, failed.text);
+    }
+    const std::string attrs = link.Param("target_session_attrs");
+    if (failed.reachedLogin && (attrs == "read-write" || attrs == "primary")) {
+        // The server took the login and libpq found the session not the kind asked for: only
+        // standbys, a failover that has not happened yet.
+        return EDatabaseError("Серверы " + server +
+                                  " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
+                                  "Когда резервный сервер станет главным, повторите действие.",
                               Kind::Connection);
-    default:
-        break;
     }
     const std::string mode = link.Param("sslmode");
     if (mode == "verify-full" || mode == "verify-ca") {
@@ -153,17 +144,19 @@ EDatabaseError ConnectFailure(const ServerLink& link, ConnectParams& params, con
         ConnectParams probe = params;
         probe.Set("sslmode", "require");
         probe.Set("sslrootcert", "/nonexistent/arsenal-no-root");
-        if (Ping(probe) != PQPING_NO_RESPONSE) {
+        if (Probe(link, probe).reachedLogin) {
             return EDatabaseError("Сервер " + server +
                                       " не прошёл проверку защищённого соединения: его сертификат не подписан "
                                       "доверенным центром сертификации или выдан на другое имя (ссылка " +
                                       Quoted(link.path) + ").",
                                   Kind::Connection);
         }
+    } else if (failed.reachedLogin || Probe(link, params).reachedLogin) {
+        // It answers, yet closed the connection during the login.
+        return EDatabaseError("Сервер " + server + " прервал подключение, не объяснив причины. Повторите действие.",
+                              Kind::Connection);
     }
-    return EDatabaseError("Сервер " + server + " не отвечает: он выключен, недоступен по сети или в ссылке " +
-                              Quoted(link.path) + " неверный адрес.",
-                          Kind::Connection);
+    return noAnswer;
 }
 
 } // namespace arsenal::data::pg

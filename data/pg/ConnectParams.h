@@ -5,6 +5,7 @@
 #include "data/pg/PgConnection.h"
 #include "data/pg/Secret.h"
 #include "data/pg/ServerLink.h"
+#include "data/pg/SessionSettings.h"
 
 #include <string>
 #include <vector>
@@ -12,18 +13,16 @@
 namespace arsenal::data::pg {
 
 // The parameters a connection is made with: the link's, then the connection settings every
-// statement relies on (UTF-8, ISO dates, exact floats, the statement time limit), the link's own
-// choices kept where it makes them.
+// statement relies on as startup options (unless the server refuses them: a pooler), the link's own
+// options after them.
 class ConnectParams {
 public:
-    ConnectParams(const ServerLink& link, const Secret* password) {
-        std::string options = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
-                              "-c statement_timeout=" +
-                              std::to_string(kStatementTimeoutMs);
+    ConnectParams(const ServerLink& link, const Secret* password, bool startupOptions = true) {
+        std::string linkOptions;
         bool timeout = false;
         for (const auto& [key, value] : link.params) {
             if (key == "options") {
-                options += " " + value;
+                linkOptions = value;
             } else if (key == "client_encoding" || key == "password") {
                 continue;
             } else {
@@ -34,7 +33,9 @@ public:
         if (!timeout) {
             Add("connect_timeout", std::to_string(kConnectTimeoutSeconds));
         }
-        Add("options", options);
+        if (startupOptions) {
+            Add("options", StartupOptions(linkOptions));
+        }
         Add("client_encoding", "UTF8");
         Add("fallback_application_name", "arsenal");
         if (password) {

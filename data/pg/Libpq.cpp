@@ -63,6 +63,18 @@ PostgresPollingStatusType PQconnectPoll(PGconn* conn) {
     ARSENAL_FORWARD(PQconnectPoll, conn);
 }
 
+int PQenterPipelineMode(PGconn* conn) {
+    ARSENAL_FORWARD(PQenterPipelineMode, conn);
+}
+
+int PQexitPipelineMode(PGconn* conn) {
+    ARSENAL_FORWARD(PQexitPipelineMode, conn);
+}
+
+int PQpipelineSync(PGconn* conn) {
+    ARSENAL_FORWARD(PQpipelineSync, conn);
+}
+
 PGVerbosity PQsetErrorVerbosity(PGconn* conn, PGVerbosity verbosity) {
     ARSENAL_FORWARD(PQsetErrorVerbosity, conn, verbosity);
 }
@@ -157,6 +169,10 @@ int PQgetlength(const PGresult* res, int tup_num, int field_num) {
 
 char* PQgetvalue(const PGresult* res, int tup_num, int field_num) {
     ARSENAL_FORWARD(PQgetvalue, res, tup_num, field_num);
+}
+
+char* PQhost(const PGconn* conn) {
+    ARSENAL_FORWARD(PQhost, conn);
 }
 
 int PQisBusy(PGconn* conn) {

@@ -1,13 +1,15 @@
 #include "data/pg/PgConnection.h"
 
 #include "data/Messages.h"
-#include "data/pg/ConnectFailure.h"
+#include "data/Waiting.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/ServerErrors.h"
+#include "data/pg/SessionStart.h"
 
-#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
+#include <strings.h>
 
 namespace arsenal::data::pg {
 
@@ -20,6 +22,15 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxPrepared = 256;
 
 using messages::Quoted;
+
+// BEGIN or START TRANSACTION: it must come first in its transaction, before the settings.
+bool BeginsTransaction(const std::string& sql) {
+    const size_t start = sql.find_first_not_of(" \t\n");
+    const auto is = [&](const char* word) {
+        return start != std::string::npos && strncasecmp(sql.c_str() + start, word, std::strlen(word)) == 0;
+    };
+    return is("BEGIN") || is("START");
+}
 
 } // namespace
 
@@ -72,55 +83,23 @@ void PgConnection::Drop() {
 }
 
 void PgConnection::Connect() {
-    const ServerLink& link = link_->Link();
-    const std::string server = Quoted(link.ServerName());
-    for (int asked = 0;; ++asked) {
-        ConnectParams params(link, link_->Password());
-        const char* const* keys = params.Keys();
-        PGconn* conn = PQconnectdbParams(keys, params.Values(), 0);
-        if (conn && PQstatus(conn) == CONNECTION_OK) {
-            conn_ = conn;
-            PQsetnonblocking(conn_, 1);
-            // The server's notices (a trigger's, a schema's) are not the user's business; libpq
-            // would print them on the console.
-            PQsetNoticeProcessor(
-                conn_, [](void*, const char*) {}, nullptr);
-            prepared_.clear();
-            ++generation_;
-            return;
-        }
-        const std::string user = conn && PQuser(conn) ? PQuser(conn) : "";
-        // The server asked for a password: none was given (needs), or the one given was refused.
-        const bool needs = conn && PQconnectionNeedsPassword(conn);
-        const bool used = conn && !needs && PQconnectionUsedPassword(conn);
-        PQfinish(conn);
-        if (!needs && !used) {
-            throw ConnectFailure(link, params, user);
-        }
-        // A password was taken and the connection still failed: only a refused password is asked
-        // for again (28P01); a missing database or right is told as such.
-        const std::string code = used ? RefusalCode(params) : std::string();
-        if (used && !code.empty() && code != "28P01") {
-            throw RefusedPastPassword(link, user, code);
-        }
-        const bool refused = used;
-        if (asked == 3) {
-            link_->ForgetPassword();
-            throw EDatabaseError("Сервер " + server + " не принял пароль пользователя " + Quoted(user) +
-                                     " или не пустил его к базе данных " + Quoted(link.DatabaseName()) + ".",
-                                 Kind::Other);
-        }
-        switch (link_->AskPassword(user, refused)) {
-        case LinkState::Asked::Given:
-            break;
-        case LinkState::Asked::Cancelled:
-            throw EDatabaseError("Подключение к серверу " + server + " отменено: пароль не введён.", Kind::Other);
-        case LinkState::Asked::NobodyToAsk:
-            throw EDatabaseError("Сервер " + server + " требует пароль пользователя " + Quoted(user) +
-                                     (refused ? ", а пароль из файла паролей PostgreSQL он не принял."
-                                              : ", а в файле паролей PostgreSQL его нет."),
-                                 Kind::Other);
-        }
+    Session session = StartSession(*link_);
+    conn_ = session.conn;
+    PQsetnonblocking(conn_, 1);
+    // The server's notices (a trigger's, a schema's) are not the user's business; libpq would
+    // print them on the console.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    prepared_.clear();
+    ++generation_;
+    // Options the server itself took hold for the session; a pooler drops or refuses them, and may
+    // give each transaction another server connection: then every transaction sets them.
+    pooled_ = false;
+    if (session.startupOptions) {
+        Result mark = Run(std::string("SELECT current_setting('") + kSessionMark + "', true) = 'on'", {}, {});
+        pooled_ = mark.IsNull(0, 0) || !mark.Bool(0, 0);
+    } else {
+        pooled_ = true;
     }
 }
 
@@ -171,13 +150,19 @@ const std::string& PgConnection::Prepared(const std::string& sql) {
 
 Result PgConnection::Exec(const std::string& sql, const std::vector<Param>& params) {
     EnsureConnected();
+    if (pooled_) {
+        return Run(sql, params, {});
+    }
     const std::string name = Prepared(sql);
     return Run(sql, params, name);
 }
 
 void PgConnection::ExecScript(const std::string& sql) {
     EnsureConnected();
-    if (!PQsendQuery(conn_, sql.c_str())) {
+    // The statements of one text run as one transaction unless it says otherwise: the settings
+    // first.
+    const std::string text = pooled_ && !InTransaction() ? TransactionSettingsSql() + ";\n" + sql : sql;
+    if (!PQsendQuery(conn_, text.c_str())) {
         Broken();
     }
     PGresult* r = Receive(Deadline());
@@ -190,6 +175,12 @@ void PgConnection::ExecScript(const std::string& sql) {
 
 Result PgConnection::Describe(const std::string& sql) {
     EnsureConnected();
+    if (pooled_) {
+        // The unnamed statement, described before the same Sync: on the same server connection.
+        return Result(Pipeline({[&] { return PQsendPrepare(conn_, "", sql.c_str(), 0, nullptr); },
+                                [&] { return PQsendDescribePrepared(conn_, ""); }},
+                               sql));
+    }
     const std::string name = Prepared(sql);
     if (!PQsendDescribePrepared(conn_, name.c_str())) {
         Broken();
@@ -276,18 +267,93 @@ Result PgConnection::Run(const std::string& sql, const std::vector<Param>& param
         values.push_back(p ? p->c_str() : nullptr);
     }
     const int n = static_cast<int>(values.size());
-    const int sent = prepared.empty()
-                         ? PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
-                         : PQsendQueryPrepared(conn_, prepared.c_str(), n, values.data(), nullptr, nullptr, 0);
-    if (!sent) {
+    const auto send = [&] {
+        return prepared.empty() ? PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                                : PQsendQueryPrepared(conn_, prepared.c_str(), n, values.data(), nullptr, nullptr, 0);
+    };
+    const bool idle = !InTransaction();
+    if (pooled_ && idle && !BeginsTransaction(sql)) {
+        // The settings and the statement before one Sync: one transaction, on whichever server
+        // connection the pooler gives it.
+        const auto settings = [&] {
+            return PQsendQueryParams(conn_, TransactionSettingsSql().c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        };
+        return Result(Pipeline({settings, send}, sql));
+    }
+    if (!send()) {
         Broken();
     }
     PGresult* r = Receive(Deadline());
     const ExecStatusType status = PQresultStatus(r);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        return Result(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Refused(r, sql);
     }
-    Refused(r, sql);
+    Result result(r);
+    if (pooled_ && idle && InTransaction()) {
+        // A transaction began: its settings, before anything else runs in it.
+        Run(TransactionSettingsSql(), {}, {});
+    }
+    return result;
+}
+
+PGresult* PgConnection::Pipeline(const std::vector<std::function<int()>>& sends, const std::string& sql) {
+    if (!PQenterPipelineMode(conn_)) {
+        Broken();
+    }
+    for (const auto& send : sends) {
+        if (!send()) {
+            Broken();
+        }
+    }
+    if (!PQpipelineSync(conn_)) {
+        Broken();
+    }
+    const Clock::time_point deadline = Deadline();
+    Flush(deadline);
+    // Each query's results end with a null; the Sync's result ends them all.
+    struct Held {
+        std::vector<PGresult*> results;
+        ~Held() {
+            for (PGresult* r : results) {
+                PQclear(r);
+            }
+        }
+    } held;
+    held.results.assign(sends.size(), nullptr);
+    size_t query = 0;
+    for (;;) {
+        AwaitResult(deadline, nullptr);
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            if (++query > sends.size()) {
+                Broken();
+            }
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (PQstatus(conn_) != CONNECTION_OK || query >= sends.size() || held.results[query]) {
+            PQclear(r);
+            if (PQstatus(conn_) != CONNECTION_OK) {
+                Broken();
+            }
+            continue;
+        }
+        held.results[query] = r;
+    }
+    PQexitPipelineMode(conn_);
+    for (PGresult*& r : held.results) {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (r && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED) {
+            Refused(std::exchange(r, nullptr), sql);
+        }
+    }
+    if (!held.results.back() || PQresultStatus(held.results.back()) == PGRES_PIPELINE_ABORTED) {
+        Broken();
+    }
+    return std::exchange(held.results.back(), nullptr);
 }
 
 void PgConnection::Flush(Clock::time_point deadline) {
@@ -347,22 +413,26 @@ PGresult* PgConnection::Receive(Clock::time_point deadline) {
 }
 
 void PgConnection::Wait(bool forWrite, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            NoAnswer();
-        }
-        pollfd fd{PQsocket(conn_), static_cast<short>(forWrite ? POLLOUT | POLLIN : POLLIN), 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(left));
-        if (ready > 0) {
-            if (forWrite && (fd.revents & POLLIN) && !PQconsumeInput(conn_)) {
-                Broken();
-            }
-            return;
-        }
-        if (ready < 0 && errno != EINTR) {
-            Broken();
-        }
+    SocketWait wait;
+    wait.fd = PQsocket(conn_);
+    wait.read = true;
+    wait.write = forWrite;
+    wait.deadline = deadline;
+    wait.what = "Ожидание ответа сервера " + Quoted(Link().ServerName());
+    switch (WaitForSocket(wait)) {
+    case WaitEnd::Ready:
+        break;
+    case WaitEnd::TimedOut:
+        NoAnswer();
+    case WaitEnd::Cancelled:
+        Drop();
+        throw EDatabaseError("Ожидание ответа сервера " + Quoted(Link().ServerName()) +
+                                 " отменено, и связь с ним прервана. Повторите действие — программа подключится к "
+                                 "нему заново.",
+                             Kind::Connection);
+    }
+    if (forWrite && !PQconsumeInput(conn_)) {
+        Broken();
     }
 }
 

@@ -7,11 +7,14 @@
 // the next one.
 
 #include "data/DatabaseError.h"
+#include "data/Waiting.h"
 #include "data/pg/ServerLink.h"
+#include "data/pg/SessionSettings.h"
 #include "data/pg/Types.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -23,10 +26,9 @@ namespace arsenal::data::pg {
 
 class LinkState;
 
-// How long the server has to answer one statement (after that the connection is given up) and
-// to finish it (after that it cancels the statement itself).
+// How long the server has to answer one statement (after that the connection is given up; the
+// server cancels a statement itself after kStatementTimeoutMs) and to accept a connection.
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
-inline constexpr int kStatementTimeoutMs = 8000;
 inline constexpr int kConnectTimeoutSeconds = 5;
 
 struct ResultClear {
@@ -109,6 +111,9 @@ public:
     // transaction) went with the connection before.
     int Generation() const { return generation_; }
     bool InTransaction() const;
+    // Behind a pooler that did not take the startup options: each transaction sets the settings,
+    // and no statement outlives its transaction (no named prepared statements, no held cursors).
+    bool Pooled() const { return pooled_; }
     // True when the connection stands and is idle (checked without waiting), so it can serve
     // another dataset.
     bool Usable();
@@ -119,7 +124,9 @@ private:
     // The name the statement is prepared under on this connection, preparing it the first time.
     const std::string& Prepared(const std::string& sql);
     Result Run(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
-    void Send(const std::string& sql, const std::vector<Param>& params, const std::string& prepared);
+    // Sends the queries (each one libpq call) before one Sync and returns the last one's result;
+    // throws the first refusal.
+    PGresult* Pipeline(const std::vector<std::function<int()>>& sends, const std::string& sql);
     PGresult* Receive(std::chrono::steady_clock::time_point deadline);
     // Sends what libpq holds for the server; waits until the next result is there (letting
     // `held`, a result taken before, go when that fails); queues COPY data (`put` as libpq's
@@ -127,7 +134,8 @@ private:
     void Flush(std::chrono::steady_clock::time_point deadline);
     void AwaitResult(std::chrono::steady_clock::time_point deadline, PGresult* held);
     template <typename Put> void QueueCopy(Put put, std::chrono::steady_clock::time_point deadline);
-    std::chrono::steady_clock::time_point Deadline() const { return std::chrono::steady_clock::now() + answerTimeout_; }
+    // The time one statement has for its answer, within what is left of the action's.
+    std::chrono::steady_clock::time_point Deadline() const { return DeadlineWithin(answerTimeout_, Budget::Answer); }
     void Wait(bool forWrite, std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void Broken();
     [[noreturn]] void NoAnswer();
@@ -137,6 +145,7 @@ private:
     std::shared_ptr<LinkState> link_;
     PGconn* conn_ = nullptr;
     int generation_ = 0;
+    bool pooled_ = false;
     std::chrono::seconds answerTimeout_ = kAnswerTimeout;
     std::string copySql_;                         // the COPY in progress, for its refusal's message
     std::map<std::string, std::string> prepared_; // SQL text -> statement name

@@ -101,8 +101,14 @@ std::int64_t ServerQueryStore::Declare() {
     try {
         const std::int64_t count =
             Db().Exec("SELECT count(*) FROM (" + b.sql + "\n) AS counted", b.params).Integer(0, 0);
-        Db().ExecOnce(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR WITH HOLD FOR " + b.sql, b.params);
-        Db().ExecOnce("COMMIT");
+        if (Db().Pooled()) {
+            // Behind a pooler no cursor may outlive its transaction: the snapshot's transaction
+            // stays open while the rows are read, and the read ends it.
+            Db().ExecOnce(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + b.sql, b.params);
+        } else {
+            Db().ExecOnce(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR WITH HOLD FOR " + b.sql, b.params);
+            Db().ExecOnce("COMMIT");
+        }
         generation_ = Db().Generation();
         cursor_ = true;
         read_ = false;
@@ -119,7 +125,7 @@ void ServerQueryStore::Close() {
     window_.clear();
     if (cursor_ && generation_ == Db().Generation()) {
         cursor_ = false;
-        Db().ExecOnce(std::string("CLOSE ") + kCursor);
+        Db().ExecOnce(Db().InTransaction() ? std::string("ROLLBACK") : std::string("CLOSE ") + kCursor);
     }
     cursor_ = false;
 }

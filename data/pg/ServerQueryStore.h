@@ -2,7 +2,9 @@
 // One query served to the query cursor from the server: its exact count and its rows in order,
 // both taken in one snapshot (a read-only repeatable-read transaction), the rows through a cursor
 // that outlives it (WITH HOLD) and is read a window at a time, so that memory stays bounded
-// whatever the result's size and no transaction stays open while the rows are on screen. Only one
+// whatever the result's size and no transaction stays open while the rows are on screen (behind a
+// pooler, which gives each transaction any server connection, the transaction stays open until the
+// rows are read or the read is given up, and the cursor with it). Only one
 // statement that returns rows is accepted, and it may change nothing; `:name` markers are bound by
 // name, never written into the SQL.
 

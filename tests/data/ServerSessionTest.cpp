@@ -198,7 +198,7 @@ TEST_F(ServerSession, AServerThatIsNotThereIsNamedAtOnce) {
 
 TEST_F(ServerSession, AMissingDatabaseIsRefusedByTheServer) {
     const std::string message = OpenFails(Link(Server().SocketUri("нет_такой", "clerk")), Kind::Connection);
-    EXPECT_TRUE(Contains(message, "не пустил пользователя \"clerk\" к базе данных \"нет_такой\"")) << message;
+    EXPECT_TRUE(Contains(message, "нет базы данных \"нет_такой\"")) << message;
 }
 
 // Past the password the server may still refuse: the right password is then not called wrong,

@@ -1,5 +1,7 @@
 #include "PgServer.h"
 
+#include "ServerProcess.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,109 +29,6 @@ namespace {
 
 std::string Bin(const std::string& program) {
     return std::string(ARSENAL_PG_BINDIR) + "/" + program;
-}
-
-// The user the server runs as: ourselves, or `postgres` when we are root (the server refuses root).
-void ServerUser(uid_t& uid, gid_t& gid) {
-    uid = ::getuid();
-    gid = ::getgid();
-    if (uid != 0) {
-        return;
-    }
-    const passwd* pw = ::getpwnam("postgres");
-    if (!pw) {
-        throw std::runtime_error("the tests run as root and there is no user \"postgres\" to run the server as");
-    }
-    uid = pw->pw_uid;
-    gid = pw->pw_gid;
-}
-
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw std::runtime_error(std::string("no free TCP port: ") + std::strerror(errno));
-    }
-    int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
-struct Argv {
-    std::vector<std::string> args;
-    std::vector<char*> Pointers() {
-        std::vector<char*> p;
-        for (std::string& a : args) {
-            p.push_back(a.data());
-        }
-        p.push_back(nullptr);
-        return p;
-    }
-};
-
-// Starts a program as uid/gid with its output appended to `log`; in a process group of its own
-// when `ownGroup`, so that the whole server can be stopped or frozen at once.
-pid_t Spawn(Argv argv, uid_t uid, gid_t gid, const std::string& log, bool ownGroup) {
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || in < 0) {
-        throw std::runtime_error("cannot open " + log + ": " + std::strerror(errno));
-    }
-    std::vector<char*> p = argv.Pointers();
-    const bool switchUser = uid != ::getuid();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        if (ownGroup) {
-            ::setpgid(0, 0);
-        }
-        if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
-            ::_exit(126);
-        }
-        ::execv(p[0], p.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    ::close(in);
-    if (pid < 0) {
-        throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
-    }
-    return pid;
-}
-
-std::string Tail(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
-void Run(Argv argv, uid_t uid, gid_t gid, const std::string& log) {
-    std::string what = argv.args[0];
-    pid_t pid = Spawn(std::move(argv), uid, gid, log, false);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(what + " failed:\n" + Tail(log));
-    }
-}
-
-void Chown(const std::string& path, uid_t uid, gid_t gid) {
-    if (::getuid() == 0 && ::chown(path.c_str(), uid, gid) != 0) {
-        throw std::runtime_error("chown " + path + ": " + std::strerror(errno));
-    }
 }
 
 std::string Quote(const std::string& literal) {
@@ -177,9 +76,9 @@ PgServer::PgServer(StandbyTag, const PgServer& primary) : options_(primary.optio
         }
         rootCert_ = root_ + "/root.crt";
         otherRootCert_ = root_ + "/other-root.crt";
-        Run({{Bin("pg_basebackup"), "-D", data_, "-R", "-X", "stream", "-c", "fast", "-h", primary.socketDir_, "-p",
-              std::to_string(primary.port_), "-U", "postgres", "--no-sync"}},
-            uid_, gid_, log_);
+        RunToEnd({{Bin("pg_basebackup"), "-D", data_, "-R", "-X", "stream", "-c", "fast", "-h", primary.socketDir_,
+                   "-p", std::to_string(primary.port_), "-U", "postgres", "--no-sync"}},
+                 uid_, gid_, log_);
         Start();
     } catch (...) {
         Abandon();
@@ -228,10 +127,10 @@ void PgServer::MakeCertificates() {
     // own that a client may be told to trust instead.
     const std::string log = root_ + "/openssl.log";
     auto root = [&](const std::string& name, const std::string& subject) {
-        Run({{"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-              "-keyout", root_ + "/" + name + ".key", "-out", root_ + "/" + name + ".crt", "-days", "3", "-subj",
-              subject}},
-            ::getuid(), ::getgid(), log);
+        RunToEnd({{"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-keyout", root_ + "/" + name + ".key", "-out", root_ + "/" + name + ".crt", "-days", "3",
+                   "-subj", subject}},
+                 ::getuid(), ::getgid(), log);
     };
     root("root", "/CN=Arsenal test root");
     root("other-root", "/CN=Someone else's root");
@@ -239,13 +138,13 @@ void PgServer::MakeCertificates() {
         std::ofstream ext(root_ + "/server.ext");
         ext << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
     }
-    Run({{"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-          root_ + "/server.key", "-out", root_ + "/server.csr", "-subj", "/CN=localhost"}},
-        ::getuid(), ::getgid(), log);
-    Run({{"/usr/bin/openssl", "x509", "-req", "-in", root_ + "/server.csr", "-CA", root_ + "/root.crt", "-CAkey",
-          root_ + "/root.key", "-CAcreateserial", "-out", root_ + "/server.crt", "-days", "3", "-extfile",
-          root_ + "/server.ext"}},
-        ::getuid(), ::getgid(), log);
+    RunToEnd({{"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+               "-keyout", root_ + "/server.key", "-out", root_ + "/server.csr", "-subj", "/CN=localhost"}},
+             ::getuid(), ::getgid(), log);
+    RunToEnd({{"/usr/bin/openssl", "x509", "-req", "-in", root_ + "/server.csr", "-CA", root_ + "/root.crt", "-CAkey",
+               root_ + "/root.key", "-CAcreateserial", "-out", root_ + "/server.crt", "-days", "3", "-extfile",
+               root_ + "/server.ext"}},
+             ::getuid(), ::getgid(), log);
     for (const char* name : {"server.key", "server.crt"}) {
         std::string path = root_ + "/" + name;
         Chown(path, uid_, gid_);
@@ -256,9 +155,9 @@ void PgServer::MakeCertificates() {
 }
 
 void PgServer::InitCluster() {
-    Run({{Bin("initdb"), "-D", data_, "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync",
-          "--no-instructions"}},
-        uid_, gid_, log_);
+    RunToEnd({{Bin("initdb"), "-D", data_, "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync",
+               "--no-instructions"}},
+             uid_, gid_, log_);
     std::ofstream hba(data_ + "/pg_hba.conf", std::ios::trunc);
     hba << kHba;
 }
@@ -299,47 +198,11 @@ void PgServer::Start() {
 }
 
 void PgServer::StartWatchdog() {
-    StopWatchdog();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
-    }
-    // When the test process ends without stopping the server, the pipe closes: the watchdog stops
-    // every process of the server and removes its folder.
-    const std::string script = "cat >/dev/null; kill -CONT \"$1\" $(ps -o pid= --ppid \"$1\") 2>/dev/null; "
-                               "kill -QUIT \"$1\" 2>/dev/null; sleep 2; kill -KILL \"$1\" 2>/dev/null; rm -rf \"$2\"";
-    Argv argv{{"/bin/sh", "-c", script, "watchdog", std::to_string(postmaster_), root_}};
-    std::vector<char*> p = argv.Pointers();
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        ::dup2(fds[0], 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(p[0], p.data());
-        ::_exit(127);
-    }
-    ::close(fds[0]);
-    ::close(null);
-    if (pid < 0) {
-        ::close(fds[1]);
-        throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
-    }
-    watchdog_ = pid;
-    watchdogPipe_ = fds[1];
+    watchdog_.Watch(postmaster_, root_);
 }
 
 void PgServer::StopWatchdog() {
-    if (watchdog_ > 0) {
-        ::kill(watchdog_, SIGKILL);
-        ::waitpid(watchdog_, nullptr, 0);
-        watchdog_ = -1;
-    }
-    if (watchdogPipe_ >= 0) {
-        ::close(watchdogPipe_);
-        watchdogPipe_ = -1;
-    }
+    watchdog_.Stop();
 }
 
 std::string PgServer::ConnInfo(const std::string& db) const {

@@ -9,6 +9,8 @@
 // `needs_password`, which must give theirs (scram-sha-256). Replication connections are allowed,
 // so a streaming standby can be made of the server.
 
+#include "ServerProcess.h"
+
 #include <libpq-fe.h>
 
 #include <memory>
@@ -100,8 +102,7 @@ private:
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     pid_t postmaster_ = -1;
-    pid_t watchdog_ = -1;
-    int watchdogPipe_ = -1;
+    Watchdog watchdog_;
     std::vector<pid_t> frozen_;
     int databases_ = 0;
     std::vector<std::string> roles_;
