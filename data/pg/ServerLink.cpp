@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/ValueFormat.h"
+#include "data/pg/SessionSettings.h"
 
 #include <cctype>
 #include <cerrno>
@@ -325,6 +326,7 @@ ServerLink ReadServerLink(const std::string& path) {
             Damaged(path, "в ней неверное значение параметра: " + std::string(choice.keyword) + "=" + value + ".");
         }
     }
+    CheckLinkOptions(link, link.Param("options"));
     if (link.Param("dbname").empty() && link.Param("service").empty()) {
         throw EDatabaseError("В ссылке на сервер " + Quoted(path) +
                                  " не указана база данных: её имя пишется после адреса сервера, "

@@ -169,18 +169,23 @@ TEST_F(Clerks, TwoProgramsInsertingAtOnceStoreEveryRow) {
 class ClerksInDoubt : public Clerks {};
 
 TEST_F(ClerksInDoubt, APostWhoseAnswerWasLostIsNeverStoredTwice) {
-    // The link lifts the server's own statement time limit, so that only the program's wait ends
-    // the commit's answer; the commit of a row of ID_S 3 sleeps past that wait, then stores it or
-    // refuses it.
-    const std::string slowLink = arsenal::test::WriteLink(
-        dir_, Server().SocketUri(db_, "clerk") + "&options=-c%20statement_timeout%3D0", "slow.mdb");
+    // The insert of a row of ID_S 3 lifts the server's own statement time limit for the rest of
+    // its transaction, so that only the program's wait ends the commit's answer; its commit sleeps
+    // past that wait, then stores the row or refuses it.
+    const std::string slowLink = arsenal::test::WriteLink(dir_, Server().SocketUri(db_, "clerk"), "slow.mdb");
     for (const bool commits : {true, false}) {
         SCOPED_TRACE(commits ? "the commit went through" : "the commit failed");
         Server().Exec(std::string("CREATE OR REPLACE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN") +
                           " IF NEW.\"ID_S\" = 3 THEN PERFORM pg_sleep(11);" +
                           (commits ? "" : " RAISE EXCEPTION 'refused';") +
                           " END IF; RETURN NULL; END $$ LANGUAGE plpgsql;"
+                          "CREATE OR REPLACE FUNCTION no_time_limit() RETURNS trigger AS $$ BEGIN"
+                          " IF NEW.\"ID_S\" = 3 THEN PERFORM set_config('statement_timeout', '0', true); END IF;"
+                          " RETURN NEW; END $$ LANGUAGE plpgsql;"
                           "DROP TRIGGER IF EXISTS slow ON \"Kontrol\";"
+                          "DROP TRIGGER IF EXISTS unlimited ON \"Kontrol\";"
+                          "CREATE TRIGGER unlimited BEFORE INSERT ON \"Kontrol\""
+                          " FOR EACH ROW EXECUTE FUNCTION no_time_limit();"
                           "CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON \"Kontrol\" DEFERRABLE INITIALLY DEFERRED"
                           " FOR EACH ROW EXECUTE FUNCTION slow_commit()",
                       db_);
@@ -201,7 +206,7 @@ TEST_F(ClerksInDoubt, APostWhoseAnswerWasLostIsNeverStoredTwice) {
              ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        Server().Exec("DROP TRIGGER slow ON \"Kontrol\"", db_);
+        Server().Exec("DROP TRIGGER slow ON \"Kontrol\"; DROP TRIGGER unlimited ON \"Kontrol\"", db_);
         log->Post();
         EXPECT_EQ(log->State(), dsBrowse);
         EXPECT_EQ(Stored(mine), "1");

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "db.example", "чоп"},
                       Good{"\xEF\xBB\xBFpostgresql://db.example/chop", "db.example", "chop"},
                       Good{"service=chop", "служба chop", "служба chop"},
-                      Good{"service = chop sslmode=require\n", "служба chop", "служба chop"}));
+                      Good{"service = chop sslmode=require\n", "служба chop", "служба chop"},
+                      // A link's own settings, none of those the program relies on.
+                      Good{"postgresql://db.example/chop?options=-c%20lock_timeout%3D5s%20--application-name%3Dkassa",
+                           "db.example", "chop"},
+                      Good{"service=chop options='-clock_timeout=5s -c work_mem=8MB'", "служба chop", "служба chop"}));
 
 struct Bad {
     const char* text;
@@ -105,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"postgresql://[::1/chop", Kind::Damaged, "записана с ошибкой"},
                       Bad{"postgresql://db.example/chop\nrm -rf /\n", Kind::Damaged, "после первой строки"},
                       Bad{"service='chop", Kind::Damaged, "записана с ошибкой"}));
+
+// The settings the program relies on hold whatever a link says: one that changes them is refused
+// with the setting's name, and so is a server switch other than a setting.
+INSTANTIATE_TEST_SUITE_P(
+    ProgramSettings, BadLink,
+    ::testing::Values(Bad{"postgresql://db.example/chop?options=-c%20statement_timeout%3D0", Kind::Damaged,
+                          "statement_timeout"},
+                      Bad{"postgresql://db.example/chop?options=-c%20DateStyle%3DSQL,MDY", Kind::Damaged, "DateStyle"},
+                      Bad{"postgresql://db.example/chop?options=-c%20datestyle%3DGerman", Kind::Damaged, "DateStyle"},
+                      Bad{"postgresql://db.example/chop?options=--search-path%3Devil", Kind::Damaged, "search_path"},
+                      Bad{"postgresql://db.example/chop?options=-csearch_path%3Devil", Kind::Damaged, "search_path"},
+                      Bad{"postgresql://db.example/chop?options=-c%20lock_timeout%3D1s%20-c%20Extra_Float_Digits%3D-15",
+                          Kind::Damaged, "extra_float_digits"},
+                      Bad{"service=chop options='-c statement_timeout=0'", Kind::Damaged, "statement_timeout"},
+                      Bad{"service=chop options='-c application_name'", Kind::Damaged, "не задаёт настройку"},
+                      Bad{"postgresql://db.example/chop?options=-e", Kind::Damaged, "ключ \"-e\""},
+                      Bad{"postgresql://db.example/chop?options=-B%20100", Kind::Damaged, "ключ \"-B\""},
+                      Bad{"postgresql://db.example/chop?options=-c", Kind::Damaged, "после -c нет настройки"}));
 
 TEST(ServerLinkFile, OnlyTheStartOfTheFirstLineMakesALink) {
     EXPECT_FALSE(LooksLikeServerLink("SQLite format 3"));
