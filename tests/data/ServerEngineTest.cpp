@@ -4,6 +4,7 @@
 // clear messages, and the searches' and the report's queries.
 
 #include "ErrorOf.h"
+#include "LinkDatasets.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 
@@ -41,26 +42,13 @@ protected:
     std::string Stored(const std::string& sql) { return Other().One(sql); }
 
     static std::unique_ptr<TADOTable> Table(const std::string& link, const std::string& name) {
-        auto t = std::make_unique<TADOTable>();
-        t->SetName("ADOTable1");
-        t->SetConnectionString(BuildConnectionString(link));
-        t->SetTableName(name);
-        t->Open();
-        return t;
+        return arsenal::test::OpenTable(link, name);
     }
     static std::unique_ptr<TADODataSet> Query(const std::string& link, const std::string& sql) {
-        auto q = std::make_unique<TADODataSet>();
-        q->SetName("ADODataSet1");
-        q->SetConnectionString(BuildConnectionString(link));
-        q->SetCommandText(sql);
-        return q;
+        return arsenal::test::CommandDataSet(link, sql);
     }
     static std::vector<std::string> Column(TDataSet& d, const std::string& field) {
-        std::vector<std::string> values;
-        for (d.First(); !d.Eof(); d.Next()) {
-            values.push_back(d.FieldByName(field)->AsString());
-        }
-        return values;
+        return arsenal::test::ColumnOf(d, field);
     }
     // The error `f` raises; fails the test when it raises none.
     static EDatabaseError ErrorOf(const std::function<void()>& f) {

@@ -4,12 +4,11 @@
 // statement time limit enforced, and the pooler's own refusal named as the pooler's.
 
 #include "ErrorOf.h"
+#include "LinkDatasets.h"
 #include "PgBouncer.h"
 #include "PgServer.h"
 #include "ServerRegister.h"
 
-#include "data/ADODataSet.h"
-#include "data/ConnectionString.h"
 #include "data/pg/LinkState.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +17,8 @@
 #include <memory>
 #include <tuple>
 
-using arsenal::data::BuildConnectionString;
+using arsenal::test::ColumnOf;
+using arsenal::test::OpenTable;
 using arsenal::test::PgBouncer;
 using arsenal::test::PgClient;
 using arsenal::test::PgServer;
@@ -60,28 +60,10 @@ protected:
         return PgClient(PgServer::Shared().AdminConnInfo(db_)).One(sql);
     }
 
-    static std::unique_ptr<TADOTable> Table(const std::string& link, const std::string& name) {
-        auto t = std::make_unique<TADOTable>();
-        t->SetName("ADOTable1");
-        t->SetConnectionString(BuildConnectionString(link));
-        t->SetTableName(name);
-        t->Open();
-        return t;
-    }
     static std::unique_ptr<TADODataSet> Query(const std::string& link, const std::string& sql) {
-        auto q = std::make_unique<TADODataSet>();
-        q->SetName("ADODataSet1");
-        q->SetConnectionString(BuildConnectionString(link));
-        q->SetCommandText(sql);
+        auto q = arsenal::test::CommandDataSet(link, sql);
         q->SetActive(true);
         return q;
-    }
-    static std::vector<std::string> Column(TDataSet& d, const std::string& field) {
-        std::vector<std::string> values;
-        for (d.First(); !d.Eof(); d.Next()) {
-            values.push_back(d.FieldByName(field)->AsString());
-        }
-        return values;
     }
 
     static std::string db_;
@@ -93,8 +75,8 @@ std::string ServerPooler::db_;
 std::map<std::string, std::unique_ptr<PgBouncer>> ServerPooler::bouncers_;
 
 TEST_P(ServerPooler, TheTablesAreBrowsedAndEdited) {
-    auto people = Table(ClerkLink(), "Sotrudniki");
-    EXPECT_EQ(Column(*people, "FIO"),
+    auto people = OpenTable(ClerkLink(), "Sotrudniki");
+    EXPECT_EQ(ColumnOf(*people, "FIO"),
               (std::vector<std::string>{"Иванов Иван Иванович", "Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}));
     people->Last();
     people->Edit();
@@ -103,13 +85,13 @@ TEST_P(ServerPooler, TheTablesAreBrowsedAndEdited) {
     EXPECT_EQ(Stored("SELECT \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 3"),
               std::string("+7 ") + GetParam().name);
 
-    auto log = Table(ClerkLink(), "Kontrol");
+    auto log = OpenTable(ClerkLink(), "Kontrol");
     log->Append();
     log->FieldByName("ID_S")->SetAsString("3");
     log->FieldByName("ID_G")->SetAsString("3");
     log->FieldByName("Date_take")->SetAsString("17.11.2026 09:30");
     log->Post();
-    EXPECT_EQ(Column(*log, "Date_take"),
+    EXPECT_EQ(ColumnOf(*log, "Date_take"),
               (std::vector<std::string>{"01.03.2026 08:00:00", "02.03.2026", "17.11.2026 09:30:00"}));
     log->Last();
     log->Delete();
@@ -120,7 +102,7 @@ TEST_P(ServerPooler, AQueryIsReadWholeAWindowAtATime) {
     auto q = Query(ClerkLink(), "SELECT g FROM generate_series(1, 700) AS g");
     EXPECT_EQ(q->RecordCount(), 700);
     for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<std::string> values = Column(*q, "g");
+        const std::vector<std::string> values = ColumnOf(*q, "g");
         ASSERT_EQ(values.size(), 700u);
         EXPECT_EQ(values.front(), "1");
         EXPECT_EQ(values[256], "257");
@@ -142,7 +124,7 @@ TEST_P(ServerPooler, TheProgramsSettingsHoldWhateverAnotherClientLeft) {
     EXPECT_EQ(q->FieldByName("p")->AsString(), "\"$user\", public");
     EXPECT_EQ(q->FieldByName("day")->AsString(), "2026-11-17");
     EXPECT_EQ(q->FieldByName("f")->AsString(), "0.1");
-    auto log = Table(ClerkLink(), "Kontrol");
+    auto log = OpenTable(ClerkLink(), "Kontrol");
     EXPECT_EQ(log->FieldByName("Date_take")->AsString(), "01.03.2026 08:00:00");
 }
 
@@ -159,7 +141,7 @@ TEST_P(ServerPooler, TheStatementTimeLimitIsEnforced) {
 
 TEST_P(ServerPooler, ThePoolersRefusalIsNamedAsThePoolers) {
     PgServer::Shared().CreateRole("stranger");
-    const auto e = arsenal::test::ErrorOf([&] { Table(Link(Bouncer().SocketUri(db_, "stranger")), "Guns"); });
+    const auto e = arsenal::test::ErrorOf([&] { OpenTable(Link(Bouncer().SocketUri(db_, "stranger")), "Guns"); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetKind(), Kind::Connection);
     EXPECT_NE(std::string(e->what()).find("Пул подключений"), std::string::npos) << e->what();
