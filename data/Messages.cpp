@@ -154,6 +154,10 @@ std::string ValueUnfit(const std::string& value, const std::string& field, const
     return "Значение " + Quoted(value) + " не подходит для поля " + Quoted(field) + ": нужно " + expected + ".";
 }
 
+std::string NotADate(const std::string& value, const std::string& field, const std::string& forms) {
+    return "В поле " + Quoted(field) + " нужна дата, а " + Quoted(value) + " — не дата. Введите её так: " + forms + ".";
+}
+
 std::string ValueTooLong(const std::string& value, const std::string& field, int size) {
     return "Значение поля " + Quoted(field) + " длиннее " + std::to_string(size) + " символов: " + Quoted(value) + ".";
 }

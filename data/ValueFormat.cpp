@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "data/DatabaseError.h"
+#include "data/DateInput.h"
 #include "data/ExactDecimal.h"
 #include "data/Messages.h"
 
@@ -72,8 +73,6 @@ std::string FieldTypeName(TFieldType type) {
         return "число";
     case ftFMTBcd:
         return "число из цифр, со знаком и запятой или точкой перед дробной частью";
-    case ftDateTime:
-        return "дата в виде дд.мм.гггг или дд.мм.гггг чч:мм:сс";
     case ftBoolean:
         return "да или нет";
     default:
@@ -259,9 +258,9 @@ Value ParseDisplayText(const FieldDef& field, const std::string& text) {
         return Value::FromText(d->text);
     }
     case ftDateTime: {
-        auto dt = ParseDateTime(text);
+        auto dt = ParseTypedDateTime(text);
         if (!dt) {
-            Unconvertible(field, text);
+            throw EDatabaseError(messages::NotADate(TrimBlanks(text), field.name, TypedDateForms()));
         }
         return Value::FromText(FormatDateTimeStorage(*dt));
     }

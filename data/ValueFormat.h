@@ -26,8 +26,9 @@ std::optional<DateTime> DateTimeFromAccessDays(double days);
 
 std::string DisplayText(TFieldType type, const Value& value);
 
-// The stored value for a text typed by the user; empty text gives an empty value. Throws
-// EDatabaseError naming the field and the text when it does not convert.
+// The stored value for a text typed by the user; empty text gives an empty value; a date in any
+// form ParseTypedDateTime (DateInput.h) takes. Throws EDatabaseError naming the field and the text
+// when it does not convert.
 Value ParseDisplayText(const FieldDef& field, const std::string& text);
 
 // Number of characters (code points) of UTF-8 text.

@@ -1,10 +1,8 @@
 #include "forms/PeriodSearch.h"
 
 #include "data/ADODataSet.h"
-#include "ui/Application.h"
+#include "data/DateInput.h"
 #include "ui/Dialogs.h"
-
-#include <QRegularExpression>
 
 namespace arsenal::forms {
 
@@ -21,8 +19,6 @@ const char* const kPeriodQuery = "SELECT * FROM Kontrol"
                                  " AND arsenal_day(coalesce(nullif(CAST(Date_put AS TEXT), ''), :today)) >= :first"
                                  " ORDER BY arsenal_day(Date_take), Date_take";
 
-const char* const kDayFormat = "дд.мм.гггг";
-
 QString Storage(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -31,65 +27,60 @@ QString Display(const QDate& day) {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void Explain(const QString& text) {
-    const QString caption = Application ? Application->Title() : QString();
-    ui::CurrentDialogs().ShowMessage(caption, text, ui::MsgIcon::Warning);
+QString Forms() {
+    return QString::fromStdString(data::TypedDateForms());
 }
 
-// The day typed into one of the two boxes; which = "первый" or "последний".
-std::optional<QDate> ReadDay(const QString& typed, const QString& which) {
-    const QString format = QString::fromUtf8(kDayFormat);
+// What the box of the first or the last day says of a text that is no day; which = "первый" or
+// "последний". Empty when the text is a day.
+QString DayRefusal(const QString& typed, const QString& which) {
     if (typed.trimmed().isEmpty()) {
-        Explain(QStringLiteral("Не указан %1 день периода: введите дату в виде %2, например 01.03.2024.")
-                    .arg(which, format));
-        return std::nullopt;
+        return QStringLiteral("Не указан %1 день периода: введите дату, например 01.03.2024.").arg(which);
     }
-    const QDate day = ParseDay(typed);
-    if (!day.isValid()) {
-        Explain(QStringLiteral("«%1» — не дата: введите %2 день периода в виде %3, например 01.03.2024.")
-                    .arg(typed.trimmed(), which, format));
-        return std::nullopt;
+    if (!ParseDay(typed).isValid()) {
+        return QStringLiteral("«%1» — не дата: введите %2 день периода так: %3.").arg(typed.trimmed(), which, Forms());
     }
-    return day;
+    return {};
 }
 
 } // namespace
 
 QDate ParseDay(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch()) {
-        return QDate();
-    }
-    return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    const std::optional<data::DateTime> typed = data::ParseTypedDateTime(text.toStdString());
+    return typed ? QDate(typed->year, typed->month, typed->day) : QDate();
 }
 
 std::optional<Period> AskPeriod(const QDate& today) {
     ui::Dialogs& dialogs = ui::CurrentDialogs();
-    const QString format = QString::fromUtf8(kDayFormat);
     const QString caption = QStringLiteral("Запрос");
+    const QString format = QStringLiteral("дд.мм.гггг");
 
+    // Each box takes only a day: a mistyped one is corrected in its box, and Cancel ends the search.
     const QString firstText =
-        dialogs.InputBox(caption, QStringLiteral("Введите первый день периода (%1)").arg(format), QString());
-    const std::optional<QDate> first = ReadDay(firstText, QStringLiteral("первый"));
-    if (!first) {
+        dialogs.InputBox(caption, QStringLiteral("Введите первый день периода (%1)").arg(format), QString(),
+                         [](const QString& text) { return DayRefusal(text, QStringLiteral("первый")); });
+    const QDate first = ParseDay(firstText);
+    if (!first.isValid()) {
         return std::nullopt;
     }
-    const QString lastText = dialogs.InputBox(
-        caption, QStringLiteral("Введите последний день периода (%1; пусто — по сегодня)").arg(format), QString());
-    std::optional<QDate> last = today;
-    if (!lastText.trimmed().isEmpty()) {
-        last = ReadDay(lastText, QStringLiteral("последний"));
-        if (!last) {
-            return std::nullopt;
-        }
-    }
-    if (*last < *first) {
-        Explain(QStringLiteral("Период задан неверно: последний день %1 раньше первого %2.")
-                    .arg(Display(*last), Display(*first)));
+    const QString lastText =
+        dialogs.InputBox(caption, QStringLiteral("Введите последний день периода (%1; пусто — по сегодня)").arg(format),
+                         QString(), [&](const QString& text) {
+                             const QDate last = text.trimmed().isEmpty() ? today : ParseDay(text);
+                             if (!last.isValid()) {
+                                 return DayRefusal(text, QStringLiteral("последний"));
+                             }
+                             if (last < first) {
+                                 return QStringLiteral("Период задан неверно: последний день %1 раньше первого %2.")
+                                     .arg(Display(last), Display(first));
+                             }
+                             return QString();
+                         });
+    const QDate last = lastText.trimmed().isEmpty() ? today : ParseDay(lastText);
+    if (!last.isValid() || last < first) {
         return std::nullopt;
     }
-    return Period{*first, *last};
+    return Period{first, last};
 }
 
 void RunPeriodQuery(TADODataSet& dataSet, const Period& period, const QDate& today) {

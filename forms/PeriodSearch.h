@@ -16,13 +16,13 @@ struct Period {
     QDate last;
 };
 
-// A day typed as dd.mm.yyyy (leading zeros may be left out, blanks around are ignored); an
-// invalid date for anything else, including a day that is not in the calendar.
+// The day of a date typed in any form a date field takes (data/DateInput.h; a time after it is
+// ignored); an invalid date for anything else, including a day that is not in the calendar.
 QDate ParseDay(const QString& text);
 
-// Asks for the first and the last day with two input boxes; an empty last day is `today`.
-// A day that does not parse, or an end before the start, is explained in a message box and
-// gives nothing.
+// Asks for the first and the last day with two input boxes; an empty last day is `today`. Each
+// box refuses a text that is no day, and the last one a day before the first, saying why, and
+// stays open for the text to be corrected; Cancel in the first box gives nothing.
 std::optional<Period> AskPeriod(const QDate& today);
 
 // Closes the dataset, sets the query with the days as bound parameters and opens it.

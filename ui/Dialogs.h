@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,7 +44,14 @@ public:
     // any other: the caller decides, since nothing here may overwrite it.
     virtual bool SaveFile(FileSaveRequest& request) = 0;
     // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
-    virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+        return InputBox(caption, prompt, defaultText, InputCheck());
+    }
+    // The same, with the text checked on OK: a refusal (a sentence; empty when the text will do)
+    // is shown in the box, which stays open with the text selected for it to be corrected.
+    using InputCheck = std::function<QString(const QString& text)>;
+    virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                             const InputCheck& check) = 0;
     // Asks for a secret in a masked line: the text on OK, nullopt on Cancel or close. What was
     // typed is never shown, kept or recorded by the box.
     virtual std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) = 0;

@@ -87,7 +87,7 @@ struct LineDialog {
         label = new QLabel(prompt, &dialog);
         label->setTextFormat(Qt::PlainText);
         edit = new QLineEdit(&dialog);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         buttons->button(QDialogButtonBox::Ok)->setDefault(true);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -97,9 +97,36 @@ struct LineDialog {
         dialog.setMinimumWidth(TitleWidth(dialog));
         edit->setFocus();
     }
+    // OK closes the box only for a text `check` does not refuse; a refusal is shown under the
+    // line, which keeps the text, selected, and the focus.
+    void CheckOnOk(const Dialogs::InputCheck& check) {
+        refusal = new QLabel(&dialog);
+        refusal->setObjectName(QStringLiteral("refusal"));
+        refusal->setTextFormat(Qt::PlainText);
+        refusal->setWordWrap(true);
+        QPalette palette = refusal->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xa0, 0x10, 0x10));
+        refusal->setPalette(palette);
+        refusal->hide();
+        static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(2, refusal);
+        QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, check] {
+            const QString said = check(edit->text());
+            if (said.isEmpty()) {
+                dialog.accept();
+                return;
+            }
+            refusal->setText(said);
+            refusal->show();
+            edit->selectAll();
+            edit->setFocus();
+        });
+    }
     QDialog dialog;
     QLabel* label = nullptr;
     QLineEdit* edit = nullptr;
+    QLabel* refusal = nullptr;
+    QDialogButtonBox* buttons = nullptr;
 };
 
 // The entries of a filter "desc|pattern|..." as the Qt dialog lists them.
@@ -221,11 +248,15 @@ bool QtDialogs::SaveFile(FileSaveRequest& request) {
     return true;
 }
 
-QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                            const InputCheck& check) {
     LineDialog box(caption, prompt);
     box.edit->setMaxLength(255);
     box.edit->setText(defaultText.left(255));
     box.edit->selectAll();
+    if (check) {
+        box.CheckOnOk(check);
+    }
     return box.dialog.exec() == QDialog::Accepted ? box.edit->text() : defaultText;
 }
 

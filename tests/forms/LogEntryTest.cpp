@@ -14,6 +14,7 @@
 #include "ui/db/DBGridModel.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QTableView>
 #include <QTest>
 
@@ -102,6 +103,37 @@ TEST_F(LogEntryTest, AddInTheEditorPutsTheFocusIntoTheFirstBox) {
     EXPECT_TRUE(Form2->DBEdit1->Focused());
     Type(QStringLiteral("3"));
     EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("3"));
+}
+
+// The record editor's date boxes take a date as it is typed, Ctrl+; for today and Alt+Down for
+// the calendar; «Сохранить» stores what they show in the form the file keeps dates in.
+TEST_F(LogEntryTest, TheEditorsDateBoxesTakeTypedDatesTodayAndTheCalendar) {
+    ConnectTo(Form1->RadioButton3);
+    Click(Form1->Button4);
+    ASSERT_TRUE(WaitUntilActive(Form2));
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("31.12.26 8:05"));
+    Press(Qt::Key_Tab);
+    Click(Form2->Button1);
+    EXPECT_EQ(QueryOne(file_, "SELECT Date_take FROM Kontrol"), "2026-12-31 08:05:00");
+
+    Click(Form2->DBEdit4);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_Semicolon, Qt::ControlModifier);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(Form2->DBEdit4->Text(), today.toString(QStringLiteral("dd.MM.yyyy")));
+    Click(Form2->Button1);
+    EXPECT_EQ(QueryOne(file_, "SELECT Date_put FROM Kontrol"),
+              today.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 00:00:00");
+
+    Click(Form2->DBEdit4);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form2->DBEdit4->Text(), today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")));
+    Click(Form2->Button1);
+    EXPECT_EQ(QueryOne(file_, "SELECT Date_put FROM Kontrol"),
+              today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 00:00:00");
 }
 
 // The clerk has just chosen Kontrol, so a radio button has the focus: + and the typed number go

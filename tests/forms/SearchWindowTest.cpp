@@ -118,8 +118,8 @@ TEST_F(InspectorTest, SearchButtonShowsTheInspectorModelessAndClosingOnlyHidesIt
 
     // None of the OK buttons closes the window: each runs its search (here each one ends at
     // once, nothing being connected) and the window stays.
-    Dialogs().AnswerText(QString()); // period: no first day
-    Dialogs().Press(arsenal::ui::MsgButton::OK);
+    Dialogs().AnswerText(QString()); // period: no first day, refused in its box
+    Dialogs().CancelInput();
     Dialogs().Press(arsenal::ui::MsgButton::OK); // name: no table open
     Dialogs().AnswerText(QStringLiteral("ПМ"));  // model: no connection
     Dialogs().Press(arsenal::ui::MsgButton::OK);

@@ -182,19 +182,20 @@ TEST_F(InspectorTest, NameSearchPostsTheRowBeingEditedFirst) {
     EXPECT_EQ(arsenal::test::QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2"), "2-22-22");
 }
 
-TEST(PeriodSearch, ParseDayReadsOnlyRealDaysTypedAsDayMonthYear) {
+TEST(PeriodSearch, ParseDayReadsTheDayOfEveryFormADateIsTypedIn) {
     const std::pair<const char*, QDate> cases[] = {
         {"10.03.2024", QDate(2024, 3, 10)},
         {"1.3.2024", QDate(2024, 3, 1)},
         {" 01.03.2024 ", QDate(2024, 3, 1)},
         {"29.02.2024", QDate(2024, 2, 29)},
+        {"2024-03-10", QDate(2024, 3, 10)},
+        {"10.03.24", QDate(2024, 3, 10)},
+        {"10/03/2024", QDate(2024, 3, 10)},
+        {"10.03.2024 12:00", QDate(2024, 3, 10)},
         {"29.02.2023", QDate()},
         {"31.04.2024", QDate()},
         {"00.01.2024", QDate()},
-        {"2024-03-10", QDate()},
-        {"10.03.24", QDate()},
-        {"10/03/2024", QDate()},
-        {"10.03.2024 12:00", QDate()},
+        {"10.03.2024 25:00", QDate()},
         {"", QDate()},
         {"завтра", QDate()},
     };
@@ -246,48 +247,53 @@ TEST_F(InspectorTest, PeriodSearchFindsTheUsesThatOverlapThePeriod) {
     EXPECT_EQ(Form1->ADOTable1->RecordCount(), 7) << "the shared table is not touched";
 }
 
-TEST_F(InspectorTest, PeriodSearchRefusesBadDaysWithoutAQuery) {
-    const QDate today = QDate::currentDate();
-    struct BadCase {
-        QString first;
-        std::optional<QString> last; // not asked when the first day is refused
-        const char* message;
-    };
-    const BadCase cases[] = {
-        {"", std::nullopt, "Не указан первый день"},
-        {"32.01.2024", std::nullopt, "«32.01.2024» — не дата"},
-        {"2024-03-10", std::nullopt, "не дата"},
-        {"10.03.2024'; DROP TABLE Kontrol; --", std::nullopt, "не дата"},
-        {"10.03.2024", QStringLiteral("31.02.2024"), "«31.02.2024» — не дата"},
-        {"20.03.2024", QStringLiteral("10.03.2024"), "последний день 10.03.2024 раньше первого 20.03.2024"},
-        {Day(today.addDays(1)), QString(), "раньше первого"},
-    };
+// A mistyped day is refused in its own box, which stays open for it to be corrected: the other
+// day typed is not lost, and the search runs once, with the corrected days. Cancel in the first
+// box ends it with no query.
+TEST_F(InspectorTest, PeriodSearchBoxesRefuseBadDaysUntilTheyAreCorrected) {
     Connect(StandardDatabase());
     ShowInspector();
-    // A search that worked, so that a refused one visibly leaves it alone.
-    Dialogs().AnswerText(QStringLiteral("ПМ"));
-    Click(Form3->BitBtn3);
+    Dialogs().ClearRecord();
+    for (const char* bad : {"", "32.01.2024", "10.03.2024'; DROP TABLE Kontrol; --"}) {
+        Dialogs().AnswerText(QString::fromUtf8(bad));
+    }
+    Dialogs().AnswerText(QStringLiteral("10.03.2024"));
+    for (const char* bad : {"31.02.2024", "05.03.2024"}) {
+        Dialogs().AnswerText(QString::fromUtf8(bad));
+    }
+    Dialogs().AnswerText(QStringLiteral("2024-03-20"));
+    Click(Form3->BitBtn1);
+
+    const auto boxes = arsenal::test::Boxes(arsenal::ui::ScriptedDialogs::Kind::Input);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(Messages().empty()) << "refusals are told in the boxes";
+    const QStringList first = boxes[0].refusals;
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(first[0].startsWith(QStringLiteral("Не указан первый день"))) << first[0].toStdString();
+    EXPECT_TRUE(
+        first[1].startsWith(QStringLiteral("«32.01.2024» — не дата: введите первый день периода так: 31.12.2026")))
+        << first[1].toStdString();
+    EXPECT_TRUE(first[2].contains(QStringLiteral("— не дата"))) << first[2].toStdString();
+    const QStringList last = boxes[1].refusals;
+    ASSERT_EQ(last.size(), 2);
+    EXPECT_TRUE(last[0].startsWith(QStringLiteral("«31.02.2024» — не дата: введите последний день")))
+        << last[0].toStdString();
+    EXPECT_EQ(last[1], QStringLiteral("Период задан неверно: последний день 05.03.2024 раньше первого 10.03.2024."));
     ASSERT_TRUE(Form3->Results()->Visible());
+    EXPECT_TRUE(Form3->Results()->Caption().contains(QStringLiteral("с 10.03.2024 по 20.03.2024")))
+        << Form3->Results()->Caption().toStdString();
+    EXPECT_EQ(Column(Form3->Results()->Grid(), 1), (QStringList{"4", "2", "7", "1", "3"}));
+
+    // Cancel in the first box, also after a refusal: no query, the last results as they were.
     const std::string command = Form1->ADODataSet1->CommandText();
     const QString caption = Form3->Results()->Caption();
-
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.first.toStdString());
-        Dialogs().ClearRecord();
-        Dialogs().AnswerText(c.first);
-        if (c.last) {
-            Dialogs().AnswerText(*c.last);
-        }
-        Dialogs().Press(arsenal::ui::MsgButton::OK);
-        Click(Form3->BitBtn1);
-        const QStringList messages = Messages();
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.message))) << messages[0].toStdString();
-        EXPECT_NE(Dialogs().Record().back().icon, arsenal::ui::MsgIcon::None);
-        EXPECT_EQ(Form1->ADODataSet1->CommandText(), command);
-        EXPECT_TRUE(Form1->ADODataSet1->Active());
-        EXPECT_EQ(Form3->Results()->Caption(), caption);
-    }
+    Dialogs().AnswerText(QStringLiteral("1.13.2024"));
+    Dialogs().CancelInput();
+    Click(Form3->BitBtn1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Form1->ADODataSet1->CommandText(), command);
+    EXPECT_TRUE(Form1->ADODataSet1->Active());
+    EXPECT_EQ(Form3->Results()->Caption(), caption);
 }
 
 TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {

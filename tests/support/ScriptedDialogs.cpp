@@ -142,16 +142,25 @@ bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
     return true;
 }
 
-QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-    Shown& shown = Note(Kind::Input, caption);
-    shown.text = prompt;
-    shown.defaultText = defaultText;
+QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                                  const InputCheck& check) {
+    Note(Kind::Input, caption).text = prompt;
+    const size_t at = shown_.size() - 1;
+    shown_[at].defaultText = defaultText;
 
-    Answer answer{};
-    if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
-        return defaultText;
+    for (;;) {
+        Answer answer{};
+        if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
+            return defaultText;
+        }
+        const QString text = answer.text.left(255);
+        const QString refusal = check ? check(text) : QString();
+        if (refusal.isEmpty()) {
+            return text;
+        }
+        // The check may show boxes of its own; the record may have grown.
+        shown_[at].refusals << refusal;
     }
-    return answer.text.left(255);
 }
 
 std::optional<QString> ScriptedDialogs::PasswordBox(const QString& caption, const QString& prompt) {

@@ -6,6 +6,8 @@
 
 #include "ui/Dialogs.h"
 
+#include <QStringList>
+
 #include <deque>
 #include <functional>
 
@@ -25,6 +27,7 @@ public:
         FileOpenRequest request; // the file dialog as it was opened
         FileSaveRequest save;    // the save dialog as it was opened
         QString defaultText;     // the input box's default
+        QStringList refusals;    // what the input box's check said of the answers it refused
     };
 
     // Answers for the boxes to come, in order.
@@ -50,7 +53,11 @@ public:
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
     bool SaveFile(FileSaveRequest& request) override;
-    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    // A checked box takes queued answers until one passes the check or cancels, as the user
+    // corrects the text in it.
+    using Dialogs::InputBox;
+    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                     const InputCheck& check) override;
     std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 
 private:

@@ -72,6 +72,46 @@ TEST(QtDialogs, InputBoxOffersTheDefaultSelectedAndReturnsTheTextOnlyOnOk) {
     }
 }
 
+// A checked box refuses a text on OK without closing: the refusal under the line, the text kept
+// and selected, the focus in the line; the corrected text closes it.
+TEST(QtDialogs, ACheckedInputBoxStaysOpenWithARefusedTextUntilItIsCorrected) {
+    QString shownRefusal;
+    QString keptText;
+    QString keptSelected;
+    bool openAfterRefusal = false;
+    bool lineFocused = false;
+    const QString result = WithModal<QString>(
+        [&](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            auto* refusal = modal->findChild<QLabel*>(QStringLiteral("refusal"));
+            ASSERT_NE(refusal, nullptr);
+            EXPECT_FALSE(refusal->isVisible());
+            edit->insert(QStringLiteral("32.01.2024"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            openAfterRefusal = modal->isVisible();
+            shownRefusal = refusal->isVisible() ? refusal->text() : QString();
+            keptText = edit->text();
+            keptSelected = edit->selectedText();
+            lineFocused = modal->focusWidget() == edit;
+            edit->insert(QStringLiteral("01.02.2024"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        [&] {
+            return QtDialogs().InputBox(QStringLiteral("Запрос"), QStringLiteral("Введите первый день периода"),
+                                        QString(), [](const QString& text) {
+                                            return text.startsWith(QLatin1String("32")) ? QStringLiteral("Не дата.")
+                                                                                        : QString();
+                                        });
+        });
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(shownRefusal, QStringLiteral("Не дата."));
+    EXPECT_EQ(keptText, QStringLiteral("32.01.2024"));
+    EXPECT_EQ(keptSelected, keptText);
+    EXPECT_TRUE(lineFocused);
+    EXPECT_EQ(result, QStringLiteral("01.02.2024"));
+}
+
 TEST(QtDialogs, PasswordBoxMasksTheTextAndGivesItOnlyOnOk) {
     const struct {
         const char* what;

@@ -5,6 +5,7 @@
 #include "data/Field.h"
 #include "ui/Form.h"
 #include "ui/db/DataControlActions.h"
+#include "ui/db/DateEntry.h"
 #include "ui/db/LongText.h"
 
 #include <QFocusEvent>
@@ -110,6 +111,9 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataControl(owner, new Editor, std::make_
     auto* editor = static_cast<Editor*>(Widget());
     editor->owner = this;
     edit_ = editor;
+    arsenal::ui::AttachDateKeys(editor, [this]() -> QLineEdit* {
+        return field_ && field_->DataType() == ftDateTime && Widget() ? edit_ : nullptr;
+    });
     QObject::connect(editor, &QLineEdit::textEdited, editor, [editor] {
         if (editor->owner) {
             editor->owner->TextEdited();

@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
+#include "ui/db/DateEntry.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -62,6 +63,15 @@ TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), 
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->SetGridModel(model_);
+    // The date keys on a date cell open its editor, as typing does, and act there.
+    arsenal::ui::AttachDateKeys(view_, [this]() -> QLineEdit* {
+        const TField* field = model_->Field(view_->currentIndex().column());
+        if (!field || field->DataType() != ftDateTime || view_->Editor()) {
+            return nullptr;
+        }
+        static_cast<QAbstractItemView*>(view_)->edit(view_->currentIndex());
+        return view_->Editor();
+    });
     SetBounds(0, 0, 320, 120);
     FontChanged();
 }

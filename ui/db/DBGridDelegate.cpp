@@ -3,6 +3,7 @@
 #include "data/Field.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
+#include "ui/db/DateEntry.h"
 
 #include <QLineEdit>
 
@@ -33,9 +34,13 @@ void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
     }
 }
 
-QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    const TField* field = view_->Model()->Field(index.column());
+    if (field && field->DataType() == ftDateTime) {
+        AttachDateKeys(editor, [editor] { return editor; });
+    }
     view_->EditorCreated(editor);
     return editor;
 }
