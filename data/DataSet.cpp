@@ -328,7 +328,14 @@ void TDataSet::Post() {
     std::int64_t oldPos = state_ == dsInsert ? insertRow_ : pos_;
     if (state_ == dsEdit) {
         bool any = std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end();
-        newPos = any ? source_->Update(originalKey_, original_, buffer_, assigned_) : pos_;
+        try {
+            newPos = any ? source_->Update(originalKey_, original_, buffer_, assigned_) : pos_;
+        } catch (const EDatabaseError& e) {
+            if (e.GetKind() != EDatabaseError::Kind::RowChanged) {
+                throw;
+            }
+            TakeStoredRow(e);
+        }
     } else {
         newPos = source_->Insert(buffer_, assigned_);
     }
@@ -348,6 +355,9 @@ void TDataSet::Cancel() {
     CheckActive();
     if (state_ != dsEdit && state_ != dsInsert) {
         return;
+    }
+    if (state_ == dsInsert) {
+        source_->NewRowAbandoned();
     }
     state_ = dsBrowse;
     ClearBuffer();

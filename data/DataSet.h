@@ -174,6 +174,10 @@ private:
     void CheckBrowseMode();
     void MoveTo(std::int64_t pos, bool bof, bool eof);
     void BeginInsert(bool append);
+    // An update refused because another program changed the row meanwhile: the row as stored now
+    // becomes what the edit goes on from, every value the user typed kept; throws the refusal,
+    // saying what is stored and how to keep or drop what was typed (DataSetRefusedEdit.cpp).
+    [[noreturn]] void TakeStoredRow(const EDatabaseError& refusal);
     void Reconfigure(bool keepCurrent);
     arsenal::data::RowFilter ResolveFilter(const TFields& fields) const;
     arsenal::data::RowFilter ResolveConditions(const TFields& fields,

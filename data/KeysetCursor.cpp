@@ -1,5 +1,7 @@
 #include "data/KeysetCursor.h"
 
+#include "data/DatabaseError.h"
+
 #include <algorithm>
 
 namespace arsenal::data {
@@ -29,6 +31,25 @@ void KeysetCursor::Reload() {
     chunks_.Clear();
     pages_.Clear();
     count_ = count;
+    stale_ = false;
+}
+
+void KeysetCursor::CatchUp() {
+    if (stale_) {
+        Reload();
+    }
+}
+
+std::int64_t KeysetCursor::AfterWrite(const RowKey& key) {
+    try {
+        Reload();
+        return PositionOf(key);
+    } catch (const EDatabaseError&) {
+        chunks_.Clear();
+        pages_.Clear();
+        stale_ = true;
+        return -1;
+    }
 }
 
 void KeysetCursor::Configure(const RowFilter& filter, const RowOrder& order) {
@@ -75,6 +96,7 @@ const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
 }
 
 RowKey KeysetCursor::KeyAt(std::int64_t pos) {
+    CatchUp();
     if (pos < 0 || pos >= count_) {
         return {};
     }
@@ -118,6 +140,7 @@ const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
 }
 
 const Row& KeysetCursor::RowAt(std::int64_t pos) {
+    CatchUp();
     if (pos < 0 || pos >= count_) {
         return blank_;
     }
@@ -130,6 +153,7 @@ std::int64_t KeysetCursor::PositionOf(const RowKey& key) {
     if (key.Empty()) {
         return -1;
     }
+    CatchUp();
     std::optional<RowKey> first = store_->KeyByArithmetic(0);
     if (first && key.parts.size() == 1 && key.parts[0].kind == Value::Integer) {
         const std::int64_t pos = key.parts[0].integer - first->parts[0].integer;
@@ -162,22 +186,34 @@ std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t
     return found ? PositionOf(*found) : -1;
 }
 
+std::optional<Row> KeysetCursor::RereadRow(const RowKey& key) {
+    std::optional<Row> row = std::move(store_->Rows({key}).at(0));
+    std::vector<std::int64_t> holding;
+    pages_.ForEach([&](std::int64_t index, const RowPage& page) {
+        if (std::find(page.keys.begin(), page.keys.end(), key) != page.keys.end()) {
+            holding.push_back(index);
+        }
+    });
+    for (std::int64_t index : holding) {
+        RowPage* page = pages_.Find(index);
+        const size_t i = static_cast<size_t>(std::find(page->keys.begin(), page->keys.end(), key) - page->keys.begin());
+        page->rows[i] = row ? *row : blank_;
+    }
+    return row;
+}
+
 std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& assigned) {
-    RowKey key = store_->Insert(values, assigned);
-    Reload();
-    return PositionOf(key);
+    return AfterWrite(store_->Insert(values, assigned));
 }
 
 std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const Row& values,
                                   const std::vector<bool>& assigned) {
-    RowKey stored = store_->Update(key, original, values, assigned);
-    Reload();
-    return PositionOf(stored);
+    return AfterWrite(store_->Update(key, original, values, assigned));
 }
 
 void KeysetCursor::Delete(const RowKey& key, const Row& original) {
     store_->Delete(key, original);
-    Reload();
+    AfterWrite({});
 }
 
 } // namespace arsenal::data

@@ -32,6 +32,8 @@ public:
     std::int64_t Update(const RowKey& key, const Row& original, const Row& values,
                         const std::vector<bool>& assigned) override;
     void Delete(const RowKey& key, const Row& original) override;
+    void NewRowAbandoned() override { store_->NewRowAbandoned(); }
+    std::optional<Row> RereadRow(const RowKey& key) override;
     void Reload() override;
     void Configure(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;
@@ -52,6 +54,12 @@ private:
         std::vector<Row> rows;
     };
 
+    // After a write the store has committed: the count and the position of `key`, or -1. What
+    // cannot be learnt now (the connection went with the commit's answer) is learnt at the next
+    // read: the write is done whatever fails here.
+    std::int64_t AfterWrite(const RowKey& key);
+    // Reloads when a write left the cursor stale.
+    void CatchUp();
     const std::vector<RowKey>& Chunk(std::int64_t index);
     const RowPage& Page(std::int64_t index);
 
@@ -60,7 +68,8 @@ private:
     std::int64_t count_ = 0;
     PageCache<std::vector<RowKey>> chunks_{kMaxChunks};
     PageCache<RowPage> pages_{kMaxPages};
-    Row blank_; // what a position without a row shows
+    Row blank_;          // what a position without a row shows
+    bool stale_ = false; // a write was committed, and the count and keys after it are not known yet
 };
 
 } // namespace arsenal::data

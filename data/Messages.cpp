@@ -134,6 +134,30 @@ std::string RowChangedMeanwhile(const std::string& table, bool update) {
            "Отмените изменения и обновите данные, чтобы увидеть её нынешние значения.";
 }
 
+std::string RowChangedWhileEdited(const std::string& where,
+                                  const std::vector<std::pair<std::string, std::string>>& stored) {
+    // A long value is told by its start: the box shows the whole sentence.
+    constexpr size_t kShown = 80;
+    std::string now;
+    for (const auto& [field, value] : stored) {
+        std::string shown = value;
+        if (shown.size() > kShown) {
+            size_t cut = kShown;
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            shown = shown.substr(0, cut) + "…";
+        }
+        now += (now.empty() ? "" : ", ") + std::string("в поле ") + Quoted(field) + " — " +
+               (value.empty() ? std::string("пусто") : Quoted(shown));
+    }
+    return "Строка " + where +
+           " не сохранена: пока вы её правили, её изменила другая программа или другой пользователь." +
+           (now.empty() ? "" : " Сейчас " + now + ".") +
+           " Введённое вами осталось в строке, остальные поля показаны такими, какие они сейчас: сохраните строку "
+           "ещё раз, чтобы записать введённое поверх, или отмените изменения, чтобы оставить сохранённое.";
+}
+
 std::string FieldNotFound(const std::string& field) {
     return "Field '" + field + "' not found";
 }

@@ -6,6 +6,8 @@
 // reader) keep their own sentences beside their codes, worded the same way.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace arsenal::data::messages {
 
@@ -42,6 +44,10 @@ std::string NoTableName(const std::string& dataSet);
 // was read; `where` says where the row was kept: "в файле "..."".
 std::string RowDeletedMeanwhile(const std::string& table, const std::string& where, bool update);
 std::string RowChangedMeanwhile(const std::string& table, bool update);
+// An edit refused as above, the user's typing kept in the row: `where` is the dataset's subject,
+// `stored` the fields the user changed that the other program changed too, with their values now.
+std::string RowChangedWhileEdited(const std::string& where,
+                                  const std::vector<std::pair<std::string, std::string>>& stored);
 
 // --- Fields ---------------------------------------------------------------------------------
 

@@ -90,6 +90,14 @@ public:
     virtual std::int64_t Update(const RowKey& key, const Row& original, const Row& values,
                                 const std::vector<bool>& assigned) = 0;
     virtual void Delete(const RowKey& key, const Row& original) = 0;
+    // A write is done once the engine has committed it: what fails after that (learning the new
+    // count or the row's position) never fails the write; the source learns it at its next read.
+    // The new row being inserted was given up (the dataset cancelled it): an insert of it whose
+    // answer was lost is never taken for the next row's.
+    virtual void NewRowAbandoned() {}
+    // The row with that key as it is stored now, read again and shown so from now on; nullopt
+    // when it is gone or the source cannot tell (a query's result).
+    virtual std::optional<Row> RereadRow(const RowKey&) { return std::nullopt; }
     // Drops every cached row and key and counts the rows again.
     virtual void Reload() = 0;
     // Only rows passing the filter, in that order.

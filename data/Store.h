@@ -57,6 +57,8 @@ public:
     virtual RowKey Update(const RowKey& key, const Row& original, const Row& values,
                           const std::vector<bool>& assigned) = 0;
     virtual void Delete(const RowKey& key, const Row& original) = 0;
+    // See RecordSource::NewRowAbandoned.
+    virtual void NewRowAbandoned() {}
 };
 
 class QueryStore {

@@ -1,6 +1,7 @@
 #include "data/pg/ServerTableStore.h"
 
 #include "core/Text.h"
+#include "data/Messages.h"
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
 #include "data/pg/ServerWriteRefusal.h"
@@ -10,7 +11,11 @@
 
 namespace arsenal::data::pg {
 
-namespace {} // namespace
+namespace {
+
+using messages::Quoted;
+
+} // namespace
 
 ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table,
                                    ServerTableShape shape)
@@ -95,11 +100,14 @@ std::string ServerTableStore::KeyCompare(const char* op, const RowKey& key, Boun
     return "(" + keyList_ + ") " + op + " (" + values + ")";
 }
 
-std::string ServerTableStore::SameAsRead(const Row& original, Bound& b) const {
+std::string ServerTableStore::SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const {
     std::string out;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (!compared[i]) {
+            continue;
+        }
         std::string column = QuoteName(shape_.fields[i].name);
-        std::string value = b.Bind(original[i]);
+        std::string value = b.Bind(values[i]);
         if (shape_.textCompare[i]) {
             column += "::text";
             value += "::text";
@@ -281,9 +289,9 @@ std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
     return Db().Exec(b.sql, b.params).Integer(0, 0);
 }
 
-bool ServerTableStore::Holds(const RowKey& key, const Row& values) {
+bool ServerTableStore::Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared) {
     Bound b;
-    const std::string where = KeyCompare("=", key, b) + SameAsRead(values, b);
+    const std::string where = KeyCompare("=", key, b) + SameAs(values, compared, b);
     b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + where;
     return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
@@ -301,12 +309,14 @@ void ServerTableStore::RollBack() {
 RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
     CheckWritable();
     if (insertInDoubt_) {
-        const InDoubt doubt = std::move(*insertInDoubt_);
-        insertInDoubt_.reset();
-        // The same row posted again: stored already if its key is there.
-        if (doubt.values == values && doubt.assigned == assigned && Exists(doubt.key)) {
-            return doubt.key;
+        // The row posted again after its commit's answer was lost: stored if its key is there.
+        // Until the server has said so (this throws while it cannot be reached) the doubt stays.
+        if (Exists(insertInDoubt_->key)) {
+            const RowKey key = Retyped(*insertInDoubt_, values, assigned);
+            insertInDoubt_.reset();
+            return key;
         }
+        insertInDoubt_.reset();
     }
     Bound b;
     std::vector<std::string> columns;
@@ -352,15 +362,78 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
     return key;
 }
 
+RowKey ServerTableStore::Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned) {
+    std::vector<bool> changed(values.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        changed[i] = assigned[i] && !(doubt.assigned[i] && doubt.values[i] == values[i]);
+        any = any || changed[i];
+    }
+    if (!any) {
+        return doubt.key;
+    }
+    // Typed again before this post: the stored row is brought to what the clerk typed last.
+    std::optional<Row> stored = std::move(Rows({doubt.key}).at(0));
+    if (!stored) {
+        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
+    }
+    return Update(doubt.key, *stored, values, changed);
+}
+
+EDatabaseError ServerTableStore::NotWritten(const RowKey& key, const Row& base, const std::vector<bool>& compared,
+                                            RowWrite write) {
+    if (!Exists(key)) {
+        return RowConflictError(table_.name, connection_->Where(), write, true);
+    }
+    if (!Holds(key, base, compared)) {
+        return RowConflictError(table_.name, connection_->Where(), write, false);
+    }
+    // The row is as it was read, and still nothing was written: the server's rules kept it.
+    const std::string t = Quoted(table_.name);
+    const bool update = write == RowWrite::Update;
+    if (Db().Exec("SELECT row_security_active($1::oid)", {table_.oid}).Bool(0, 0)) {
+        return EDatabaseError("У пользователя " + Quoted(Db().User()) + " нет права " +
+                                  (update ? "изменять" : "удалять") + " эту строку таблицы " + t + " " +
+                                  connection_->Where() +
+                                  ": сервер позволяет ему менять не все строки таблицы (так настроен доступ к "
+                                  "строкам). Отмените изменения.",
+                              EDatabaseError::Kind::ReadOnly, 0, 0, "42501");
+    }
+    return EDatabaseError("Сервер не " + std::string(update ? "изменил" : "удалил") + " строку таблицы " + t + " " +
+                              connection_->Where() + ": это отменил триггер таблицы. Отмените изменения.",
+                          EDatabaseError::Kind::Constraint);
+}
+
 RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Row& values,
                                 const std::vector<bool>& assigned) {
     CheckWritable();
     if (key.parts.size() != shape_.key.size()) {
         throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
     }
+    // The fields compared with what the row held: the key and those this post changes, so that
+    // another clerk's change to another field of the row is no conflict.
+    Row base = original;
+    if (updateInDoubt_ && updateInDoubt_->key == key) {
+        // An update of this row whose answer was lost: when the row holds what it wrote, it was
+        // stored, and this post goes on from there. Until the server has said so the doubt stays.
+        const bool stored = Holds(key, updateInDoubt_->values, updateInDoubt_->assigned);
+        for (size_t i = 0; stored && i < base.size(); ++i) {
+            if (updateInDoubt_->assigned[i]) {
+                base[i] = updateInDoubt_->values[i];
+            }
+        }
+        updateInDoubt_.reset();
+        bool again = stored;
+        for (size_t i = 0; again && i < base.size(); ++i) {
+            again = !assigned[i] || values[i] == base[i];
+        }
+        if (again) {
+            return key;
+        }
+    }
     Bound b;
     std::string sets;
-    Row target = original;
+    Row target = base;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
             sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + b.Bind(values[i]);
@@ -370,19 +443,12 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
     if (sets.empty()) {
         return key;
     }
-    const bool retried = updateInDoubt_ && updateInDoubt_->key == key && updateInDoubt_->values == target;
-    updateInDoubt_.reset();
-    const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
+    const std::string where = KeyCompare("=", key, b) + SameAs(base, assigned, b);
     b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_;
     try {
         Result r = Db().Exec(b.sql, b.params);
         if (r.RowCount() == 0) {
-            // The same update posted again after its answer was lost: done if the row is as it
-            // would have made it.
-            if (retried && Holds(key, target)) {
-                return key;
-            }
-            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, !Exists(key));
+            throw NotWritten(key, base, assigned, RowWrite::Update);
         }
         return KeyOf(r, 0);
     } catch (const StatementError& e) {
@@ -402,18 +468,19 @@ void ServerTableStore::Delete(const RowKey& key, const Row& original) {
     }
     const bool retried = deleteInDoubt_ && *deleteInDoubt_ == key;
     deleteInDoubt_.reset();
+    // A delete compares the whole row: the clerk deletes the row as it was seen.
+    const std::vector<bool> all(shape_.fields.size(), true);
     Bound b;
-    const std::string where = KeyCompare("=", key, b) + SameAsRead(original, b);
+    const std::string where = KeyCompare("=", key, b) + SameAs(original, all, b);
     b.sql = "DELETE FROM " + quoted_ + " WHERE " + where + " RETURNING " + keyList_;
     try {
         Result r = Db().Exec(b.sql, b.params);
         if (r.RowCount() == 0) {
-            const bool gone = !Exists(key);
             // The delete whose answer was lost did its work.
-            if (retried && gone) {
+            if (retried && !Exists(key)) {
                 return;
             }
-            throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, gone);
+            throw NotWritten(key, original, all, RowWrite::Delete);
         }
     } catch (const StatementError& e) {
         throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Delete);

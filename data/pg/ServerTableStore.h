@@ -1,17 +1,20 @@
 #pragma once
 // One table of the server register served to the keyset cursor: counts, keys by position, rows by
 // key and the writes of one row, each in one transaction. The key is the one the catalogue chose
-// (the hidden key of Arsenal's schema included); an update or delete names it and every value the
-// row was read with, so that a row another clerk changed in the meantime is refused, never
-// overwritten. The server prepares each statement once per connection.
+// (the hidden key of Arsenal's schema included); an update names it and the values the row was
+// read with in the fields it changes, a delete every value, so that a change another clerk made
+// in the meantime to what this post changes is refused, never overwritten. The server prepares
+// each statement once per connection.
 //
 // A write whose answer was lost with the connection (a server stopped, a failover) may or may
-// not have been stored. Posting the same row again never stores it twice: an insert is committed
-// apart from the statement, so its key is known before the commit that may be lost, and the
-// next post of the same values first looks for that key; an update posted again that finds the
-// row already as it would make it, and a delete posted again that finds the row gone, are done.
+// not have been stored, and stays in doubt until the server has told which. Posting the row again
+// never stores it twice: an insert is committed apart from the statement, so its key is known
+// before the commit that may be lost, and the next post first looks for that key (bringing the
+// row to what was typed since, if anything); an update posted again that finds the row holding
+// what it wrote goes on from there, and a delete posted again that finds the row gone is done.
 
 #include "data/OrderSeek.h"
+#include "data/RowConflict.h"
 #include "data/Store.h"
 #include "data/pg/Bound.h"
 #include "data/pg/Catalog.h"
@@ -42,8 +45,16 @@ public:
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;
     void Delete(const RowKey& key, const Row& original) override;
+    void NewRowAbandoned() override { insertInDoubt_.reset(); }
 
 private:
+    // A write whose answer went missing: the row's key and what it stored, if it did.
+    struct InDoubt {
+        RowKey key;
+        Row values;
+        std::vector<bool> assigned;
+    };
+
     PgConnection& Db() { return connection_->Db(); }
     // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
     std::string Where(Bound& b, const std::string& extra = {}) const;
@@ -53,13 +64,19 @@ private:
     std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
     // The key columns compared with the key's values: "k = $n", "(k1, k2) > ($n, $m)".
     std::string KeyCompare(const char* op, const RowKey& key, Bound& b) const;
-    // "f IS NOT DISTINCT FROM $n AND ..." for every field with its value as read.
-    std::string SameAsRead(const Row& original, Bound& b) const;
+    // " AND f IS NOT DISTINCT FROM $n ..." for every field `compared` marks, with its value.
+    std::string SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const;
     RowKey KeyOf(const Result& r, int row) const;
     std::vector<RowKey> KeysOf(const Result& r) const;
     bool Exists(const RowKey& key);
-    // The row with that key holds exactly these values.
-    bool Holds(const RowKey& key, const Row& values);
+    // The row with that key holds these values in the fields `compared` marks.
+    bool Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared);
+    // The row an insert in doubt stored, brought to the values posted now; its key.
+    RowKey Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned);
+    // Why an update or delete that compared `base` in the fields `compared` touched no row:
+    // another clerk deleted or changed the row, or the server's rules (row security, a trigger)
+    // kept it as it was.
+    EDatabaseError NotWritten(const RowKey& key, const Row& base, const std::vector<bool>& compared, RowWrite write);
     void CheckWritable() const;
     // Ends the transaction an insert began, after a failure; the failure is what counts.
     void RollBack();
@@ -73,12 +90,6 @@ private:
     std::vector<std::string> columns_; // every field as ordered and compared, by index
     RowFilter filter_;
     RowOrder order_;
-    // A write whose answer went missing: the row's key and what it stored, if it did.
-    struct InDoubt {
-        RowKey key;
-        Row values;
-        std::vector<bool> assigned;
-    };
     std::optional<InDoubt> insertInDoubt_;
     std::optional<InDoubt> updateInDoubt_; // values: the whole row as the update would leave it
     std::optional<RowKey> deleteInDoubt_;

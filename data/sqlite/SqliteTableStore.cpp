@@ -113,9 +113,11 @@ void SqliteTableStore::BindKey(Statement& s, int first, const RowKey& key) const
     }
 }
 
-void SqliteTableStore::BindRow(Statement& s, int first, const Row& row) const {
+void SqliteTableStore::BindRow(Statement& s, int first, const Row& row, const std::vector<bool>& compared) const {
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        s.Bind(first + static_cast<int>(i), i < row.size() ? row[i] : Value());
+        if (compared[i]) {
+            s.Bind(first + static_cast<int>(i), i < row.size() ? row[i] : Value());
+        }
     }
 }
 
@@ -340,9 +342,12 @@ void SqliteTableStore::CheckOneRow(const std::vector<RowKey>& touched, const Row
     }
 }
 
-std::string SqliteTableStore::AsRead(int first) const {
+std::string SqliteTableStore::AsRead(int first, const std::vector<bool>& compared) const {
     std::string where;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
+        if (!compared[i]) {
+            continue;
+        }
         where += " AND " + SameAsRead(QuoteName(shape_.fields[i].name), first + static_cast<int>(i));
     }
     return where;
@@ -416,8 +421,10 @@ RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Ro
     }
     const int keyParameter = static_cast<int>(bound.size()) + 1;
     const int firstOriginal = keyParameter + static_cast<int>(shape_.key.size());
+    // The key and the fields this post changes are compared: another program's change to another
+    // field of the row is no conflict.
     const std::string sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + KeyCompare("=", keyParameter) +
-                            AsRead(firstOriginal) + " RETURNING " + keyList_;
+                            AsRead(firstOriginal, assigned) + " RETURNING " + keyList_;
     // The row as it would be stored, for explaining a refusal.
     Row stored = original;
     for (size_t i : bound) {
@@ -432,7 +439,7 @@ RowKey SqliteTableStore::Update(const RowKey& key, const Row& original, const Ro
                            s.Bind(static_cast<int>(b + 1), values[bound[b]]);
                        }
                        BindKey(s, keyParameter, key);
-                       BindRow(s, firstOriginal, original);
+                       BindRow(s, firstOriginal, original, assigned);
                    },
                    [&](const std::vector<RowKey>& touched) { CheckOneRow(touched, key, false); })
             .front();
@@ -447,14 +454,16 @@ void SqliteTableStore::Delete(const RowKey& key, const Row& original) {
         throw RowConflictError(table_, "в файле \"" + Path() + "\"", RowWrite::Delete, true);
     }
     const int firstOriginal = firstFree_ + static_cast<int>(shape_.key.size());
-    const std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_) + AsRead(firstOriginal) +
-                            " RETURNING " + keyList_;
+    // A delete compares the whole row: the clerk deletes the row as it was seen.
+    const std::vector<bool> all(shape_.fields.size(), true);
+    const std::string sql = "DELETE FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_) +
+                            AsRead(firstOriginal, all) + " RETURNING " + keyList_;
     try {
         Write(
             sql,
             [&](Statement& s) {
                 BindKey(s, firstFree_, key);
-                BindRow(s, firstOriginal, original);
+                BindRow(s, firstOriginal, original, all);
             },
             [&](const std::vector<RowKey>& touched) { CheckOneRow(touched, key, true); });
     } catch (const EDatabaseError& e) {

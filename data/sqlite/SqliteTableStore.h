@@ -58,10 +58,10 @@ private:
     std::string Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
     void BindSeek(Statement& s, const std::vector<Value>& bound) const;
     void BindKey(Statement& s, int first, const RowKey& key) const;
-    // Every field of the row, from parameter `first` on.
-    void BindRow(Statement& s, int first, const Row& row) const;
-    // " AND <each field holds the value it was read with>", parameters from `first` on.
-    std::string AsRead(int first) const;
+    // The fields of the row `compared` marks, field i as parameter `first` + i.
+    void BindRow(Statement& s, int first, const Row& row, const std::vector<bool>& compared) const;
+    // " AND <each field `compared` marks holds the value it was read with>", as BindRow binds them.
+    std::string AsRead(int first, const std::vector<bool>& compared) const;
     RowKey ReadKey(const Statement& s, int first) const;
     std::vector<RowKey> ReadKeys(Statement& s);
     // The row with that key is in the table, whatever the filter.

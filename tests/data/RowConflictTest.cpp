@@ -42,12 +42,9 @@ void PrintTo(const Conflict& c, std::ostream* os) {
 const Conflict kConflicts[] = {
     {"the same field changed", "Sotrudniki", 2, "UPDATE Sotrudniki SET Telefon = '999' WHERE ID_S = 2", "Telefon",
      "111", "изменила другая программа", "SELECT Telefon FROM Sotrudniki WHERE ID_S = 2", "999"},
-    {"another field changed", "Sotrudniki", 2, "UPDATE Sotrudniki SET Adress = 'г. Тверь' WHERE ID_S = 2", "Telefon",
-     "111", "изменила другая программа", "SELECT Telefon || ' ' || Adress FROM Sotrudniki WHERE ID_S = 2",
-     "+7 (912) 000-00-02 г. Тверь"},
-    {"an empty field filled", "Sotrudniki", 3, "UPDATE Sotrudniki SET Telefon = '5' WHERE ID_S = 3", "Adress",
-     "г. Клин", "изменила другая программа",
-     "SELECT Telefon || ' ' || ifnull(Adress, '-') FROM Sotrudniki WHERE ID_S = 3", "5 -"},
+    {"the same empty field filled", "Sotrudniki", 3, "UPDATE Sotrudniki SET Adress = 'г. Тверь' WHERE ID_S = 3",
+     "Adress", "г. Клин", "изменила другая программа",
+     "SELECT ifnull(Telefon, '-') || ' ' || Adress FROM Sotrudniki WHERE ID_S = 3", "- г. Тверь"},
     {"the row deleted", "Guns", 3, "DELETE FROM Guns WHERE ID_G = 3", "Model_guns", "ТОЗ-34",
      "удалила другая программа", "SELECT count(*) FROM Guns WHERE Model_guns = 'ТОЗ-34'", "0"},
     {"a changed row deleted by the clerk", "Sotrudniki", 3, "UPDATE Sotrudniki SET Telefon = '5' WHERE ID_S = 3",
@@ -135,6 +132,72 @@ TEST(RowConflict, AfterARefreshTheChangedRowIsEditedAgain) {
         t->Post();
         EXPECT_EQ(t->State(), dsBrowse);
         EXPECT_EQ(t->FieldByName(c.field)->AsString(), typed); // read back from the file
+    }
+}
+
+// Only what the post changes is compared: another program's change to another field of the row
+// is kept beside the clerk's, neither overwriting the other.
+TEST(RowConflict, AnotherProgramsChangeToAnotherFieldIsNoConflict) {
+    struct Case {
+        const char* name;
+        int recNo;
+        const char* other;
+        const char* field;
+        const char* text;
+        const char* check;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a phone changed, the name corrected", 2, "UPDATE Sotrudniki SET Telefon = '999' WHERE ID_S = 2", "FIO",
+         "Петрова Ольга Семёновна", "SELECT FIO || ' ' || Telefon FROM Sotrudniki WHERE ID_S = 2",
+         "Петрова Ольга Семёновна 999"},
+        {"an empty field filled, another filled", 3, "UPDATE Sotrudniki SET Telefon = '5' WHERE ID_S = 3", "Adress",
+         "г. Клин", "SELECT Telefon || ' ' || Adress FROM Sotrudniki WHERE ID_S = 3", "5 г. Клин"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = MakeRegister(dir);
+        auto t = OpenTable(file, "Sotrudniki");
+        t->SetRecNo(c.recNo);
+        t->Edit();
+        t->FieldByName(c.field)->SetAsString(c.text);
+        Connection(file).Exec(c.other);
+        t->Post();
+        EXPECT_EQ(t->State(), dsBrowse);
+        EXPECT_EQ(QueryOne(file, c.check), c.expected);
+    }
+}
+
+// The clerk's change refused because another program changed the same field: the refusal tells
+// what is stored now, the typed value stays, the other fields show what is stored; posting again
+// keeps what was typed, cancelling keeps what is stored.
+TEST(RowConflict, ARefusedEditShowsTheStoredRowAndKeepsOrDropsWhatWasTyped) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        TempDir dir;
+        const std::string file = MakeRegister(dir);
+        auto t = OpenTable(file, "Sotrudniki");
+        t->SetRecNo(2);
+        t->Edit();
+        t->FieldByName("FIO")->SetAsString("Петрова Ольга Семёновна");
+        Connection(file).Exec("UPDATE Sotrudniki SET FIO = 'Петрова-Иванова О. С.', Telefon = '999' WHERE ID_S = 2");
+        const std::string refusal = ErrorMessage([&] { t->Post(); });
+        EXPECT_NE(refusal.find("изменила другая программа"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("в поле \"FIO\" — \"Петрова-Иванова О. С.\""), std::string::npos) << refusal;
+        EXPECT_EQ(t->State(), dsEdit);
+        EXPECT_EQ(t->FieldByName("FIO")->AsString(), "Петрова Ольга Семёновна");
+        EXPECT_EQ(t->FieldByName("Telefon")->AsString(), "999");
+        if (keep) {
+            t->Post();
+            EXPECT_EQ(QueryOne(file, "SELECT FIO || ' ' || Telefon FROM Sotrudniki WHERE ID_S = 2"),
+                      "Петрова Ольга Семёновна 999");
+        } else {
+            t->Cancel();
+            EXPECT_EQ(t->FieldByName("FIO")->AsString(), "Петрова-Иванова О. С.") << "shown as stored, no refresh";
+            EXPECT_EQ(QueryOne(file, "SELECT FIO FROM Sotrudniki WHERE ID_S = 2"), "Петрова-Иванова О. С.");
+        }
+        EXPECT_EQ(t->State(), dsBrowse);
     }
 }
 

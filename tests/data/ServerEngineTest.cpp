@@ -144,6 +144,24 @@ TEST_F(ServerEngine, ARowAnotherClerkChangedOrDeletedIsNotOverwritten) {
     EXPECT_TRUE(Contains(gone.what(), "её уже нет в базе данных")) << gone.what();
 }
 
+// Another clerk changed only the phone: the clerk's correction of the name is stored beside it.
+TEST_F(ServerEngine, AnotherClerksChangeToAnotherFieldIsNoConflict) {
+    auto staff = Table(link_, "Sotrudniki");
+    staff->SetRecNo(2);
+    staff->Edit();
+    staff->FieldByName("FIO")->SetAsString("Петрова Ольга Семёновна");
+    Other().Exec("UPDATE \"Sotrudniki\" SET \"Telefon\" = '+7 (912) 999-99-99' WHERE \"ID_S\" = 2");
+    staff->Post();
+    EXPECT_EQ(staff->State(), dsBrowse);
+    EXPECT_EQ(Stored("SELECT \"FIO\" || ' ' || \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"),
+              "Петрова Ольга Семёновна +7 (912) 999-99-99");
+    EXPECT_EQ(staff->FieldByName("Telefon")->AsString(), "+7 (912) 999-99-99");
+    // A delete still compares the whole row: the row as the clerk saw it is gone.
+    Other().Exec("UPDATE \"Sotrudniki\" SET \"Adress\" = 'г. Тверь' WHERE \"ID_S\" = 2");
+    EXPECT_EQ(ErrorOf([&] { staff->Delete(); }).GetKind(), Kind::RowChanged);
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "1");
+}
+
 TEST_F(ServerEngine, TheServersRefusalsAreToldForTheTableAndTheRowIsKept) {
     struct Case {
         const char* table;

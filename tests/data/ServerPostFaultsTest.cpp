@@ -1,0 +1,218 @@
+// A post whose connection is cut at each of its steps, on an insert and on an update: before the
+// server has the statement, with its answer lost, and right after the answer. Whatever the step,
+// a clerk who posts until told the row is stored finds it stored once, never hears that another
+// user changed the row the clerk changed, and a post whose commit answer was lost stays in doubt
+// until the server has said whether the row is there, however many posts fail meanwhile.
+
+#include "CuttingProxy.h"
+#include "ErrorOf.h"
+#include "PgServer.h"
+#include "ServerRegister.h"
+
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/pg/LinkState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using arsenal::test::CuttingProxy;
+using arsenal::test::ErrorOf;
+using arsenal::test::PgClient;
+using arsenal::test::PgServer;
+using arsenal::test::TempDir;
+using Cut = CuttingProxy::Cut;
+using Kind = EDatabaseError::Kind;
+
+namespace {
+
+const char* CutName(Cut cut) {
+    switch (cut) {
+    case Cut::Before:
+        return "before the server has it";
+    case Cut::AnswerLost:
+        return "its answer lost";
+    case Cut::After:
+        return "right after its answer";
+    }
+    return "";
+}
+
+class PostFaults : public ::testing::Test {
+protected:
+    enum class Post { Insert, Update };
+
+    void SetUp() override {
+        db_ = arsenal::test::MakeServerRegister(Server());
+        // A gap in the log's keys, so that the position of a new row is looked up, not computed.
+        Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\") VALUES (3, 3, '2026-01-01');"
+                     "DELETE FROM \"Kontrol\" WHERE \"ID_S\" = 3");
+        proxy_ = std::make_unique<CuttingProxy>(Server().SocketDir(), Server().Port());
+        link_ = arsenal::test::WriteLink(dir_, proxy_->Uri(db_, "clerk"));
+    }
+    void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
+
+    static PgServer& Server() { return PgServer::Shared(); }
+    PgClient Other() { return PgClient(Server().AdminConnInfo(db_)); }
+    std::string Stored(const std::string& sql) { return Other().One(sql); }
+
+    std::unique_ptr<TADOTable> Open(Post post) {
+        auto t = std::make_unique<TADOTable>();
+        t->SetConnectionString(arsenal::data::BuildConnectionString(link_));
+        t->SetTableName(post == Post::Insert ? "Kontrol" : "Sotrudniki");
+        t->Open();
+        return t;
+    }
+    // Begins the post of a row marked `n`: a new log row taken at that minute, or employee 2's
+    // name; what the row shows afterwards is `Typed(post, n)`.
+    static void Type(TADOTable& t, Post post, int n) {
+        if (post == Post::Insert) {
+            t.Insert();
+            t.FieldByName("ID_S")->SetAsString("1");
+            t.FieldByName("ID_G")->SetAsString("1");
+            t.FieldByName("Date_take")->SetAsString(Typed(post, n));
+        } else {
+            t.SetRecNo(2);
+            t.Edit();
+            t.FieldByName("FIO")->SetAsString(Typed(post, n));
+        }
+    }
+    static std::string Typed(Post post, int n) {
+        const std::string minute = (n < 10 ? "0" : "") + std::to_string(n);
+        return post == Post::Insert ? "05.05.2026 10:" + minute + ":00" : "Петрова-" + minute;
+    }
+    static TField* TypedField(TADOTable& t, Post post) {
+        return t.FieldByName(post == Post::Insert ? "Date_take" : "FIO");
+    }
+    // How many stored rows hold the row marked `n`, and how many rows the table has.
+    std::string Holding(Post post, int n) {
+        if (post == Post::Insert) {
+            const std::string minute = (n < 10 ? "0" : "") + std::to_string(n);
+            return Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"Date_take\" = '2026-05-05 10:" + minute + ":00'");
+        }
+        return Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 2 AND \"FIO\" = '" + Typed(post, n) + "'");
+    }
+    std::string RowCount(Post post) {
+        return Stored(std::string("SELECT count(*) FROM ") + (post == Post::Insert ? "\"Kontrol\"" : "\"Sotrudniki\""));
+    }
+    // Posts as a clerk does after a failure: again, with the row as typed, until it is stored.
+    // Every failure on the way is the connection's, and the row stays as typed.
+    void PostUntilStored(TADOTable& t, Post post, int n) {
+        for (int attempt = 0;; ++attempt) {
+            const auto failed = ErrorOf([&] { t.Post(); });
+            if (!failed) {
+                return;
+            }
+            EXPECT_EQ(failed->GetKind(), Kind::Connection) << failed->what();
+            EXPECT_EQ(t.State(), post == Post::Insert ? dsInsert : dsEdit);
+            EXPECT_EQ(TypedField(t, post)->AsString(), Typed(post, n));
+            ASSERT_LT(attempt, 3) << "still not stored: " << failed->what();
+        }
+    }
+
+    TempDir dir_;
+    std::string db_;
+    std::string link_;
+    std::unique_ptr<CuttingProxy> proxy_;
+};
+
+TEST_F(PostFaults, ACutAtAnyStepOfAPostStoresTheRowOnce) {
+    for (const Post post : {Post::Insert, Post::Update}) {
+        SCOPED_TRACE(post == Post::Insert ? "insert" : "update");
+        // The statements one post runs, each a step to cut at.
+        auto t = Open(post);
+        Type(*t, post, 0);
+        proxy_->TakeStatements();
+        t->Post();
+        const std::vector<std::string> steps = proxy_->TakeStatements();
+        ASSERT_FALSE(steps.empty());
+        const std::string rows = RowCount(post);
+        int n = 0;
+        for (size_t step = 0; step < steps.size(); ++step) {
+            // The same text earlier in the post: the cut waits for this occurrence.
+            const int nth =
+                static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+            for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
+                ++n;
+                SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
+                Type(*t, post, n);
+                proxy_->CutAt(steps[step], cut, nth);
+                PostUntilStored(*t, post, n);
+                EXPECT_TRUE(proxy_->HasCut());
+                EXPECT_EQ(t->State(), dsBrowse);
+                EXPECT_EQ(Holding(post, n), "1");
+                if (post == Post::Insert) {
+                    EXPECT_EQ(RowCount(post), std::to_string(std::stoi(rows) + n));
+                } else {
+                    EXPECT_EQ(RowCount(post), rows);
+                }
+                // The table shows the row as stored; a cut right after the post's last statement is
+                // met by the refresh, the one after it connects again.
+                if (const auto gone = ErrorOf([&] { t->Refresh(); })) {
+                    EXPECT_EQ(gone->GetKind(), Kind::Connection) << gone->what();
+                    t->Refresh();
+                }
+                if (post == Post::Update) {
+                    t->SetRecNo(2);
+                } else {
+                    t->Last();
+                }
+                EXPECT_EQ(TypedField(*t, post)->AsString(), Typed(post, n));
+            }
+        }
+    }
+}
+
+// The answer to the commit is lost and the server stays out of reach for a few posts: none of
+// them forgets that the row may be stored; the post once it is back stores it once, with what the
+// clerk typed last.
+TEST_F(PostFaults, TheDoubtAboutAPostLastsUntilTheServerHasAnswered) {
+    struct Case {
+        Post post;
+        const char* lost; // the statement whose answer is lost
+        bool retyped;     // the clerk changes the row before posting again
+    };
+    const Case cases[] = {
+        {Post::Insert, "COMMIT", false},
+        {Post::Insert, "COMMIT", true},
+        {Post::Update, "UPDATE", false},
+        {Post::Update, "UPDATE", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.post == Post::Insert ? "insert" : "update") + (c.retyped ? ", typed again" : ""));
+        auto t = Open(c.post);
+        const std::string rows = RowCount(c.post);
+        const int first = ++n;
+        Type(*t, c.post, first);
+        proxy_->CutAt(c.lost, Cut::AnswerLost);
+        const auto lost = ErrorOf([&] { t->Post(); });
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(lost->GetKind(), Kind::Connection);
+        ASSERT_EQ(Holding(c.post, first), "1") << "the server has it, the clerk does not know";
+
+        proxy_->SetRefusing(true);
+        for (int i = 0; i < 2; ++i) {
+            const auto unreachable = ErrorOf([&] { t->Post(); });
+            ASSERT_TRUE(unreachable);
+            EXPECT_EQ(unreachable->GetKind(), Kind::Connection) << unreachable->what();
+        }
+        proxy_->SetRefusing(false);
+        int last = first;
+        if (c.retyped) {
+            last = ++n;
+            TypedField(*t, c.post)->SetAsString(Typed(c.post, last));
+        }
+        PostUntilStored(*t, c.post, last);
+        EXPECT_EQ(t->State(), dsBrowse);
+        EXPECT_EQ(Holding(c.post, last), "1");
+        if (c.retyped) {
+            EXPECT_EQ(Holding(c.post, first), "0") << "one row, with what was typed last";
+        }
+        EXPECT_EQ(RowCount(c.post), c.post == Post::Insert ? std::to_string(std::stoi(rows) + 1) : rows);
+    }
+}
+
+} // namespace
