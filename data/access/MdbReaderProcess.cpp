@@ -1,5 +1,6 @@
 #include "data/access/MdbReaderProcess.h"
 
+#include "core/Spawn.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
@@ -16,9 +17,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -99,29 +100,17 @@ Outcome RunReader(const std::string& reader, std::vector<std::string> args, cons
     }
     FdCloser readEnd{fds[0]};
     FdCloser writeEnd{fds[1]};
-    args.insert(args.begin(), reader);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    // Spawned, not forked: cheap for a large program, and nothing of ours runs in the child.
-    if (writeEnd.fd == 3) {
-        writeEnd.fd = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
-        ::close(3);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 3);
+    SpawnRequest request;
+    request.argv = std::move(args);
+    request.argv.insert(request.argv.begin(), reader);
     // libmdb dumps page bytes to stdout on some damaged files; that is no output of the program's.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    request.descriptors = {{1, kNullDevice}, {3, writeEnd.fd}};
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    try {
+        pid = Spawn(request);
+    } catch (const std::system_error& e) {
         throw EDatabaseError("Не удаётся запустить программу чтения баз данных Access \"" + reader +
-                             "\": " + messages::SystemReason(rc) + ".");
+                             "\": " + messages::SystemReason(e.code().value()) + ".");
     }
     ::close(writeEnd.fd);
     writeEnd.fd = -1;

@@ -1,15 +1,15 @@
 #include "office/calc/OfficeProcess.h"
 
+#include "core/Spawn.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <pwd.h>
 #include <stdexcept>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -22,18 +22,6 @@ std::string LoginName() {
         return pw->pw_name;
     }
     return std::to_string(geteuid());
-}
-
-void CloseInheritedDescriptors() {
-#ifdef SYS_close_range
-    if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0) {
-        return;
-    }
-#endif
-    long max = sysconf(_SC_OPEN_MAX);
-    for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
-        close(static_cast<int>(fd));
-    }
 }
 
 // The exit statuses of the offices started, once they have ended. Never destroyed: a waiter may
@@ -112,34 +100,21 @@ pid_t StartOffice(const OfficeStart& start) {
         throw std::runtime_error("LibreOffice не найден: нет программы " + start.soffice +
                                  " (установите пакет libreoffice-calc)");
     }
-    std::vector<std::string> args = OfficeArguments(start);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice +
-                                 "): системе не хватает ресурсов для нового процесса");
-    }
-    if (pid == 0) {
-        // Detached from the terminal: the office neither gets the program's terminal signals nor ends with it.
-        setsid();
-        signal(SIGPIPE, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
+    SpawnRequest request;
+    request.argv = OfficeArguments(start);
+    request.descriptors = {{0, kNullDevice}, {1, kNullDevice}, {2, kNullDevice}};
+    // Detached from the terminal: the office neither gets the program's terminal signals nor ends with it.
+    request.newSession = true;
+    pid_t pid = -1;
+    try {
+        pid = Spawn(request);
+    } catch (const std::system_error& e) {
+        const int error = e.code().value();
+        if (error == EAGAIN || error == ENOMEM) {
+            throw std::runtime_error("Не удалось запустить LibreOffice (" + start.soffice +
+                                     "): системе не хватает ресурсов для нового процесса");
         }
-        CloseInheritedDescriptors();
-        execv(argv[0], argv.data());
-        _exit(127);
+        throw std::runtime_error("Не удалось запустить LibreOffice: программа " + start.soffice + " не запускается");
     }
     ReapWhenItEnds(pid);
     return pid;
