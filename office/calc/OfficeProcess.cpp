@@ -64,13 +64,17 @@ void ReapWhenItEnds(pid_t pid) {
 
 } // namespace
 
-std::string DefaultPipeName() {
+std::string PipeNameFor(const std::string& login) {
     std::string name = "arsenal-";
-    for (char c : LoginName()) {
+    for (char c : login) {
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         name += keep ? c : '_';
     }
     return name;
+}
+
+std::string DefaultPipeName() {
+    return PipeNameFor(LoginName());
 }
 
 bool DisplayAvailable() {

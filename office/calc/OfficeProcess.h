@@ -17,7 +17,11 @@ struct OfficeStart {
     bool headless = false;
 };
 
-// The production pipe: "arsenal-" and the user's login name (letters, digits, '-', '_' kept).
+// The pipe of a user: "arsenal-" and the login name with letters, digits, '-' and '_' kept and
+// every other byte turned into '_', so that nothing in a login (';', ',', '=') changes what the
+// office's accept string says.
+std::string PipeNameFor(const std::string& login);
+// The production pipe: the pipe of the user the program runs as.
 std::string DefaultPipeName();
 // Whether a display is there for the office to show its windows on.
 bool DisplayAvailable();

@@ -77,9 +77,12 @@ std::string PipeFor(const std::string& folder) {
 
 } // namespace
 
-TestOffice::TestOffice() : TestOffice(MakeFolder()) {}
+TestOffice::TestOffice() : TestOffice(MakeFolder(), {}) {}
 
-TestOffice::TestOffice(std::string folder) : CalcProbe(PipeFor(folder)), folder_(std::move(folder)) {
+TestOffice::TestOffice(std::string pipeName) : TestOffice(MakeFolder(), std::move(pipeName)) {}
+
+TestOffice::TestOffice(std::string folder, std::string pipeName)
+    : CalcProbe(pipeName.empty() ? PipeFor(folder) : std::move(pipeName)), folder_(std::move(folder)) {
     CalcServerOptions options;
     options.pipeName = PipeName();
     options.profileUrl = FileUrlFromPath(folder_ + "/profile");

@@ -17,6 +17,8 @@ using CellMap = CellTexts;
 class TestOffice : public CalcProbe {
 public:
     TestOffice();
+    // One that listens on the pipe named so, as the program's office listens on its user's.
+    explicit TestOffice(std::string pipeName);
     ~TestOffice();
 
     const std::string& Folder() const { return folder_; }
@@ -25,7 +27,7 @@ public:
     void RegisterForExcel();
 
 private:
-    explicit TestOffice(std::string folder);
+    TestOffice(std::string folder, std::string pipeName);
     void EndAll();
 
     std::string folder_;

@@ -1,5 +1,5 @@
-// At a device pixel ratio of 2 (this suite runs with QT_SCALE_FACTOR=2): the window icon, the
-// glyphs and the message boxes' icons are drawn for the ratio, not blown up from 1.
+// At a device pixel ratio of 2: the window icon, the glyphs and the message boxes' icons are drawn
+// for the ratio, not blown up from 1.
 
 #include "tests/ui/UiTesting.h"
 
@@ -10,8 +10,10 @@
 #include "ui/db/DBNavigator.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 
@@ -42,14 +44,46 @@ void ExpectDrawnForTheRatio(const QIcon& icon, int size, QIcon::Mode mode = QIco
     EXPECT_EQ(shown.toImage(), icon.pixmap(QSize(size, size) * kRatio, 1, mode).toImage());
 }
 
+// A process's screen gets its pixel ratio once, before its first window: run straight from the
+// suite's binary, it is 1. A case then runs itself again in a child process of the binary on a
+// screen of twice the pixels, and passes or fails as it does there.
+class HighDensity : public ::testing::Test {
+protected:
+    // Whether the case runs here; when not, it has run at the ratio in the child.
+    static bool HereAtTheRatio() {
+        if (qApp->devicePixelRatio() == kRatio || qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+            return true;
+        }
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        const bool finished = child.waitForFinished(60000);
+        const std::string output = child.readAll().toStdString();
+        EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return false;
+    }
+};
+
 } // namespace
 
-TEST(HighDensity, TheScreenHasAPixelRatioOfTwo) {
+TEST_F(HighDensity, TheScreenHasAPixelRatioOfTwo) {
+    if (!HereAtTheRatio()) {
+        return;
+    }
     TTestForm form;
     EXPECT_EQ(form.Widget()->devicePixelRatio(), kRatio);
 }
 
-TEST(HighDensity, TheWindowIconHasEverySizeScaledByWholePixels) {
+TEST_F(HighDensity, TheWindowIconHasEverySizeScaledByWholePixels) {
+    if (!HereAtTheRatio()) {
+        return;
+    }
     TTestForm form;
     const QIcon icon = form.Widget()->windowIcon();
     const QImage art = arsenal::ui::MainIcon().pixmap(QSize(32, 32), 1).toImage();
@@ -65,7 +99,10 @@ TEST(HighDensity, TheWindowIconHasEverySizeScaledByWholePixels) {
     EXPECT_TRUE(ScaledByWholePixels(icon.pixmap(QSize(64, 64), kRatio).toImage(), 4));
 }
 
-TEST(HighDensity, TheGlyphsAreDrawnForTheRatio) {
+TEST_F(HighDensity, TheGlyphsAreDrawnForTheRatio) {
+    if (!HereAtTheRatio()) {
+        return;
+    }
     for (int i = 0; i < kNavigateButtonCount; ++i) {
         SCOPED_TRACE(i);
         ExpectDrawnForTheRatio(arsenal::ui::NavigatorGlyph(static_cast<TNavigateBtn>(i)), 16);
@@ -79,7 +116,10 @@ TEST(HighDensity, TheGlyphsAreDrawnForTheRatio) {
     }
 }
 
-TEST(HighDensity, MessageBoxIconsAreDrawnForTheRatio) {
+TEST_F(HighDensity, MessageBoxIconsAreDrawnForTheRatio) {
+    if (!HereAtTheRatio()) {
+        return;
+    }
     const std::pair<arsenal::ui::MsgIcon, QMessageBox::Icon> kinds[] = {
         {arsenal::ui::MsgIcon::Error, QMessageBox::Critical},
         {arsenal::ui::MsgIcon::Information, QMessageBox::Information},
