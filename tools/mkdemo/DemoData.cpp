@@ -97,6 +97,10 @@ std::string Digits(Random& r, int n) {
 arsenal::data::DateTime FromMinutes(std::int64_t minutes) {
     std::int64_t days = minutes / 1440;
     int minuteOfDay = static_cast<int>(minutes % 1440);
+    if (minuteOfDay < 0) { // before 1970: the division rounded towards zero
+        minuteOfDay += 1440;
+        --days;
+    }
     days += 719468;
     std::int64_t era = days / 146097;
     unsigned doe = static_cast<unsigned>(days - era * 146097);
@@ -125,7 +129,8 @@ struct Period {
     int employee;
     int gun;
     std::int64_t take;
-    std::int64_t put; // -1: still out
+    std::int64_t put;
+    bool out; // not put back yet
 };
 
 // Writes the rows into the SQLite file through prepared statements.
@@ -206,11 +211,15 @@ void GenerateDemo(const DemoOptions& o, DemoSink& sink) {
         return;
     }
     // Each weapon's periods follow one another: taken at the start of a shift, put back at its end.
-    // The latest period of a few weapons is still open.
+    // The latest period of a few weapons is still open. The log spans ten years at most, but is
+    // never denser than a firm writes it (kRowsPerDay): a larger log reaches further back, as a
+    // register kept for longer does, and a week holds as many rows in a log of ten million as in
+    // one of a million.
+    constexpr std::int64_t kRowsPerDay = 300;
     std::int64_t end = MinutesOf(2026, 12, 14) + 8 * 60;
     int perGun = (o.kontrolRows + o.guns - 1) / o.guns;
-    std::int64_t slot = std::min<std::int64_t>(72 * 60, 20LL * 365 * 1440 / std::max(perGun, 1));
-    slot = std::max<std::int64_t>(slot, 60);
+    std::int64_t slot = std::min<std::int64_t>(72 * 60, 10LL * 365 * 1440 / std::max(perGun, 1));
+    slot = std::max<std::int64_t>({slot, o.guns * 1440 / kRowsPerDay, 60});
     std::vector<Period> periods;
     periods.reserve(static_cast<size_t>(o.kontrolRows));
     for (int g = 1; g <= o.guns && static_cast<int>(periods.size()) < o.kontrolRows; ++g) {
@@ -233,13 +242,13 @@ void GenerateDemo(const DemoOptions& o, DemoSink& sink) {
             bool open = k == n - 1 && g % 12 == 0;
             int who = holder[static_cast<size_t>(g)] && r.Below(4) != 0 ? holder[static_cast<size_t>(g)]
                                                                         : 1 + r.Below(o.employees);
-            periods.push_back({who, g, take, open ? -1 : take + length});
+            periods.push_back({who, g, take, take + length, open});
         }
     }
     std::sort(periods.begin(), periods.end(), [](const Period& a, const Period& b) { return a.take < b.take; });
     for (const Period& p : periods) {
         sink.Use({p.employee, p.gun, arsenal::data::FormatDateTimeStorage(FromMinutes(p.take)),
-                  p.put < 0 ? std::string() : arsenal::data::FormatDateTimeStorage(FromMinutes(p.put))});
+                  p.out ? std::string() : arsenal::data::FormatDateTimeStorage(FromMinutes(p.put))});
     }
 }
 
