@@ -3,6 +3,7 @@
 #include "data/ADODataSet.h"
 #include "data/DataSource.h"
 #include "forms/LookalikeLetters.h"
+#include "forms/ModelSearch.h"
 #include "forms/NameSearch.h"
 #include "forms/PeriodSearch.h"
 #include "forms/SearchResults.h"
@@ -104,17 +105,12 @@ void TForm3::BitBtn2Click(TObject*) {
 }
 
 // Search by weapon model: the Guns rows whose Model_guns equals the text without regard to case
-// (Latin and Cyrillic) or to ё and е. The text reaches the engine only as the parameter's value;
-// arsenal_fold is a portable function every engine gives (data/SearchText.h).
+// (Latin and Cyrillic) or to ё and е.
 void TForm3::BitBtn3Click(TObject*) {
     const QString model = arsenal::ui::CurrentDialogs().InputBox(QStringLiteral("Запрос"),
                                                                  QStringLiteral("Введите Model_guns"), QString());
     arsenal::forms::SearchResults* results = EnsureResults();
-    TADODataSet* command = Form1->ADODataSet1;
-    command->SetActive(false);
-    command->SetCommandText("SELECT * FROM Guns WHERE arsenal_fold(Model_guns) = arsenal_fold(:Model_guns)");
-    command->Parameters().ParamByName("Model_guns").SetValue(model.toStdString());
-    command->SetActive(true);
+    arsenal::forms::RunModelQuery(*Form1->ADODataSet1, model);
     results->ShowResults(QStringLiteral("Поиск по модели оружия «%1»").arg(model), this,
                          arsenal::forms::LookalikeNote(model));
 }
