@@ -8,6 +8,12 @@
 //   arsenal_contains(x, t)  1 when SearchFold(t) occurs in SearchFold(x); 1 for an empty t,
 //                           0 for a NULL x (the name filter of both cursors)
 //   arsenal_shown_date(x)   ShownDate of x's text; NULL for NULL
+//   arsenal_in_period(take, put, first, last, today)
+//                           1 when the use from the date `take` to the date `put` overlaps the days
+//                           `first` to `last` ("yyyy-mm-dd"): arsenal_day(take) <= last and
+//                           arsenal_day(put, or today while put is NULL or empty) >= first. Each
+//                           engine writes it out in its own SQL, so that the indexes of the log
+//                           serve it (data/sqlite/PeriodOfUse.h, data/pg/PeriodOfUse.h).
 //
 // A contains test on a date field (a filter, a find) looks at the date as the grid shows it, so
 // that «17.11.2026» finds the rows that show it, whatever form the date is stored in.

@@ -9,14 +9,13 @@ namespace arsenal::forms {
 namespace {
 
 // A date may be stored in any text form the grid shows as a date ("2024-03-01 08:00:00",
-// "01.03.2024"); arsenal_day, a portable function every engine gives (data/SearchText.h), reads
-// each as its day, so that a use that ends on the first day of the period counts whatever its
-// hour. A log row without Date_put (or with an empty one) is a weapon still out: in use until
-// today. Date_put is compared with '' as text, since on a server it is a timestamp. The rows
-// come by day taken, then as stored (by the hour where the form is the same).
+// "01.03.2024"); arsenal_in_period, a portable function every engine gives (data/SearchText.h),
+// reads each as its day, so that a use that ends on the first day of the period counts whatever
+// its hour, and a log row without Date_put (or with an empty one) is a weapon still out: in use
+// until today. Each engine writes it so that the log's indexes serve it. The rows come by day
+// taken, then as stored (by the hour where the form is the same).
 const char* const kPeriodQuery = "SELECT * FROM Kontrol"
-                                 " WHERE arsenal_day(Date_take) <= :last"
-                                 " AND arsenal_day(coalesce(nullif(CAST(Date_put AS TEXT), ''), :today)) >= :first"
+                                 " WHERE arsenal_in_period(Date_take, Date_put, :first, :last, :today)"
                                  " ORDER BY arsenal_day(Date_take), Date_take";
 
 QString Storage(const QDate& day) {

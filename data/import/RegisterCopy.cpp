@@ -1,5 +1,6 @@
 #include "data/import/RegisterCopy.h"
 
+#include "core/Names.h"
 #include "data/DatabaseError.h"
 #include "data/SqlText.h"
 
@@ -74,6 +75,24 @@ std::string QuotedColumns(const CopyTable& table, const std::vector<int>& column
         }
     }
     return list;
+}
+
+std::optional<LogDates> LogDatesOf(const CopyTable& table) {
+    if (!SameName(table.name, "Kontrol")) {
+        return std::nullopt;
+    }
+    LogDates dates;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (SameName(table.columns[i].name, "Date_take")) {
+            dates.take = static_cast<int>(i);
+        } else if (SameName(table.columns[i].name, "Date_put")) {
+            dates.put = static_cast<int>(i);
+        }
+    }
+    if (dates.take < 0 || dates.put < 0) {
+        return std::nullopt;
+    }
+    return dates;
 }
 
 void RowDigest::Add(const CopyRow& row) {

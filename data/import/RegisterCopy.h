@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,15 @@ using CopyRow = std::vector<CopyValue>;
 // The columns of `table` at `columns`, quoted and joined for SQL: "A", "B" DESC.
 std::string QuotedColumns(const CopyTable& table, const std::vector<int>& columns,
                           const std::vector<bool>& descending = {});
+
+// The log's two dates when `table` is the register's log (Kontrol, with Date_take and Date_put,
+// names matched as the program matches them): a copy that makes a register gives it the indexes
+// the search by period of use and the sort by date need, whatever the source had.
+struct LogDates {
+    int take = -1;
+    int put = -1;
+};
+std::optional<LogDates> LogDatesOf(const CopyTable& table);
 
 class RegisterSource {
 public:

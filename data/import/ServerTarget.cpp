@@ -7,6 +7,7 @@
 #include "data/SqlText.h"
 #include "data/ValueFormat.h"
 #include "data/pg/Catalog.h"
+#include "data/pg/PeriodOfUse.h"
 #include "data/pg/RegisterSchema.h"
 
 #include <algorithm>
@@ -331,6 +332,21 @@ void ServerTarget::MakeKeysAndIndexes(size_t table) {
             takenNames_.push_back(index.name);
         }
         pq_->ExecOnce(sql + "ON " + name + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+    }
+    const std::optional<LogDates> dates = LogDatesOf(t);
+    if (dates && columns_[table][static_cast<size_t>(dates->take)].kind == ServerColumn::Timestamp &&
+        columns_[table][static_cast<size_t>(dates->put)].kind == ServerColumn::Timestamp) {
+        std::vector<std::string> key;
+        for (int k : t.primaryKey) {
+            key.push_back(t.columns[static_cast<size_t>(k)].name);
+        }
+        if (key.empty()) {
+            key.push_back(pg::kHiddenKeyColumn);
+        }
+        for (const pg::LogIndex& index : pg::PeriodIndexes(t.name, t.columns[static_cast<size_t>(dates->take)].name,
+                                                           t.columns[static_cast<size_t>(dates->put)].name, key)) {
+            pq_->ExecOnce(index.sql);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "data/ValueFormat.h"
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/FileSoundness.h"
+#include "data/sqlite/PeriodOfUse.h"
 
 #include <algorithm>
 
@@ -128,6 +129,15 @@ CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
 }
 
 void SqliteSource::ReadIndexes(CopyTable& table) {
+    // The log's indexes for the search by period: every copy that makes a register makes its own.
+    std::vector<std::string> logIndexes;
+    if (const std::optional<LogDates> dates = LogDatesOf(table)) {
+        for (const sqlite::LogIndex& index :
+             sqlite::PeriodIndexes(table.name, table.columns[static_cast<size_t>(dates->take)].name,
+                                   table.columns[static_cast<size_t>(dates->put)].name)) {
+            logIndexes.push_back(index.name);
+        }
+    }
     Statement list(db_, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1) ORDER BY seq DESC", name_);
     list.BindText(1, table.name);
     while (list.Step()) {
@@ -135,6 +145,10 @@ void SqliteSource::ReadIndexes(CopyTable& table) {
         std::string origin = list.Column(2).text;
         if (origin == "pk") {
             continue; // the primary key is part of the table
+        }
+        if (std::any_of(logIndexes.begin(), logIndexes.end(),
+                        [&](const std::string& n) { return SameName(n, name); })) {
+            continue;
         }
         if (list.ColumnInteger(3) != 0) {
             leftOut_.push_back("частичный индекс \"" + name + "\"");

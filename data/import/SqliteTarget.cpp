@@ -1,5 +1,6 @@
 #include "data/DatabaseError.h"
 #include "data/import/SqliteRegister.h"
+#include "data/sqlite/PeriodOfUse.h"
 
 namespace arsenal::data {
 
@@ -162,6 +163,13 @@ void SqliteTarget::Finish() {
         for (const CopyIndex& index : t.indexes) {
             Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) + " ON " +
                  QuoteName(t.name) + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+        }
+        if (const std::optional<LogDates> dates = LogDatesOf(t)) {
+            for (const sqlite::LogIndex& index :
+                 sqlite::PeriodIndexes(t.name, t.columns[static_cast<size_t>(dates->take)].name,
+                                       t.columns[static_cast<size_t>(dates->put)].name)) {
+                Exec(index.sql);
+            }
         }
     }
     Exec("COMMIT");

@@ -1,7 +1,9 @@
 #include "data/pg/StatementText.h"
 
 #include "core/Names.h"
+#include "data/SqlMacros.h"
 #include "data/pg/Bound.h"
+#include "data/pg/PeriodOfUse.h"
 
 namespace arsenal::data::pg {
 
@@ -110,10 +112,22 @@ const Portable* PortableFunction(const std::string& word) {
     return nullptr;
 }
 
+// The portable functions written out with their arguments, before the rest of the text is read:
+// their SQL uses the arguments more than once, and names and parameters in it are then read as
+// the datasets wrote them.
+const std::vector<SqlMacro>& WrittenOutFunctions() {
+    static const std::vector<SqlMacro> macros{
+        {"arsenal_in_period", 5,
+         [](const std::vector<std::string>& a) { return PeriodCondition(a[0], a[1], a[2], a[3], a[4]); }},
+    };
+    return macros;
+}
+
 } // namespace
 
-ServerStatement PrepareStatement(const std::string& sql,
+ServerStatement PrepareStatement(const std::string& written,
                                  const std::function<std::string(const std::string&)>& storedName) {
+    const std::string sql = ExpandMacros(written, WrittenOutFunctions());
     ServerStatement out;
     std::string& text = out.sql;
     text.reserve(sql.size() + 16);

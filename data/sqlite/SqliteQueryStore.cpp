@@ -2,6 +2,7 @@
 
 #include "data/SqlText.h"
 #include "data/ValueFormat.h"
+#include "data/sqlite/Functions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +17,8 @@ const char* const kFilterParameter = ":arsenal_filter";
 
 SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql,
                                    QueryParameters params)
-    : connection_(std::move(connection)), sql_(WithoutTrailingSemicolons(sql)), params_(std::move(params)) {
+    : connection_(std::move(connection)), sql_(ExpandMacros(WithoutTrailingSemicolons(sql), WrittenOutFunctions())),
+      params_(std::move(params)) {
     if (sql_.empty()) {
         throw EDatabaseError("Текст команды пуст: выполнять нечего.");
     }

@@ -6,9 +6,11 @@
 #include "data/DatabaseError.h"
 #include "data/import/CopyRegisterFile.h"
 #include "data/import/SqliteRegister.h"
+#include "data/sqlite/PeriodOfUse.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace arsenal::test;
@@ -84,7 +86,17 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
     EXPECT_EQ(summary.rows, 14);
     EXPECT_EQ(Sha256(source), before);
 
-    for (const char* sql : {
+    // The log gains the indexes the search by period of use needs, as every register made has them.
+    std::vector<std::vector<std::string>> logIndexes;
+    std::string logIndexList;
+    for (const auto& index : data::sqlite::PeriodIndexes("Kontrol", "Date_take", "Date_put")) {
+        logIndexes.push_back({index.name});
+        logIndexList += (logIndexList.empty() ? "'" : ", '") + index.name + "'";
+    }
+    std::sort(logIndexes.begin(), logIndexes.end());
+    const std::string kontrolIndexes =
+        "SELECT name FROM pragma_index_list('Kontrol') WHERE name NOT IN (" + logIndexList + ") ORDER BY name";
+    for (const std::string& sql : std::vector<std::string>{
              "SELECT * FROM Sotrudniki ORDER BY ID_S",
              "SELECT * FROM Guns ORDER BY ID_G",
              "SELECT * FROM Kontrol ORDER BY rowid",
@@ -95,11 +107,14 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
              "SELECT name, type, \"notnull\", pk FROM pragma_table_info('Guns')",
              "SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list('Kontrol') ORDER BY \"from\"",
              "SELECT \"unique\" FROM pragma_index_list('Guns') WHERE \"unique\"",
-             "SELECT name FROM pragma_index_list('Kontrol') ORDER BY name",
+             kontrolIndexes,
          }) {
         SCOPED_TRACE(sql);
         EXPECT_EQ(QueryRows(copy, sql), QueryRows(source, sql));
     }
+    EXPECT_EQ(QueryRows(copy, "SELECT name FROM pragma_index_list('Kontrol') WHERE name IN (" + logIndexList +
+                                  ") ORDER BY name"),
+              logIndexes);
     EXPECT_EQ(QueryOne(copy, "SELECT group_concat(Note, ', ') FROM Shadowed"), "третья, первая")
         << "in the source's order";
     EXPECT_EQ(leftOut,

@@ -2,6 +2,8 @@
 // inside literals, quoted names or comments.
 
 #include "data/SqlText.h"
+#include "data/DatabaseError.h"
+#include "data/SqlMacros.h"
 
 #include <gtest/gtest.h>
 
@@ -50,4 +52,24 @@ TEST(SqlText, ParametersAreMarkersOutsideLiteralsNamesAndComments) {
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Модель", "e_1", "g"}));
+}
+
+TEST(SqlText, APortableFunctionIsWrittenOutWithItsArgumentsWhereverItIsCalled) {
+    const std::vector<arsenal::data::SqlMacro> macros{
+        {"twice", 2, [](const std::vector<std::string>& a) { return "(" + a[0] + " + " + a[1] + " + " + a[0] + ")"; }},
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT twice(a, :b) FROM t", "SELECT (a + :b + a) FROM t"},
+        {"SELECT TWICE( f(x, y) ,  'a,b' )", "SELECT (f(x, y) + 'a,b' + f(x, y))"},
+        {"SELECT twice(twice(1, 2), 3)", "SELECT ((1 + 2 + 1) + 3 + (1 + 2 + 1))"},
+        {"SELECT 'twice(1, 2)', \"twice\"(1, 2) -- twice(1, 2)",
+         "SELECT 'twice(1, 2)', \"twice\"(1, 2) -- twice(1, 2)"},
+        {"SELECT twice FROM t", "SELECT twice FROM t"},
+    };
+    for (const auto& [sql, written] : cases) {
+        EXPECT_EQ(arsenal::data::ExpandMacros(sql, macros), written) << sql;
+    }
+    for (const char* wrong : {"SELECT twice(1)", "SELECT twice(1, 2, 3)", "SELECT twice()", "SELECT twice(1, 2"}) {
+        EXPECT_THROW(arsenal::data::ExpandMacros(wrong, macros), EDatabaseError) << wrong;
+    }
 }

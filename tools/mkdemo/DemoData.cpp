@@ -1,6 +1,7 @@
 #include "tools/mkdemo/DemoData.h"
 
 #include "data/ValueFormat.h"
+#include "data/sqlite/PeriodOfUse.h"
 #include "data/sqlite/Sqlite.h"
 #include "data/sqlite/Transaction.h"
 
@@ -268,6 +269,10 @@ void WriteDemoDatabase(const std::string& path, const DemoOptions& options) {
             Execute(db.get(), kSchema, temp);
             SqliteSink sink(db.get(), temp);
             GenerateDemo(options, sink);
+            // After the rows: an index is built faster over all of them than row by row.
+            for (const auto& index : arsenal::data::sqlite::PeriodIndexes("Kontrol", "Date_take", "Date_put")) {
+                Execute(db.get(), index.sql, temp);
+            }
             tx.Commit();
         } catch (...) {
             db.reset();

@@ -1,0 +1,59 @@
+#include "data/pg/PeriodOfUse.h"
+
+#include "data/SqlText.h"
+
+namespace arsenal::data::pg {
+
+namespace {
+
+// The conditions the partial indexes are made with; a query uses the same text, as the server
+// takes a partial index only for a condition that implies the index's own.
+std::string Crossing(const char* unit, const std::string& take, const std::string& put) {
+    return std::string("date_trunc('") + unit + "', " + take + ") <> date_trunc('" + unit + "', " + put + ")";
+}
+
+// A day bound as a parameter, as a timestamp at its midnight: the same type as the columns, so
+// that the comparison is one an index on them serves.
+std::string Midnight(const std::string& day) {
+    return "CAST(CAST(" + day + " AS date) AS timestamp)";
+}
+
+} // namespace
+
+std::string PeriodCondition(const std::string& take, const std::string& put, const std::string& first,
+                            const std::string& last, const std::string& today) {
+    const std::string from = Midnight(first);
+    const std::string until = Midnight(last) + " + interval '1 day'";
+    const std::string candidates =
+        "((" + take + " >= date_trunc('month', " + from + ") AND " + take + " < " + until + ")" + " OR (" + take +
+        " >= date_trunc('year', " + from + ") AND " + take + " < " + until + " AND " + Crossing("month", take, put) +
+        ")" + " OR (" + put + " >= " + from + " AND " + Crossing("year", take, put) + ")" + " OR " + put + " IS NULL)";
+    // As the search was always written (data/pg/StatementText.cpp writes arsenal_day out).
+    const std::string exact = "arsenal_day(" + take + ") <= CAST(" + last +
+                              " AS date) AND arsenal_day(coalesce(nullif(CAST(" + put + " AS TEXT), ''), " + today +
+                              ")) >= CAST(" + first + " AS date)";
+    return "(" + candidates + " AND " + exact + ")";
+}
+
+std::vector<LogIndex> PeriodIndexes(const std::string& table, const std::string& take, const std::string& put,
+                                    const std::vector<std::string>& key) {
+    const std::string t = QuoteName(take);
+    const std::string p = QuoteName(put);
+    std::string keys;
+    for (const std::string& k : key) {
+        keys += ", " + QuoteName(k);
+    }
+    const std::string on = " ON " + QuoteName(table) + " ";
+    std::vector<LogIndex> indexes;
+    auto add = [&](const std::string& what, const std::string& definition) {
+        const std::string name = table + "_" + what;
+        indexes.push_back({name, "CREATE INDEX IF NOT EXISTS " + QuoteName(name) + on + definition});
+    };
+    add(take, "(" + t + " NULLS FIRST" + keys + ")");
+    add(put, "(" + p + " NULLS FIRST" + keys + ")");
+    add("month_crossing", "(" + t + ") WHERE " + Crossing("month", t, p));
+    add("year_crossing", "(" + p + ") WHERE " + Crossing("year", t, p));
+    return indexes;
+}
+
+} // namespace arsenal::data::pg
