@@ -25,20 +25,6 @@ struct Header {
     mode_t mode = 0;
 };
 
-// What a file that is not a regular one is, for the message that refuses it.
-std::string SpecialFileKind(mode_t mode) {
-    if (S_ISFIFO(mode)) {
-        return "именованный канал (FIFO)";
-    }
-    if (S_ISSOCK(mode)) {
-        return "сокет";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "файл устройства";
-    }
-    return "не обычный файл";
-}
-
 Header ReadHeader(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -51,7 +37,7 @@ Header ReadHeader(const std::string& path) {
         throw EDatabaseError(messages::IsFolder(path));
     }
     if (!S_ISREG(st.st_mode)) {
-        throw EDatabaseError(messages::NotRegularFile(path, SpecialFileKind(st.st_mode)));
+        throw EDatabaseError(messages::NotRegularFile(path, messages::SpecialFileKind(st.st_mode)));
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -60,6 +60,9 @@ struct ConnectPrompts {
     // A secret the server asks for (its prompt names the server and the role); nullopt when the
     // person cancels. Kept by the engine only in memory, only while its connections live.
     std::function<std::optional<std::string>(const std::string& prompt)> password;
+    // A yes-or-no question (whether a password may go to a server whose certificate is not
+    // checked); true for yes. Without it the answer is no.
+    std::function<bool(const std::string& question)> confirm;
 };
 
 // Opens the database the file holds, by its content. Throws EDatabaseError naming the file:

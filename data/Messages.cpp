@@ -1,6 +1,7 @@
 #include "data/Messages.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace arsenal::data::messages {
 
@@ -253,6 +254,22 @@ std::string IsFolder(const std::string& path) {
 
 std::string NotRegularFile(const std::string& path, const std::string& kind) {
     return Quoted(path) + " — это " + kind + ", а не файл базы данных.";
+}
+
+std::string SpecialFileKind(unsigned mode) {
+    if (S_ISDIR(mode)) {
+        return "папка";
+    }
+    if (S_ISFIFO(mode)) {
+        return "именованный канал (FIFO)";
+    }
+    if (S_ISSOCK(mode)) {
+        return "сокет";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "файл устройства";
+    }
+    return "не обычный файл";
 }
 
 std::string FileUnreadable(const std::string& path, int error) {

@@ -88,6 +88,9 @@ std::string FileInaccessible(const std::string& path, int error);
 std::string IsFolder(const std::string& path);
 // A FIFO, a socket, a device: `kind` names it ("именованный канал (FIFO)").
 std::string NotRegularFile(const std::string& path, const std::string& kind);
+// What a file that is not a regular one is, by its mode, for the message that refuses it:
+// "именованный канал (FIFO)".
+std::string SpecialFileKind(unsigned mode);
 std::string FileUnreadable(const std::string& path, int error);
 std::string FileTooShort(const std::string& path, long long bytes, const std::string& what);
 std::string NotADatabase(const std::string& path);

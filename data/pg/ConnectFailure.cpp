@@ -15,10 +15,8 @@ using Kind = EDatabaseError::Kind;
 using messages::Quoted;
 
 // A probe of the server within what is left of the time to connect; it stops before the login.
-Dialled Probe(const ServerLink& link, ConnectParams params) {
-    params.Set("password", "");
-    return Dial(params, DeadlineWithin(std::chrono::seconds(kConnectTimeoutSeconds), Budget::Connect),
-                link.ServerName(), true);
+Dialled Probe(const Target& target, ConnectParams params) {
+    return Dial(params, DeadlineWithin(kConnectTimeout, Budget::Connect), target.name, true);
 }
 
 // A pooler's refusal, by its own (English, fixed) words.
@@ -88,55 +86,58 @@ EDatabaseError Refusal(const ServerLink& link, const std::string& user, const st
                           Kind::Connection, 0, 0, code);
 }
 
-EDatabaseError ConnectFailure(const ServerLink& link, const Dialled& failed, ConnectParams& params,
-                              const std::string& user) {
+ConnectFailure WhyNotConnected(const ResolvedLink& resolved, const Target& target, const Dialled& failed,
+                               ConnectParams& params, const std::string& user) {
+    const ServerLink& link = resolved.Link();
     const std::string server = Quoted(link.ServerName());
-    const EDatabaseError noAnswer("Сервер " + server + " не отвечает: он выключен, недоступен по сети или в ссылке " +
-                                      Quoted(link.path) + " неверный адрес.",
-                                  Kind::Connection);
+    using W = ConnectFailure::Weight;
+    const auto failure = [](W weight, const std::string& message, Kind kind = Kind::Connection) {
+        return ConnectFailure{weight, EDatabaseError(message, kind)};
+    };
+    const ConnectFailure noAnswer =
+        failure(W::NoAnswer, "Сервер " + server + " не отвечает: он выключен, недоступен по сети или в ссылке " +
+                                 Quoted(link.path) + " неверный адрес.");
     if (failed.timedOut) {
         return noAnswer;
     }
     if (failed.noAttempt) {
         if (const std::string service = link.Param("service"); !service.empty()) {
             // Most often the service is not in the service file; libpq tells no more.
-            return EDatabaseError("Ссылка на сервер " + Quoted(link.path) + " называет службу " + Quoted(service) +
-                                      ", а с её параметрами подключиться нельзя: проверьте, что она описана в файле "
-                                      "служб PostgreSQL (pg_service.conf, его место задаёт PGSERVICEFILE).",
-                                  Kind::Damaged);
+            return failure(W::LinkUnusable,
+                           "Ссылка на сервер " + Quoted(link.path) + " называет службу " + Quoted(service) +
+                               ", а с её параметрами подключиться нельзя: проверьте, что она описана в файле "
+                               "служб PostgreSQL (pg_service.conf, его место задаёт PGSERVICEFILE).",
+                           Kind::Damaged);
         }
-        return EDatabaseError("Ссылка на сервер " + Quoted(link.path) +
-                                  " повреждена: с её параметрами подключиться нельзя.",
-                              Kind::Damaged);
+        return failure(W::LinkUnusable,
+                       "Ссылка на сервер " + Quoted(link.path) + " повреждена: с её параметрами подключиться нельзя.",
+                       Kind::Damaged);
     }
     if (!failed.sqlState.empty()) {
-        return Refusal(link, user, failed.sqlState, failed.text);
+        return ConnectFailure{W::Refused, Refusal(link, user, failed.sqlState, failed.text)};
     }
-    const std::string attrs = link.Param("target_session_attrs");
+    const std::string attrs = resolved.Param("target_session_attrs");
     if (failed.reachedLogin && (attrs == "read-write" || attrs == "primary")) {
         // The server took the login and libpq found the session not the kind asked for: only
         // standbys, a failover that has not happened yet.
-        return EDatabaseError("Серверы " + server +
-                                  " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
-                                  "Когда резервный сервер станет главным, повторите действие.",
-                              Kind::Connection);
+        return failure(W::OnlyStandbys, "Серверы " + server +
+                                            " отвечают, но ни один из них сейчас не главный: изменять данные негде. "
+                                            "Когда резервный сервер станет главным, повторите действие.");
     }
-    const std::string mode = link.Param("sslmode");
+    const std::string mode = resolved.Param("sslmode");
     if (mode == "verify-full" || mode == "verify-ca") {
         // The server is checked against a root certificate of this machine's; without it, nothing
         // is wrong with the server.
-        std::string root = link.Param("sslrootcert");
-        const char* env = std::getenv("PGSSLROOTCERT");
+        std::string root = resolved.Param("sslrootcert");
         const char* home = std::getenv("HOME");
         if (root.empty()) {
-            root = env && *env ? env : std::string(home ? home : "") + "/.postgresql/root.crt";
+            root = std::string(home ? home : "") + "/.postgresql/root.crt";
         }
         if (root != "system" && ::access(root.c_str(), R_OK) != 0) {
             const int error = errno;
-            return EDatabaseError("Сервер " + server + " проверяется по корневому сертификату из файла " +
-                                      Quoted(root) + ", а этот файл не открывается: " + messages::SystemReason(error) +
-                                      " (ссылка " + Quoted(link.path) + ").",
-                                  Kind::Connection);
+            return failure(W::Certificate, "Сервер " + server + " проверяется по корневому сертификату из файла " +
+                                               Quoted(root) + ", а этот файл не открывается: " +
+                                               messages::SystemReason(error) + " (ссылка " + Quoted(link.path) + ").");
         }
     }
     if (mode == "verify-full" || mode == "verify-ca" || mode == "require") {
@@ -144,17 +145,22 @@ EDatabaseError ConnectFailure(const ServerLink& link, const Dialled& failed, Con
         ConnectParams probe = params;
         probe.Set("sslmode", "require");
         probe.Set("sslrootcert", "/nonexistent/arsenal-no-root");
-        if (Probe(link, probe).reachedLogin) {
-            return EDatabaseError("Сервер " + server +
-                                      " не прошёл проверку защищённого соединения: его сертификат не подписан "
-                                      "доверенным центром сертификации или выдан на другое имя (ссылка " +
-                                      Quoted(link.path) + ").",
-                                  Kind::Connection);
+        if (Probe(target, probe).reachedLogin) {
+            return failure(W::Certificate, "Сервер " + server +
+                                               " не прошёл проверку защищённого соединения: его сертификат не "
+                                               "подписан доверенным центром сертификации или выдан на другое имя "
+                                               "(ссылка " +
+                                               Quoted(link.path) + ").");
         }
-    } else if (failed.reachedLogin || Probe(link, params).reachedLogin) {
-        // It answers, yet closed the connection during the login.
-        return EDatabaseError("Сервер " + server + " прервал подключение, не объяснив причины. Повторите действие.",
-                              Kind::Connection);
+        if (failed.tlsRefused) {
+            return failure(W::Certificate, "Сервер " + server +
+                                               " не поддерживает защищённое соединение (TLS), которого требует "
+                                               "ссылка " +
+                                               Quoted(link.path) + ", или прервал его установку.");
+        }
+    } else if (failed.reachedLogin || Probe(target, params).reachedLogin) {
+        return failure(W::Interrupted,
+                       "Сервер " + server + " прервал подключение, не объяснив причины. Повторите действие.");
     }
     return noAnswer;
 }

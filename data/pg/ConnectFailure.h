@@ -6,6 +6,7 @@
 #include "data/DatabaseError.h"
 #include "data/pg/ConnectParams.h"
 #include "data/pg/Dial.h"
+#include "data/pg/ResolvedLink.h"
 
 #include <string>
 
@@ -15,10 +16,19 @@ namespace arsenal::data::pg {
 // refusal's SQLSTATE.
 EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
                        const std::string& text);
-// Why the attempt `failed`, made with `params`, could not connect, when no password was refused:
-// the server refused, does not answer, only standbys answer, the link cannot be used, a
-// certificate is refused.
-EDatabaseError ConnectFailure(const ServerLink& link, const Dialled& failed, ConnectParams& params,
-                              const std::string& user);
+
+// Why one of a link's servers could not be reached, and how much that says: of several servers,
+// the failure that says most is told.
+struct ConnectFailure {
+    enum Weight { NoAnswer, Interrupted, Certificate, OnlyStandbys, Refused, LinkUnusable };
+    Weight weight;
+    EDatabaseError error;
+};
+
+// Why the attempt `failed` at `target`, made with `params`, could not connect, when no password was
+// refused: the server refused, does not answer, only standbys answer, the link cannot be used, a
+// certificate is refused. Its probes stop before the login.
+ConnectFailure WhyNotConnected(const ResolvedLink& link, const Target& target, const Dialled& failed,
+                               ConnectParams& params, const std::string& user);
 
 } // namespace arsenal::data::pg

@@ -2,7 +2,7 @@
 // What a connection to the server is made with (PgConnection) and what the failure analysis of
 // a connection that could not be made tries again with (ConnectFailure).
 
-#include "data/pg/PgConnection.h"
+#include "data/pg/ResolvedLink.h"
 #include "data/pg/Secret.h"
 #include "data/pg/ServerLink.h"
 #include "data/pg/SessionSettings.h"
@@ -12,33 +12,40 @@
 
 namespace arsenal::data::pg {
 
-// The parameters a connection is made with: the link's, then the connection settings every
-// statement relies on as startup options (unless the server refuses them: a pooler), the link's own
-// options after them.
+// Where libpq looks for a password file that is not to be read: nothing is there.
+inline constexpr const char* kNoPasswordFile = "/nonexistent/arsenal-no-password-file";
+// Where Debian's libpq finds the server when a link names no host.
+inline constexpr const char* kDefaultSocketFolder = "/var/run/postgresql";
+
+// The parameters a connection to one of a link's servers is made with: the link's, that server
+// alone, then the connection settings every statement relies on as startup options (unless the
+// server refuses them: a pooler) with the link's own options after them. A password, the one
+// asked or libpq's password file, goes only where `withPassword` says.
 class ConnectParams {
 public:
-    ConnectParams(const ServerLink& link, const Secret* password, bool startupOptions = true) {
-        std::string linkOptions;
-        bool timeout = false;
-        for (const auto& [key, value] : link.params) {
-            if (key == "options") {
-                linkOptions = value;
-            } else if (key == "client_encoding" || key == "password") {
-                continue;
-            } else {
-                timeout = timeout || key == "connect_timeout";
+    ConnectParams(const ResolvedLink& link, const Target& target, const Secret* password, bool startupOptions,
+                  bool withPassword) {
+        for (const auto& [key, value] : link.Link().params) {
+            if (key != "options" && key != "client_encoding" && key != "password" && key != "host" &&
+                key != "hostaddr" && key != "port") {
                 Add(key, value);
             }
         }
-        if (!timeout) {
-            Add("connect_timeout", std::to_string(kConnectTimeoutSeconds));
+        Add("host", target.host.empty() && target.hostaddr.empty() ? kDefaultSocketFolder : target.host);
+        if (!target.hostaddr.empty()) {
+            Add("hostaddr", target.hostaddr);
+        }
+        if (!target.port.empty()) {
+            Add("port", target.port);
         }
         if (startupOptions) {
-            Add("options", StartupOptions(linkOptions));
+            Add("options", StartupOptions(link.Param("options")));
         }
         Add("client_encoding", "UTF8");
         Add("fallback_application_name", "arsenal");
-        if (password) {
+        if (!withPassword) {
+            Set("passfile", kNoPasswordFile);
+        } else if (password) {
             Add("password", password->Value());
         }
     }

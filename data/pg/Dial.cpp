@@ -104,6 +104,7 @@ Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::s
         if (wait.fd < 0) {
             break;
         }
+        const bool negotiating = PQstatus(d.conn) == CONNECTION_SSL_STARTUP;
         const WaitEnd end = WaitForSocket(wait);
         if (end == WaitEnd::Cancelled) {
             throw EDatabaseError("Подключение к серверу " + messages::Quoted(server) + " отменено.",
@@ -114,6 +115,7 @@ Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::s
             return d;
         }
         state = PQconnectPoll(d.conn);
+        d.tlsRefused = negotiating && state == PGRES_POLLING_FAILED;
         // The startup packet is sent and its answer awaited: the password, if asked, comes after.
         if (PQstatus(d.conn) == CONNECTION_AWAITING_RESPONSE) {
             d.reachedLogin = true;

@@ -12,6 +12,9 @@
 
 namespace arsenal::data::pg {
 
+// How long making a connection may take, to however many of a link's servers.
+inline constexpr std::chrono::seconds kConnectTimeout{5};
+
 struct Dialled {
     Dialled() = default;
     Dialled(Dialled&& other) noexcept;
@@ -26,6 +29,7 @@ struct Dialled {
     bool timedOut = false;     // no answer by the deadline
     bool noAttempt = false;    // the parameters cannot be used (libpq did not start)
     bool reachedLogin = false; // the server answered and the login was about to begin
+    bool tlsRefused = false;   // the server answered the request for TLS, and no TLS came of it
     bool needsPassword = false;
     bool usedPassword = false;
     std::string sqlState; // of the refusal the server (or a pooler before it) sent; empty if none

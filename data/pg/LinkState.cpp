@@ -33,7 +33,7 @@ std::string KeyOf(const ServerLink& link) {
 
 } // namespace
 
-std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt) {
+std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent) {
     auto& states = Registry();
     const std::string key = KeyOf(link);
     for (auto it = states.begin(); it != states.end();) {
@@ -48,9 +48,10 @@ std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt
     if (found != states.end()) {
         found->second->link_.path = link.path;
         found->second->prompt_ = std::move(prompt);
+        found->second->consent_ = std::move(consent);
         return found->second;
     }
-    std::shared_ptr<LinkState> state(new LinkState(link, std::move(prompt)));
+    std::shared_ptr<LinkState> state(new LinkState(link, std::move(prompt), std::move(consent)));
     states.emplace(key, state);
     return state;
 }
@@ -63,7 +64,8 @@ void LinkState::CloseAll() {
     states.clear();
 }
 
-LinkState::LinkState(ServerLink link, PasswordPrompt prompt) : link_(std::move(link)), prompt_(std::move(prompt)) {}
+LinkState::LinkState(ServerLink link, PasswordPrompt prompt, ConsentPrompt consent)
+    : link_(std::move(link)), prompt_(std::move(prompt)), consent_(std::move(consent)) {}
 
 LinkState::~LinkState() = default;
 
@@ -88,6 +90,26 @@ LinkState::Asked LinkState::AskPassword(const std::string& user, bool again) {
     }
     password_ = std::make_unique<Secret>(*answer);
     Secret::Wipe(*answer);
+    return Asked::Given;
+}
+
+LinkState::Asked LinkState::AskConsent(const std::string& server, const std::string& user) {
+    if (consented_) {
+        return Asked::Given;
+    }
+    if (!consent_) {
+        return Asked::NobodyToAsk;
+    }
+    const std::string question =
+        "Сервер \"" + server + "\" просит пароль пользователя \"" + user +
+        "\", но программа не может проверить, что это действительно ваш сервер: ссылка \"" + link_.path +
+        "\" не требует проверки его сертификата (sslmode=verify-full). Пароль может получить чужой компьютер, "
+        "выдающий себя за этот сервер, а если соединение не зашифровано, — и любой, кто видит сеть.\n\n"
+        "Отправить пароль этому серверу? Ответ запомнится для этой ссылки, пока программа работает.";
+    if (!consent_(question)) {
+        return Asked::Cancelled;
+    }
+    consented_ = true;
     return Asked::Given;
 }
 

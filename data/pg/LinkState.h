@@ -19,11 +19,14 @@ namespace arsenal::data::pg {
 class PgConnection;
 
 using PasswordPrompt = std::function<std::optional<std::string>(const std::string& prompt)>;
+// Asks a yes-or-no question; true for yes.
+using ConsentPrompt = std::function<bool(const std::string& question)>;
 
 class LinkState : public std::enable_shared_from_this<LinkState> {
 public:
     // The state of a link with these parameters (the same one for every dataset that opens it).
-    static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt);
+    // `consent` asks whether a password may go to a server that cannot be told from an impostor.
+    static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent = {});
     // Lets every idle connection go and forgets every password: the program's end.
     static void CloseAll();
 
@@ -37,6 +40,11 @@ public:
     Asked AskPassword(const std::string& user, bool again);
     void ForgetPassword() { password_.reset(); }
 
+    // Whether the person agreed that passwords of this link may go to its servers though their
+    // certificates are not checked; asked once for the link (NobodyToAsk without a prompt).
+    bool Consented() const { return consented_; }
+    Asked AskConsent(const std::string& server, const std::string& user);
+
     // A connection of the link for one dataset: an idle one that still stands, else a new one
     // (which may ask for the password). It comes back to the idle ones when the last holder lets
     // it go.
@@ -47,11 +55,13 @@ public:
     static constexpr size_t kMaxIdle = 2;
 
 private:
-    LinkState(ServerLink link, PasswordPrompt prompt);
+    LinkState(ServerLink link, PasswordPrompt prompt, ConsentPrompt consent);
     void GiveBack(PgConnection* pq);
 
     ServerLink link_;
     PasswordPrompt prompt_;
+    ConsentPrompt consent_;
+    bool consented_ = false;
     std::unique_ptr<Secret> password_;
     std::vector<std::unique_ptr<PgConnection>> idle_;
     int leased_ = 0;

@@ -26,10 +26,9 @@ namespace arsenal::data::pg {
 
 class LinkState;
 
-// How long the server has to answer one statement (after that the connection is given up; the
-// server cancels a statement itself after kStatementTimeoutMs) and to accept a connection.
+// How long the server has to answer one statement: after that the connection is given up (the
+// server cancels a statement itself after kStatementTimeoutMs).
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
-inline constexpr int kConnectTimeoutSeconds = 5;
 
 struct ResultClear {
     void operator()(PGresult* r) const noexcept { PQclear(r); }

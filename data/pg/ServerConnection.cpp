@@ -22,7 +22,7 @@ ServerConnection::ServerConnection(std::string path, std::shared_ptr<PgConnectio
 
 std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path, const ConnectPrompts& prompts) {
     ServerLink link = ReadServerLink(path);
-    std::shared_ptr<PgConnection> pq = LinkState::For(link, prompts.password)->Lease();
+    std::shared_ptr<PgConnection> pq = LinkState::For(link, prompts.password, prompts.confirm)->Lease();
     std::shared_ptr<ServerConnection> c(new ServerConnection(path, std::move(pq)));
     Result r = c->Db().Exec("SELECT pg_is_in_recovery(), current_setting('transaction_read_only') = 'on'");
     const std::string server = Quoted(link.ServerName());

@@ -5,6 +5,10 @@
 #include "data/pg/Dial.h"
 #include "data/pg/LinkState.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 namespace arsenal::data::pg {
 
 namespace {
@@ -12,50 +16,129 @@ namespace {
 using Kind = EDatabaseError::Kind;
 using messages::Quoted;
 
+// However many servers a link names, each has at least this long (within the whole) to answer.
+constexpr std::chrono::seconds kLeastPerServer{2};
+// A password is asked for at most this many times in one connection.
+constexpr int kMostAsked = 3;
+
 // A pooler that does not pass startup options on says so with this SQLSTATE (a protocol
 // violation, which the server itself never reports to libpq's startup).
 bool OptionsRefused(const Dialled& d) {
     return d.sqlState == "08P01" && d.text.find("startup parameter") != std::string::npos;
 }
 
-} // namespace
+// libpq sends the password of PGPASSWORD whenever a server asks, before the program can say no.
+bool PasswordInEnvironment() {
+    const char* password = std::getenv("PGPASSWORD");
+    return password && *password;
+}
 
-Session StartSession(LinkState& state) {
-    const ServerLink& link = state.Link();
-    const std::string server = Quoted(link.ServerName());
-    Session session;
-    for (int asked = 0;;) {
-        ConnectParams params(link, state.Password(), session.startupOptions);
-        Dialled d = Dial(params, DeadlineWithin(std::chrono::seconds(kConnectTimeoutSeconds), Budget::Connect),
-                         link.ServerName());
-        if (d.ok) {
-            session.conn = d.Take();
-            return session;
+// The servers of a link tried in turn within one time to connect: the first that takes the login
+// gives the session; else the failure that says most is told.
+class Attempts {
+public:
+    Attempts(LinkState& state, const ResolvedLink& resolved)
+        : state_(state), resolved_(resolved), link_(state.Link()),
+          deadline_(DeadlineWithin(kConnectTimeout, Budget::Connect)) {}
+
+    Session Run() {
+        const std::vector<Target>& targets = resolved_.Targets();
+        // A standby is preferred by looking for one among all the servers first.
+        const std::string attrs = resolved_.Param("target_session_attrs");
+        const std::vector<std::string> passes = attrs == "prefer-standby" && targets.size() > 1
+                                                    ? std::vector<std::string>{"standby", "any"}
+                                                    : std::vector<std::string>{attrs};
+        size_t left = targets.size() * passes.size();
+        for (const std::string& pass : passes) {
+            for (const Target& target : targets) {
+                if (std::optional<Session> session = Try(target, pass, left--)) {
+                    return *session;
+                }
+            }
         }
-        if (session.startupOptions && OptionsRefused(d)) {
-            session.startupOptions = false;
-            continue;
+        throw best_ ? best_->error
+                    : EDatabaseError("Сервер " + Quoted(link_.ServerName()) + " не отвечает.", Kind::Connection);
+    }
+
+private:
+    WaitClock::time_point DeadlineFor(size_t left) const {
+        const WaitClock::time_point now = WaitClock::now();
+        const WaitClock::duration rest = std::max(WaitClock::duration::zero(), deadline_ - now);
+        const WaitClock::duration share = rest / static_cast<long>(std::max<size_t>(left, 1));
+        return now + std::max(share, std::min<WaitClock::duration>(rest, kLeastPerServer));
+    }
+
+    std::optional<Session> Try(const Target& target, const std::string& attrs, size_t left) {
+        const WaitClock::time_point deadline = DeadlineFor(left);
+        for (;;) {
+            const bool mayGive = target.trusted || state_.Consented();
+            if (!mayGive && PasswordInEnvironment()) {
+                Consent(target, resolved_.Param("user"));
+                continue;
+            }
+            ConnectParams params(resolved_, target, state_.Password(), startupOptions_, mayGive);
+            if (!attrs.empty()) {
+                params.Set("target_session_attrs", attrs);
+            }
+            Dialled d = Dial(params, deadline, target.name);
+            if (d.ok) {
+                return Session{d.Take(), startupOptions_};
+            }
+            if (startupOptions_ && OptionsRefused(d)) {
+                startupOptions_ = false;
+                continue;
+            }
+            const std::string user = PQuser(d.conn) ? PQuser(d.conn) : "";
+            if (d.needsPassword && !mayGive) {
+                Consent(target, user);
+            } else if (d.needsPassword || (d.usedPassword && d.sqlState == "28P01")) {
+                AskPassword(user, d.usedPassword);
+            } else if (d.usedPassword && !d.sqlState.empty()) {
+                // Past the password: a missing database or right is told as such.
+                throw Refusal(link_, user, d.sqlState, d.text);
+            } else {
+                Remember(WhyNotConnected(resolved_, target, d, params, user));
+                return std::nullopt;
+            }
         }
-        const std::string user = PQuser(d.conn) ? PQuser(d.conn) : "";
-        if (!d.needsPassword && !d.usedPassword) {
-            throw ConnectFailure(link, d, params, user);
+    }
+
+    void Remember(ConnectFailure failure) {
+        if (!best_ || failure.weight > best_->weight) {
+            best_.emplace(std::move(failure));
         }
-        // A password was taken and the connection still failed: only a refused password is asked
-        // for again (28P01); a missing database or right is told as such.
-        if (d.usedPassword && !d.sqlState.empty() && d.sqlState != "28P01") {
-            throw Refusal(link, user, d.sqlState, d.text);
-        }
-        const bool refused = d.usedPassword;
-        if (asked == 3) {
-            state.ForgetPassword();
-            throw EDatabaseError("Сервер " + server + " не принял пароль пользователя " + Quoted(user) +
-                                     " или не пустил его к базе данных " + Quoted(link.DatabaseName()) + ".",
+    }
+
+    void Consent(const Target& target, const std::string& user) {
+        switch (state_.AskConsent(target.name, user)) {
+        case LinkState::Asked::Given:
+            return;
+        case LinkState::Asked::Cancelled:
+            throw EDatabaseError("Подключение к серверу " + Quoted(target.name) +
+                                     " отменено: пароль непроверенному серверу не отправлен.",
+                                 Kind::Other);
+        case LinkState::Asked::NobodyToAsk:
+            throw EDatabaseError("Сервер " + Quoted(target.name) + " просит пароль пользователя " + Quoted(user) +
+                                     ", но его подлинность не проверена, и пароль ему не отправлен: ссылка " +
+                                     Quoted(link_.path) +
+                                     " не требует проверки сертификата сервера. Допишите в неё "
+                                     "sslmode=verify-full (и sslrootcert= с корневым сертификатом).",
                                  Kind::Other);
         }
-        ++asked;
-        switch (state.AskPassword(user, refused)) {
+    }
+
+    void AskPassword(const std::string& user, bool refused) {
+        const std::string server = Quoted(link_.ServerName());
+        if (asked_ == kMostAsked) {
+            state_.ForgetPassword();
+            throw EDatabaseError("Сервер " + server + " не принял пароль пользователя " + Quoted(user) +
+                                     " или не пустил его к базе данных " + Quoted(link_.DatabaseName()) + ".",
+                                 Kind::Other);
+        }
+        ++asked_;
+        switch (state_.AskPassword(user, refused)) {
         case LinkState::Asked::Given:
-            break;
+            return;
         case LinkState::Asked::Cancelled:
             throw EDatabaseError("Подключение к серверу " + server + " отменено: пароль не введён.", Kind::Other);
         case LinkState::Asked::NobodyToAsk:
@@ -65,6 +148,22 @@ Session StartSession(LinkState& state) {
                                  Kind::Other);
         }
     }
+
+    LinkState& state_;
+    const ResolvedLink& resolved_;
+    const ServerLink& link_;
+    const WaitClock::time_point deadline_;
+    bool startupOptions_ = true;
+    int asked_ = 0;
+    std::optional<ConnectFailure> best_;
+};
+
+} // namespace
+
+Session StartSession(LinkState& state) {
+    const ResolvedLink resolved(state.Link());
+    CheckLinkOptions(state.Link(), resolved.Param("options"));
+    return Attempts(state, resolved).Run();
 }
 
 } // namespace arsenal::data::pg

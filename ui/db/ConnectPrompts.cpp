@@ -21,6 +21,11 @@ void InstallConnectPrompts() {
         typed->fill(QChar(0));
         return password;
     };
+    prompts.confirm = [](const std::string& question) {
+        const QString caption = Application ? Application->Title() : QString();
+        return CurrentDialogs().MessageBox(caption, QString::fromStdString(question), MsgIcon::Warning,
+                                           {MsgButton::Yes, MsgButton::No}, MsgButton::No) == MsgButton::Yes;
+    };
     data::SetConnectPrompts(std::move(prompts));
 }
 

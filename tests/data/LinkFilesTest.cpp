@@ -1,0 +1,167 @@
+// The files libpq reads for a link (the service file, the password file, certificates and keys)
+// when one of them is a named pipe or a device: refused at once, naming the file, where libpq
+// would read for ever. Each case runs in a child process of its own, given a few seconds.
+
+#include "TestSupport.h"
+
+#include "data/DatabaseError.h"
+#include "data/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using arsenal::test::TempDir;
+using arsenal::test::WriteBytes;
+
+namespace {
+
+// What `open` says (its error's message) when run in a child process, or nullopt when it has
+// not finished within the bound: a hang.
+std::optional<std::string> SaidWithin(const std::function<std::string()>& open, std::chrono::seconds bound) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return std::string("no pipe");
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string said = open();
+        ssize_t written = ::write(fds[1], said.data(), said.size());
+        ::_exit(written < 0 ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool ended = false;
+    while (!ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        ended = n <= 0;
+        said.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    ::close(fds[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return ended ? std::optional<std::string>(said) : std::nullopt;
+}
+
+struct Case {
+    const char* name;
+    // Sets the case up in `dir` (files, the environment of the child) and gives the link's line.
+    std::function<std::string(const TempDir& dir)> arrange;
+    const char* file; // the file named in the message, in dir
+    const char* kind;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void Fifo(const TempDir& dir, const char* name) {
+    ::mkfifo(dir.Path(name).c_str(), 0600);
+}
+
+void Zero(const TempDir& dir, const char* name) {
+    ::symlink("/dev/zero", dir.Path(name).c_str());
+}
+
+class LinkFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LinkFiles, ThatAreNotRegularAreRefusedBeforeLibpqReadsThem) {
+    TempDir dir;
+    const std::optional<std::string> said = SaidWithin(
+        [&]() -> std::string {
+            const std::string link = dir.Path("chop.mdb");
+            WriteBytes(link, GetParam().arrange(dir) + "\n");
+            try {
+                arsenal::data::OpenConnection(link);
+                return "connected";
+            } catch (const EDatabaseError& e) {
+                return e.what();
+            }
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(said) << "still reading after 5 seconds";
+    EXPECT_NE(said->find("\"" + dir.Path(GetParam().file) + "\""), std::string::npos) << *said;
+    EXPECT_NE(said->find(GetParam().kind), std::string::npos) << *said;
+    EXPECT_NE(said->find("chop.mdb"), std::string::npos) << *said;
+}
+
+const char* const kFifo = "именованный канал (FIFO)";
+const char* const kDevice = "файл устройства";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LinkFiles,
+    ::testing::Values(Case{"service_file_fifo",
+                           [](const TempDir& d) {
+                               Fifo(d, "services");
+                               ::setenv("PGSERVICEFILE", d.Path("services").c_str(), 1);
+                               return std::string("service=chop");
+                           },
+                           "services", kFifo},
+                      Case{"service_file_zero",
+                           [](const TempDir& d) {
+                               Zero(d, "services");
+                               ::setenv("PGSERVICEFILE", d.Path("services").c_str(), 1);
+                               return std::string("service=chop");
+                           },
+                           "services", kDevice},
+                      Case{"system_service_file_fifo",
+                           [](const TempDir& d) {
+                               WriteBytes(d.Path("own"), "[other]\nhost=/nonexistent\n");
+                               ::setenv("PGSERVICEFILE", d.Path("own").c_str(), 1);
+                               Fifo(d, "pg_service.conf");
+                               ::setenv("PGSYSCONFDIR", d.Dir().c_str(), 1);
+                               return std::string("service=chop");
+                           },
+                           "pg_service.conf", kFifo},
+                      Case{"root_certificate_the_service_names",
+                           [](const TempDir& d) {
+                               Fifo(d, "root.crt");
+                               WriteBytes(d.Path("services"),
+                                          "[chop]\nhost=localhost\ndbname=chop\nsslmode=verify-full\n"
+                                          "sslrootcert=" +
+                                              d.Path("root.crt") + "\n");
+                               ::setenv("PGSERVICEFILE", d.Path("services").c_str(), 1);
+                               return std::string("service=chop");
+                           },
+                           "root.crt", kFifo},
+                      Case{"password_file",
+                           [](const TempDir& d) {
+                               Zero(d, "pgpass");
+                               return "postgresql:///chop?host=/nonexistent&passfile=" + d.Path("pgpass");
+                           },
+                           "pgpass", kDevice},
+                      Case{"client_key",
+                           [](const TempDir& d) {
+                               Fifo(d, "client.key");
+                               return "postgresql://localhost:1/chop?sslmode=require&sslkey=" + d.Path("client.key");
+                           },
+                           "client.key", kFifo},
+                      Case{"default_root_certificate",
+                           [](const TempDir& d) {
+                               ::mkdir(d.Path(".postgresql").c_str(), 0700);
+                               Fifo(d, ".postgresql/root.crt");
+                               ::setenv("HOME", d.Dir().c_str(), 1);
+                               return std::string("postgresql://localhost:1/chop?sslmode=verify-full");
+                           },
+                           ".postgresql/root.crt", kFifo}),
+    [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+} // namespace

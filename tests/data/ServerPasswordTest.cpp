@@ -1,0 +1,160 @@
+// Where a password may go: to a server whose certificate is checked, over a Unix socket or the
+// loopback, and elsewhere only once the person has been told that the server is not verified and
+// has agreed for the link. An impostor that asks for the password in the clear receives nothing
+// without that, and once agreed it receives it once: the cause of its refusal is read from the
+// same attempt.
+
+#include "ErrorOf.h"
+#include "FakeServer.h"
+#include "PgServer.h"
+#include "ServerRegister.h"
+#include "TestSupport.h"
+
+#include "data/pg/LinkState.h"
+#include "data/pg/PgConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using arsenal::data::pg::LinkState;
+using arsenal::data::pg::ReadServerLink;
+using arsenal::test::FakeServer;
+using arsenal::test::PgServer;
+using arsenal::test::TempDir;
+using arsenal::test::WriteBytes;
+using Kind = EDatabaseError::Kind;
+
+namespace {
+
+constexpr const char* kSecret = "Секрет-кладовщика 42";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class ServerPasswords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        outside_ = FakeServer::OutsideAddress();
+        if (outside_.empty()) {
+            GTEST_SKIP() << "this machine has no address but the loopback";
+        }
+    }
+    void TearDown() override {
+        LinkState::CloseAll();
+        ::unsetenv("PGPASSWORD");
+    }
+
+    std::string Link(const std::string& uri) {
+        const std::string path = dir_.Path("chop.mdb");
+        WriteBytes(path, uri + "\n");
+        return path;
+    }
+    std::string FakeUri(const FakeServer& fake, const std::string& extra = "") {
+        return "postgresql://ivanova@" + outside_ + ":" + std::to_string(fake.Port()) + "/chop" +
+               (extra.empty() ? "" : "?" + extra);
+    }
+    // Connects with prompts that count what they were asked: the password answers typed_, the
+    // question whether to send it answers `agree` (no question at all when `ask` is false).
+    std::optional<EDatabaseError> Connect(const std::string& path, bool ask, bool agree) {
+        auto password = [this](const std::string&) -> std::optional<std::string> {
+            ++passwordsAsked_;
+            return typed_;
+        };
+        arsenal::data::pg::ConsentPrompt consent;
+        if (ask) {
+            consent = [this, agree](const std::string& question) {
+                questions_.push_back(question);
+                return agree;
+            };
+        }
+        return arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(path), password, consent)->Lease(); });
+    }
+
+    std::string outside_;
+    TempDir dir_;
+    std::string typed_ = kSecret;
+    int passwordsAsked_ = 0;
+    std::vector<std::string> questions_;
+};
+
+// However the link asks for encryption short of checking the certificate, the impostor gets
+// nothing unless the person agrees. (One that demands encryption never reaches the password here:
+// the impostor offers none.)
+TEST_F(ServerPasswords, AnUnverifiedServerGetsNoPasswordUnlessThePersonAgrees) {
+    for (const char* mode : {"", "sslmode=disable", "sslmode=allow", "sslmode=prefer"}) {
+        SCOPED_TRACE(mode);
+        FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
+        questions_.clear();
+        passwordsAsked_ = 0;
+        const auto e = Connect(Link(FakeUri(fake, mode)), true, false);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(Contains(e->what(), "пароль непроверенному серверу не отправлен")) << e->what();
+        ASSERT_EQ(questions_.size(), 1u);
+        EXPECT_TRUE(Contains(questions_[0], outside_ + ":" + std::to_string(fake.Port()))) << questions_[0];
+        EXPECT_TRUE(Contains(questions_[0], "sslmode=verify-full")) << questions_[0];
+        EXPECT_EQ(passwordsAsked_, 0);
+        EXPECT_TRUE(fake.Passwords().empty());
+        LinkState::CloseAll();
+    }
+}
+
+TEST_F(ServerPasswords, NeitherThePasswordFileNorTheEnvironmentGoesWithoutConsent) {
+    FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
+    const std::string passfile = dir_.Path("pgpass");
+    WriteBytes(passfile, std::string("*:*:*:*:") + kSecret + "\n");
+    ::chmod(passfile.c_str(), 0600);
+    EXPECT_TRUE(Connect(Link(FakeUri(fake, "passfile=" + passfile)), true, false));
+    ::setenv("PGPASSWORD", kSecret, 1);
+    EXPECT_TRUE(Connect(Link(FakeUri(fake)), true, false));
+    // Without anyone to ask (the tools), the answer is no, and the message says how to mend it.
+    ::unsetenv("PGPASSWORD");
+    const auto e = Connect(Link(FakeUri(fake)), false, false);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(Contains(e->what(), "подлинность не проверена")) << e->what();
+    EXPECT_TRUE(Contains(e->what(), "sslmode=verify-full")) << e->what();
+    EXPECT_TRUE(fake.Passwords().empty());
+
+    questions_.clear();
+    const auto tls = Connect(Link(FakeUri(fake, "sslmode=require")), true, true);
+    ASSERT_TRUE(tls);
+    EXPECT_TRUE(Contains(tls->what(), "не поддерживает защищённое соединение")) << tls->what();
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_TRUE(fake.Passwords().empty());
+}
+
+TEST_F(ServerPasswords, OnceAgreedThePasswordGoesOnceAndTheRefusalIsTold) {
+    FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
+    const auto e = Connect(Link(FakeUri(fake)), true, true);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(questions_.size(), 1u);
+    // Asked, refused, asked again ("не подошёл") up to the limit: each answer sent once, none
+    // again to read why it was refused.
+    EXPECT_EQ(passwordsAsked_, 3);
+    EXPECT_EQ(fake.Passwords(), std::vector<std::string>(3, kSecret));
+    EXPECT_TRUE(Contains(e->what(), "не принял пароль")) << e->what();
+}
+
+// A socket, the loopback and a checked certificate take the password without a question.
+TEST_F(ServerPasswords, TrustedServersAreNotAskedAbout) {
+    PgServer& server = PgServer::Shared();
+    const std::string db = arsenal::test::MakeServerRegister(server, "trusted");
+    typed_ = arsenal::test::kKeeperPassword;
+    const std::string port = std::to_string(server.Port());
+    for (const std::string& uri :
+         {server.SocketUri(db, "keeper"), server.TcpUri(db, "keeper"), server.TcpUri(db, "keeper", {}, "127.0.0.1"),
+          "postgresql://keeper@localhost:" + port + "/" + db +
+              "?sslmode=verify-full&sslrootcert=" + server.RootCertificate()}) {
+        SCOPED_TRACE(uri);
+        passwordsAsked_ = 0;
+        questions_.clear();
+        EXPECT_FALSE(Connect(Link(uri), true, false));
+        EXPECT_EQ(passwordsAsked_, 1);
+        EXPECT_TRUE(questions_.empty());
+        LinkState::CloseAll();
+    }
+}
+
+} // namespace
