@@ -21,6 +21,9 @@ struct CopyColumn {
     std::string type; // as the register declares it: INTEGER, TEXT(50), DATETIME, BLOB, ...
     bool notNull = false;
     std::string defaultSql; // an SQL expression; empty: none
+    // Its values are computed from other fields: read like any other, written only by a target
+    // that does not keep the expression.
+    bool generated = false;
 };
 
 struct CopyIndex {
@@ -28,6 +31,10 @@ struct CopyIndex {
     std::vector<int> columns; // indexes into the table's columns, in key order
     std::vector<bool> descending;
     bool unique = false;
+    // An SQLite source's own statement for it, which an SQLite target runs as it is (collations
+    // kept); empty for an index that comes with its table's statement (inTable) or another source.
+    std::string sqliteSql;
+    bool inTable = false; // a UNIQUE constraint of the table's statement
 };
 
 struct CopyReference {
@@ -45,6 +52,15 @@ struct CopyTable {
     std::vector<CopyIndex> indexes;
     std::vector<CopyReference> references;
     std::int64_t rows = -1; // as the source counts them before reading; -1: not known
+    // An SQLite source's own CREATE TABLE statement, which an SQLite target runs as it is: it
+    // keeps what the description has no words for (computed fields, checks, collations,
+    // AUTOINCREMENT, STRICT, WITHOUT ROWID). A target that goes by the description lists
+    // `beyondDescription`, what of that the statement declares, as not carried.
+    std::string sqliteSql;
+    std::vector<std::string> beyondDescription;
+    // Rules every row must pass, as SQL expressions (an Access source's validation rules).
+    std::vector<std::string> checks;
+    std::int64_t sequence = -1; // the last number AUTOINCREMENT gave; -1: none
 };
 
 // One value as a source reads it. Text is UTF-8; text and binary bytes stay valid until the

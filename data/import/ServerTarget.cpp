@@ -232,6 +232,11 @@ std::string ServerTarget::CreateTableSql(size_t table) {
     if (t.primaryKey.empty()) {
         sql += ", " + pg::HiddenKeyColumnDefinition();
     }
+    for (const std::string& check : t.checks) {
+        sql += ", CHECK (" + check + ")";
+    }
+    // A computed field arrives as a plain one with its values, and the like: said, not hidden.
+    leftOut_.insert(leftOut_.end(), t.beyondDescription.begin(), t.beyondDescription.end());
     return sql + ")";
 }
 
@@ -321,6 +326,9 @@ void ServerTarget::MakeKeysAndIndexes(size_t table) {
     pq_->ExecOnce("ALTER TABLE " + name + " ADD PRIMARY KEY (" +
                   (t.primaryKey.empty() ? std::string(pg::kHiddenKeyColumn) : QuotedColumns(t, t.primaryKey)) + ")");
     for (const CopyIndex& index : t.indexes) {
+        if (index.columns.empty()) {
+            continue; // on an expression or some rows only, in an SQLite dialect: listed as not carried
+        }
         // The index keeps its name where the schema has room for it; else the server names it.
         const bool free = index.name.size() <= kMaxNameBytes &&
                           std::find(takenNames_.begin(), takenNames_.end(), index.name) == takenNames_.end() &&
@@ -404,7 +412,8 @@ void ServerTarget::Finish() {
     }
     for (size_t t = 0; t < tables_.size(); ++t) {
         if (identity_[t] >= 0) {
-            pg::ContinueIdentity(*pq_, tables_[t].name, tables_[t].columns[static_cast<size_t>(identity_[t])].name);
+            pg::ContinueIdentity(*pq_, tables_[t].name, tables_[t].columns[static_cast<size_t>(identity_[t])].name,
+                                 tables_[t].sequence);
         }
     }
 }

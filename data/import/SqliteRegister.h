@@ -11,8 +11,9 @@
 
 namespace arsenal::data {
 
-// Reads a register's tables (views, triggers and what else a neutral description cannot carry are
-// listed in LeftOut) inside one read transaction, so the copy is of one moment of the file.
+// Reads a register's tables inside one read transaction, so the copy is of one moment of the file.
+// Views, triggers and virtual tables are listed in LeftOut; what a table's statement declares
+// beyond the description goes with it (CopyTable::sqliteSql) for an SQLite target to keep.
 class SqliteSource : public RegisterSource {
 public:
     // Opens the file read-only; throws EDatabaseError naming it, or `name` when given (a
@@ -36,7 +37,8 @@ public:
 
 private:
     void ReadSchema();
-    CopyTable ReadTable(const std::string& name, bool withoutRowid);
+    CopyTable ReadTable(const std::string& name, const std::string& sql);
+    void ReadDeclared(CopyTable& table);
     void ReadIndexes(CopyTable& table);
     void ReadReferences(CopyTable& table);
 
@@ -86,6 +88,7 @@ private:
     std::string name_;
     std::vector<CopyTable> tables_;
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> insert_;
+    std::vector<size_t> written_; // the columns the insert names, in its order
     bool inTransaction_ = false;
 };
 

@@ -74,31 +74,34 @@ void SqliteSource::ReadSchema() {
                 "SELECT type, name, coalesce(sql, '') FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                 "ORDER BY rowid",
                 name_);
-    std::vector<std::pair<std::string, bool>> tables;
+    std::vector<std::pair<std::string, std::string>> tables;
     while (s.Step()) {
         std::string type = s.Column(0).text;
         std::string name = s.Column(1).text;
-        std::string sql = FoldCase(s.Column(2).text);
+        std::string sql = s.Column(2).text;
         if (type == "view") {
             leftOut_.push_back("представление \"" + name + "\"");
         } else if (type == "trigger") {
             leftOut_.push_back("триггер \"" + name + "\"");
-        } else if (type == "table" && sql.rfind("create virtual", 0) == 0) {
+        } else if (type == "table" && FoldCase(sql).rfind("create virtual", 0) == 0) {
             leftOut_.push_back("виртуальная таблица \"" + name + "\"");
         } else if (type == "table") {
-            tables.emplace_back(name, sql.find("without rowid") != std::string::npos);
+            tables.emplace_back(name, sql);
         }
     }
-    for (const auto& [name, withoutRowid] : tables) {
-        tables_.push_back(ReadTable(name, withoutRowid));
+    for (const auto& [name, sql] : tables) {
+        tables_.push_back(ReadTable(name, sql));
+        const bool withoutRowid = FoldCase(sql).find("without rowid") != std::string::npos;
         rowOrder_.push_back(withoutRowid ? std::string() : RowKeyName(tables_.back()));
     }
 }
 
-CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
+CopyTable SqliteSource::ReadTable(const std::string& name, const std::string& sql) {
     CopyTable table;
     table.name = name;
-    Statement s(db_, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)", name_);
+    table.sqliteSql = sql;
+    // With the computed fields (hidden 2 and 3), which the plain table_info leaves out.
+    Statement s(db_, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1)", name_);
     s.BindText(1, name);
     std::vector<std::pair<std::int64_t, int>> key;
     while (s.Step()) {
@@ -107,8 +110,13 @@ CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
         c.type = s.Column(1).text;
         c.notNull = s.ColumnInteger(2) != 0;
         c.defaultSql = s.Column(3).text;
+        c.generated = s.ColumnInteger(5) >= 2;
         if (s.ColumnInteger(4) > 0) {
             key.emplace_back(s.ColumnInteger(4), static_cast<int>(table.columns.size()));
+        }
+        if (c.generated) {
+            table.beyondDescription.push_back("вычисление поля \"" + c.name + "\" таблицы \"" + name +
+                                              "\" (перенесены его значения)");
         }
         table.columns.push_back(std::move(c));
     }
@@ -116,9 +124,7 @@ CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
     for (const auto& k : key) {
         table.primaryKey.push_back(k.second);
     }
-    if (withoutRowid) {
-        leftOut_.push_back("WITHOUT ROWID у таблицы \"" + name + "\" (она перенесена обычной таблицей)");
-    }
+    ReadDeclared(table);
     ReadIndexes(table);
     ReadReferences(table);
     Statement count(db_, "SELECT count(*) FROM " + QuoteName(name), name_);
@@ -126,6 +132,35 @@ CopyTable SqliteSource::ReadTable(const std::string& name, bool withoutRowid) {
         table.rows = count.ColumnInteger(0);
     }
     return table;
+}
+
+// What the table's statement declares beyond the description, for a target that goes by the
+// description: collations, checks, and the last number AUTOINCREMENT gave, to go on from.
+void SqliteSource::ReadDeclared(CopyTable& table) {
+    bool autoincrement = false;
+    for (const CopyColumn& c : table.columns) {
+        const char* collation = nullptr;
+        int autoinc = 0;
+        if (sqlite3_table_column_metadata(db_, "main", table.name.c_str(), c.name.c_str(), nullptr, &collation, nullptr,
+                                          nullptr, &autoinc) == SQLITE_OK) {
+            autoincrement = autoincrement || autoinc != 0;
+            if (collation && !SameName(collation, "BINARY")) {
+                table.beyondDescription.push_back("сравнение " + std::string(collation) + " поля \"" + c.name +
+                                                  "\" таблицы \"" + table.name + "\"");
+            }
+        }
+    }
+    for (const SqlToken& token : SqlTokens(table.sqliteSql)) {
+        if (token.kind == SqlToken::Word && SameName(token.text, "CHECK")) {
+            table.beyondDescription.push_back("правила CHECK таблицы \"" + table.name + "\"");
+            break;
+        }
+    }
+    if (autoincrement) {
+        Statement s(db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", name_);
+        s.BindText(1, table.name);
+        table.sequence = s.Step() ? s.ColumnInteger(0) : 0;
+    }
 }
 
 void SqliteSource::ReadIndexes(CopyTable& table) {
@@ -138,7 +173,10 @@ void SqliteSource::ReadIndexes(CopyTable& table) {
             logIndexes.push_back(index.name);
         }
     }
-    Statement list(db_, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1) ORDER BY seq DESC", name_);
+    Statement list(db_,
+                   "SELECT l.name, l.\"unique\", l.origin, l.partial, coalesce(m.sql, '') FROM pragma_index_list(?1) l "
+                   "LEFT JOIN sqlite_schema m ON m.type = 'index' AND m.name = l.name ORDER BY l.seq DESC",
+                   name_);
     list.BindText(1, table.name);
     while (list.Step()) {
         std::string name = list.Column(0).text;
@@ -150,29 +188,38 @@ void SqliteSource::ReadIndexes(CopyTable& table) {
                         [&](const std::string& n) { return SameName(n, name); })) {
             continue;
         }
-        if (list.ColumnInteger(3) != 0) {
-            leftOut_.push_back("частичный индекс \"" + name + "\"");
-            continue;
-        }
         CopyIndex index;
         index.unique = list.ColumnInteger(1) != 0;
-        Statement keys(db_, "SELECT cid, \"desc\", name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno", name_);
+        index.inTable = origin == "u";
+        index.sqliteSql = list.Column(4).text;
+        Statement keys(db_, "SELECT cid, \"desc\", name, coll FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno",
+                       name_);
         keys.BindText(1, name);
-        bool plain = true;
+        bool plain = list.ColumnInteger(3) == 0;
         std::string columns;
+        std::string collations;
         while (keys.Step()) {
             int cid = static_cast<int>(keys.ColumnInteger(0));
             plain = plain && cid >= 0;
             index.columns.push_back(cid);
             index.descending.push_back(keys.ColumnInteger(1) != 0);
             columns += "_" + keys.Column(2).text;
+            if (!SameName(keys.Column(3).text, "BINARY") && collations.find(keys.Column(3).text) == std::string::npos) {
+                collations += (collations.empty() ? "" : ", ") + keys.Column(3).text;
+            }
         }
         if (!plain || index.columns.empty()) {
-            leftOut_.push_back("индекс по выражению \"" + name + "\"");
-            continue;
+            // Only an SQLite target, which runs its statement, can make it.
+            table.beyondDescription.push_back(
+                std::string(list.ColumnInteger(3) != 0 ? "частичный индекс \"" : "индекс по выражению \"") + name +
+                "\"");
+            index.columns.clear();
+            index.descending.clear();
+        } else if (!collations.empty() && !index.inTable) {
+            table.beyondDescription.push_back("сравнение " + collations + " в индексе \"" + name + "\"");
         }
         // A UNIQUE constraint's own index has a name SQLite keeps for itself.
-        index.name = origin == "u" ? table.name + columns + "_unique" : name;
+        index.name = index.inTable ? table.name + columns + "_unique" : name;
         table.indexes.push_back(std::move(index));
     }
 }

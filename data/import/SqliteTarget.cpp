@@ -24,6 +24,9 @@ std::string CreateTableSql(const CopyTable& table) {
     if (!table.primaryKey.empty()) {
         sql += ", PRIMARY KEY (" + QuotedColumns(table, table.primaryKey) + ")";
     }
+    for (const std::string& check : table.checks) {
+        sql += ", CHECK (" + check + ")";
+    }
     for (const CopyReference& r : table.references) {
         sql += ", FOREIGN KEY (" + QuotedColumns(table, r.columns) + ") REFERENCES " + QuoteName(r.parent);
         if (!r.parentColumns.empty()) {
@@ -100,19 +103,29 @@ void SqliteTarget::CreateTables(const std::vector<CopyTable>& tables) {
     Exec("BEGIN");
     inTransaction_ = true;
     for (const CopyTable& t : tables_) {
-        Exec(CreateTableSql(t));
+        // An SQLite source's own statement keeps all it declares.
+        Exec(t.sqliteSql.empty() ? CreateTableSql(t) : t.sqliteSql);
     }
 }
 
 void SqliteTarget::BeginRows(size_t table) {
     const CopyTable& t = tables_.at(table);
-    std::string sql = "INSERT INTO " + QuoteName(t.name) + " VALUES (";
+    // A computed field's values come from its expression, kept with the source's statement.
+    written_.clear();
+    std::string names;
+    std::string marks;
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        sql += i ? ", ?" : "?";
+        if (t.columns[i].generated && !t.sqliteSql.empty()) {
+            continue;
+        }
+        names += (written_.empty() ? "" : ", ") + QuoteName(t.columns[i].name);
+        marks += written_.empty() ? "?" : ", ?";
+        written_.push_back(i);
     }
+    const std::string sql = "INSERT INTO " + QuoteName(t.name) + " (" + names + ") VALUES (" + marks + ")";
     sqlite3_stmt* stmt = nullptr;
     insert_.reset();
-    int rc = sqlite3_prepare_v2(db_, (sql + ")").c_str(), -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
     insert_.reset(stmt);
     if (rc != SQLITE_OK) {
         Fail(rc);
@@ -121,9 +134,9 @@ void SqliteTarget::BeginRows(size_t table) {
 
 void SqliteTarget::Write(const CopyRow& row) {
     sqlite3_stmt* s = insert_.get();
-    for (size_t i = 0; i < row.size(); ++i) {
-        const CopyValue& v = row[i];
-        int at = static_cast<int>(i + 1);
+    for (size_t w = 0; w < written_.size(); ++w) {
+        const CopyValue& v = row[written_[w]];
+        int at = static_cast<int>(w + 1);
         int rc = SQLITE_OK;
         switch (v.kind) {
         case CopyValue::Null:
@@ -161,8 +174,24 @@ void SqliteTarget::Finish() {
     insert_.reset();
     for (const CopyTable& t : tables_) {
         for (const CopyIndex& index : t.indexes) {
-            Exec(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) + " ON " +
-                 QuoteName(t.name) + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+            if (!t.sqliteSql.empty() && index.inTable) {
+                continue; // made with the table by its own statement
+            }
+            Exec(!index.sqliteSql.empty()
+                     ? index.sqliteSql
+                     : std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) +
+                           " ON " + QuoteName(t.name) + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+        }
+        if (t.sequence > 0) {
+            // AUTOINCREMENT goes on after the last number it gave, a row deleted since included.
+            for (const char* sql : {"UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
+                                    "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
+                Statement s(db_, sql, name_);
+                s.BindText(1, t.name);
+                s.BindInteger(2, t.sequence);
+                s.Step();
+            }
         }
         if (const std::optional<LogDates> dates = LogDatesOf(t)) {
             for (const sqlite::LogIndex& index :

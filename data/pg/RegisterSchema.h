@@ -7,6 +7,7 @@
 #include "data/pg/Catalog.h"
 #include "data/pg/PgConnection.h"
 
+#include <cstdint>
 #include <string>
 
 namespace arsenal::data::pg {
@@ -14,8 +15,9 @@ namespace arsenal::data::pg {
 // The hidden key's column definition, for CREATE TABLE; the primary key over it is made apart.
 std::string HiddenKeyColumnDefinition();
 
-// The next number the identity of `column` gives is one past the greatest in `table` (1 in an
-// empty table or one of only numbers below 1).
-void ContinueIdentity(PgConnection& pq, const std::string& table, const std::string& column);
+// The next number the identity of `column` gives is one past the greatest in `table`, or past
+// `given` (a number given before, to a row deleted since) when that is greater; 1 in an empty
+// table or one of only numbers below 1.
+void ContinueIdentity(PgConnection& pq, const std::string& table, const std::string& column, std::int64_t given = 0);
 
 } // namespace arsenal::data::pg

@@ -117,9 +117,57 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
               logIndexes);
     EXPECT_EQ(QueryOne(copy, "SELECT group_concat(Note, ', ') FROM Shadowed"), "третья, первая")
         << "in the source's order";
-    EXPECT_EQ(leftOut,
-              (std::vector<std::string>{"представление \"Armed\"", "триггер \"Stamp\"",
-                                        "WITHOUT ROWID у таблицы \"Pairs\" (она перенесена обычной таблицей)"}));
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"представление \"Armed\"", "триггер \"Stamp\""}));
+    EXPECT_EQ(QueryOne(copy, "SELECT sql FROM sqlite_schema WHERE name = 'Pairs'"),
+              QueryOne(source, "SELECT sql FROM sqlite_schema WHERE name = 'Pairs'"))
+        << "a table without a row key stays one";
+}
+
+// What an SQLite table declares beyond its columns and keys is carried into an SQLite copy, and
+// keeps working there: values computed from other fields, checks, comparison without regard to
+// case, numbers never given twice, strict types, indexes on expressions and on some rows.
+TEST(RegisterCopy, EverythingAnSqliteTableDeclaresIsCarried) {
+    TempDir dir;
+    const std::string source = dir.Path("stock.mdb");
+    ExecSql(source, R"(
+        CREATE TABLE Stock (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE NOCASE UNIQUE,
+                            Count INT CHECK (Count >= 0), Twice INT AS (Count * 2),
+                            Label TEXT GENERATED ALWAYS AS (Code || '-' || Count) STORED,
+                            CHECK (Count < 1000)) STRICT;
+        INSERT INTO Stock (Code, Count) VALUES ('ak', 5), ('pm', 7), ('ij', 9);
+        DELETE FROM Stock WHERE ID = 3;
+        CREATE INDEX Stock_Label ON Stock (Label COLLATE NOCASE DESC);
+        CREATE INDEX Stock_Lower ON Stock (lower(Code));
+        CREATE UNIQUE INDEX Stock_Plenty ON Stock (Code) WHERE Count > 100;
+    )");
+    const std::string copy = dir.Path("copy.mdb");
+    std::vector<std::string> leftOut;
+    data::CopyRegisterFile(source, copy, {}, &leftOut);
+    EXPECT_EQ(leftOut, std::vector<std::string>{});
+    for (const char* sql : {
+             "SELECT ID, Code, Count, Twice, Label FROM Stock ORDER BY ID",
+             "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name",
+             "SELECT * FROM sqlite_sequence",
+         }) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(QueryRows(copy, sql), QueryRows(source, sql));
+    }
+    Connection db(copy);
+    const struct {
+        const char* what;
+        const char* values;
+    } refused[] = {
+        {"a code that differs only in case", "('AK', 1)"},
+        {"a count below the column's check", "('x', -1)"},
+        {"a count above the table's check", "('x', 1000)"},
+        {"text where the strict table wants a number", "('x', 'many')"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_THROW(db.Exec(std::string("INSERT INTO Stock (Code, Count) VALUES ") + r.values), std::runtime_error);
+    }
+    db.Exec("INSERT INTO Stock (Code, Count) VALUES ('x', 1)");
+    EXPECT_EQ(db.One("SELECT max(ID) || ' ' || Label FROM Stock"), "4 x-1") << "number 3 was given before";
 }
 
 TEST(RegisterCopy, AnEmptyValueAndAnEmptyFieldStayApart) {

@@ -212,6 +212,42 @@ TEST_F(ServerImport, AnSqliteRegisterCopiesWithEveryValueAndItsShape) {
               "false true");
 }
 
+// What an SQLite table declares in SQLite's own words the server keeps as far as it can (values
+// computed from other fields, numbers never given twice), and the rest is listed as not carried.
+TEST_F(ServerImport, WhatAnSqliteTableDeclaresBeyondItsColumnsIsKeptOrListed) {
+    const std::string source = dir_.Path("stock.mdb");
+    ExecSql(source, R"(
+        CREATE TABLE Stock (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE NOCASE UNIQUE,
+                            Count INT CHECK (Count >= 0), Twice INT AS (Count * 2),
+                            Label TEXT GENERATED ALWAYS AS (Code || '-' || Count) STORED) STRICT;
+        INSERT INTO Stock (Code, Count) VALUES ('ak', 5), ('pm', 7), ('ij', 9);
+        DELETE FROM Stock WHERE ID = 3;
+        CREATE INDEX Stock_Label ON Stock (Label COLLATE NOCASE DESC);
+        CREATE INDEX Stock_Lower ON Stock (lower(Code));
+        CREATE UNIQUE INDEX Stock_Plenty ON Stock (Code) WHERE Count > 100;
+    )");
+    std::string db;
+    const std::string link = NewDatabase("declared", &db);
+    const ToolRun run = RunImport({source, link}, dir_);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {
+             "Не перенесено: вычисление поля \"Twice\" таблицы \"Stock\" (перенесены его значения).",
+             "Не перенесено: вычисление поля \"Label\" таблицы \"Stock\" (перенесены его значения).",
+             "Не перенесено: сравнение NOCASE поля \"Code\" таблицы \"Stock\".",
+             "Не перенесено: правила CHECK таблицы \"Stock\".",
+             "Не перенесено: сравнение NOCASE в индексе \"Stock_Label\".",
+             "Не перенесено: индекс по выражению \"Stock_Lower\".",
+             "Не перенесено: частичный индекс \"Stock_Plenty\".",
+         }) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
+    }
+    PgServer& server = Server();
+    EXPECT_EQ(server.Rows("SELECT \"ID\", \"Twice\", \"Label\" FROM \"Stock\" ORDER BY 1", db),
+              (std::vector<std::vector<std::string>>{{"1", "10", "ak-5"}, {"2", "14", "pm-7"}}));
+    server.Exec("INSERT INTO \"Stock\" (\"Code\", \"Count\") VALUES ('x', 1)", db);
+    EXPECT_EQ(server.One("SELECT max(\"ID\") FROM \"Stock\"", db), "4") << "number 3 was given before";
+}
+
 TEST_F(ServerImport, ADatabaseWithATableOfOneOfTheNamesIsRefusedAndLeftAsItWas) {
     const std::string source = MakeEdgeRegister(dir_);
     const std::string before = Sha256(source);
