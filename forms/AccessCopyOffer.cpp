@@ -35,7 +35,8 @@ std::string AccessFileOf(const TADOTable& table) {
     return data::ConnectionStringValue(pairs, "Data Source").value_or(std::string());
 }
 
-bool Ask(const std::string& source, const std::string& copy, const std::string& obstacle) {
+bool Ask(const std::string& source, const std::string& copy, const std::string& obstacle,
+         const std::vector<std::string>& leftOut) {
     QString text = QStringLiteral("Файл ") + Quoted(source) +
                    QStringLiteral(" — база данных Access: её можно только читать, изменять её строки нельзя.\n\n");
     if (obstacle.empty()) {
@@ -45,6 +46,13 @@ bool Ask(const std::string& source, const std::string& copy, const std::string& 
         text += QStringLiteral("Создать её редактируемую копию и продолжить работу в ней? Рядом с ним копию ") +
                 Quoted(copy) + QStringLiteral(" создать нельзя (") + QString::fromStdString(obstacle) +
                 QStringLiteral("): имя копии вы выберете сами.");
+    }
+    if (!leftOut.empty()) {
+        QString parts;
+        for (const std::string& part : leftOut) {
+            parts += (parts.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(part);
+        }
+        text += QStringLiteral("\n\nВ копию не перейдёт: ") + parts + QStringLiteral(".");
     }
     text += QStringLiteral("\n\nФайл Access останется без изменений.");
     return ui::CurrentDialogs().MessageBox(Caption(), text, MsgIcon::Confirmation, {MsgButton::Yes, MsgButton::No},
@@ -121,7 +129,13 @@ public:
         const std::string source = AccessFileOf(*table);
         std::string copy = EditableCopyName(source);
         const std::string obstacle = data::WhyNotCreatable(copy);
-        if (!Ask(source, copy, obstacle)) {
+        std::vector<std::string> leftOut;
+        try {
+            leftOut = data::RegisterFileLeftOut(source);
+        } catch (const EDatabaseError&) {
+            // The file no longer reads as it did: the copy, if the clerk wants one, says why.
+        }
+        if (!Ask(source, copy, obstacle, leftOut)) {
             return false;
         }
         if (!obstacle.empty() && !AskName(copy)) {

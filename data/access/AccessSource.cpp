@@ -1,7 +1,9 @@
 #include "data/access/AccessSource.h"
 
 #include "data/DatabaseError.h"
+#include "data/SqlText.h"
 #include "data/ValueFormat.h"
+#include "data/access/AccessRules.h"
 #include "data/access/AccessValues.h"
 
 #include <algorithm>
@@ -88,6 +90,26 @@ void SetNameEncoding(MdbHandle* mdb, const std::string& fileCharset) {
     mdb->iconv_out = out;
 }
 
+// The field's default value and validation rule, where SQL says the same; listed otherwise.
+void ReadRules(MdbColumn* col, CopyTable& table, CopyColumn& column, std::vector<std::string>& leftOut) {
+    const std::string where = " поля \"" + column.name + "\" таблицы \"" + table.name + "\"";
+    if (const char* value = mdb_col_get_prop(col, "DefaultValue"); value && *value) {
+        std::optional<std::string> sql = AccessDefaultSql(value);
+        if (!sql) {
+            leftOut.push_back("значение по умолчанию" + where + " (" + value + ")");
+        } else if (!sql->empty()) {
+            column.defaultSql = *sql;
+        }
+    }
+    if (const char* rule = mdb_col_get_prop(col, "ValidationRule"); rule && *rule) {
+        if (std::optional<std::string> sql = AccessRuleSql(rule, QuoteName(column.name))) {
+            table.checks.push_back(*sql);
+        } else {
+            leftOut.push_back("условие на значение" + where + " (" + rule + ")");
+        }
+    }
+}
+
 } // namespace
 
 bool IsAccessHeader(std::string_view b) {
@@ -153,7 +175,8 @@ void AccessSource::CheckCatalog() {
     }
     unsigned recorded = objects->num_rows;
     mdb_free_tabledef(objects);
-    if (rows != recorded || !mdb_read_catalog(mdb_->mdb, MDB_TABLE)) {
+    // Every kind of object: the tables to copy, and the saved queries to say are not copied.
+    if (rows != recorded || !mdb_read_catalog(mdb_->mdb, MDB_ANY)) {
         Damaged("из списка его объектов прочитано " + std::to_string(rows) + " записей из " + std::to_string(recorded));
     }
 }
@@ -162,6 +185,10 @@ void AccessSource::ReadTables() {
     MdbHandle* mdb = mdb_->mdb;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        // A name from "~" on is Access's own: the rows of a form or a report.
+        if (entry->object_type == MDB_QUERY && entry->object_name[0] != '~') {
+            leftOut_.push_back(std::string("запрос \"") + entry->object_name + "\"");
+        }
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) {
             continue;
         }
@@ -189,7 +216,11 @@ void AccessSource::ReadTables() {
                 column.notNull = true; // never empty in Access; a new row starts as "no"
                 column.defaultSql = "0";
             }
+            ReadRules(col, table, column, leftOut_);
             table.columns.push_back(std::move(column));
+        }
+        if (const char* rule = mdb_table_get_prop(def, "ValidationRule"); rule && *rule) {
+            leftOut_.push_back("условие на значения записей таблицы \"" + table.name + "\" (" + rule + ")");
         }
         for (unsigned x = 0; x < indexes; ++x) {
             auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(def->indices, x));
@@ -301,7 +332,18 @@ void AccessSource::ReadRelationships() {
         p.pairs.push_back(pair);
     }
     for (auto& [name, p] : relations) {
-        if ((p.flags & kDontEnforce) || !p.child || !p.parent) {
+        const std::string relation =
+            "связь \"" + name + "\"" +
+            (p.child && p.parent ? " таблиц \"" + p.child->name + "\" и \"" + p.parent->name + "\"" : std::string());
+        if (!p.child && !p.parent) {
+            continue; // between Access's own tables
+        }
+        if (p.flags & kDontEnforce) {
+            leftOut_.push_back(relation + " (Access не следил за её соблюдением)");
+            continue;
+        }
+        if (!p.child || !p.parent) {
+            leftOut_.push_back(relation + " (одна из её таблиц не переносится)");
             continue;
         }
         std::sort(p.pairs.begin(), p.pairs.end(), [](const Pair& a, const Pair& b) { return a.order < b.order; });
@@ -328,6 +370,8 @@ void AccessSource::ReadRelationships() {
         }
         if (valid && keyed) {
             p.child->references.push_back(std::move(reference));
+        } else {
+            leftOut_.push_back(relation + " (её поля не ключ таблицы \"" + p.parent->name + "\")");
         }
     }
 }

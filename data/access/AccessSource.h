@@ -32,6 +32,9 @@ public:
     const std::vector<CopyTable>& Tables() const override { return tables_; }
     void Begin(size_t table) override;
     const CopyRow* Next() override;
+    // What the copy does not carry, one phrase each: saved queries, relationships Access did not
+    // enforce, defaults and validation rules SQL has no words for.
+    const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
 private:
     struct Handle;
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<Handle> mdb_;
     std::vector<CopyTable> tables_;
     std::vector<MdbTableDef*> defs_;
+    std::vector<std::string> leftOut_;
     std::unique_ptr<AccessRowReader> reader_;
 };
 

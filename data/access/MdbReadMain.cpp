@@ -1,3 +1,4 @@
+// arsenal-mdbread --left-out ACCESS_FILE: says what a copy of the file would not carry.
 // arsenal-mdbread [--progress] [--into NAME] ACCESS_FILE SQLITE_FILE: copies an Access file into
 // a new SQLite file (data/import/RegisterCopy.h); with --into, into SQLITE_FILE, an empty file
 // the caller made and names NAME once the copy is whole (a copy stopped part way is then the
@@ -8,6 +9,7 @@
 // open, else on stderr:
 //
 //   progress <TAB> table <TAB> rows done <TAB> rows in all      with --progress, now and then
+//   leftout <TAB> what the copy does not carry                   one line each, before done
 //   done <TAB> tables <TAB> rows                                 the copy is complete (exit 0)
 //   error <TAB> message for the user                             nothing was written (exit 1)
 
@@ -106,9 +108,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);
     int first = 1;
     bool progress = false;
+    bool leftOutOnly = false;
     const char* into = nullptr;
     for (; first < argc; ++first) {
-        if (std::strcmp(argv[first], "--progress") == 0) {
+        if (std::strcmp(argv[first], "--left-out") == 0) {
+            leftOutOnly = true;
+        } else if (std::strcmp(argv[first], "--progress") == 0) {
             progress = true;
         } else if (std::strcmp(argv[first], "--into") == 0 && first + 1 < argc) {
             into = argv[++first];
@@ -116,15 +121,26 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (argc - first != 2) {
-        Report("error", "Использование: arsenal-mdbread [--progress] [--into ИМЯ] ФАЙЛ_ACCESS НОВЫЙ_ФАЙЛ_SQLITE");
+    if (argc - first != (leftOutOnly ? 1 : 2)) {
+        Report("error", "Использование: arsenal-mdbread [--progress] [--into ИМЯ] ФАЙЛ_ACCESS НОВЫЙ_ФАЙЛ_SQLITE "
+                        "или arsenal-mdbread --left-out ФАЙЛ_ACCESS");
         return 2;
     }
     const std::string source = argv[first];
-    const std::string target = argv[first + 1];
     LimitSelf(source.c_str());
     try {
         arsenal::data::AccessSource access(source);
+        const auto reportLeftOut = [&] {
+            for (const std::string& item : access.LeftOut()) {
+                Report("leftout", item);
+            }
+        };
+        if (leftOutOnly) {
+            reportLeftOut();
+            Report("done", "0\t0");
+            return 0;
+        }
+        const std::string target = argv[first + 1];
         std::unique_ptr<arsenal::data::SqliteTarget> copy =
             into ? arsenal::data::SqliteTarget::IntoFile(target, into) : arsenal::data::SqliteTarget::NewFile(target);
         arsenal::data::CopyProgress report;
@@ -134,6 +150,7 @@ int main(int argc, char** argv) {
             };
         }
         arsenal::data::CopySummary summary = arsenal::data::CopyRegister(access, *copy, source, report);
+        reportLeftOut();
         Report("done", std::to_string(summary.tables) + "\t" + std::to_string(summary.rows));
     } catch (const std::bad_alloc&) {
         Report("error", "Файл \"" + source + "\" повреждён: на его чтение не хватает отведённой памяти.");

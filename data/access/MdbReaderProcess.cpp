@@ -32,21 +32,22 @@ bool IsExecutable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Beside the program, else in the program's libexec folder; empty when none is there.
-std::string FindReader() {
+// Beside the program, else in the program's libexec folder. Without it an Access file is not
+// read at all: read in this process, a damaged file could take any time and memory.
+std::string FindReader(const std::string& path) {
     std::vector<char> self(4096);
     ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n > 0) {
-        std::string dir(self.data(), static_cast<size_t>(n));
-        dir.erase(dir.find_last_of('/') + 1);
-        for (const std::string& candidate :
-             {dir + kMdbReaderName, dir + "../libexec/arsenal/" + std::string(kMdbReaderName)}) {
-            if (IsExecutable(candidate)) {
-                return candidate;
-            }
+    std::string dir = n > 0 ? std::string(self.data(), static_cast<size_t>(n)) : std::string("/");
+    dir.erase(dir.find_last_of('/') + 1);
+    const std::string beside = dir + kMdbReaderName;
+    const std::string libexec = dir + "../libexec/arsenal/" + kMdbReaderName;
+    for (const std::string& candidate : {beside, libexec}) {
+        if (IsExecutable(candidate)) {
+            return candidate;
         }
     }
-    return {};
+    throw EDatabaseError("База данных Access \"" + path + "\" не прочитана: не найдена программа её чтения \"" +
+                         kMdbReaderName + "\" (ни \"" + beside + "\", ни \"" + libexec + "\").");
 }
 
 long long FileSize(const std::string& path) {
@@ -68,6 +69,7 @@ struct Outcome {
     bool timedOut = false;
     std::string error;
     CopySummary summary;
+    std::vector<std::string> leftOut;
 };
 
 // One report line of the helper (see MdbReadMain.cpp).
@@ -81,6 +83,8 @@ void TakeLine(const std::string& line, Outcome& outcome, const CopyProgress& pro
     parts.push_back(line.substr(start));
     if (parts[0] == "error" && parts.size() >= 2) {
         outcome.error = line.substr(parts[0].size() + 1);
+    } else if (parts[0] == "leftout" && parts.size() >= 2) {
+        outcome.leftOut.push_back(line.substr(parts[0].size() + 1));
     } else if (parts[0] == "done" && parts.size() == 3) {
         outcome.summary.tables = std::strtoull(parts[1].c_str(), nullptr, 10);
         outcome.summary.rows = std::strtoll(parts[2].c_str(), nullptr, 10);
@@ -206,25 +210,16 @@ void LoadCopy(const std::string& copy, const std::string& path, sqlite3* target)
 } // namespace
 
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target) {
-    std::string reader = FindReader();
-    if (reader.empty()) {
-        // Without the helper the file is still read, only without the shield.
-        ImportAccessFile(path, target);
-        return;
-    }
+    const std::string reader = FindReader(path);
     TempFolder folder;
     Outcome outcome = RunReader(reader, {path, folder.File()}, path, {});
     CheckOutcome(outcome, reader, path);
     LoadCopy(folder.File(), path, target);
 }
 
-CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target, const CopyProgress& progress) {
-    std::string reader = FindReader();
-    if (reader.empty()) {
-        AccessSource source(path);
-        std::unique_ptr<SqliteTarget> copy = SqliteTarget::NewFile(target);
-        return CopyRegister(source, *copy, path, progress);
-    }
+CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target, const CopyProgress& progress,
+                                   std::vector<std::string>* leftOut) {
+    const std::string reader = FindReader(path);
     // The part is made and named here: whatever ends the reader, an unfinished copy goes with it.
     PartFile part(target);
     std::vector<std::string> args = {"--into", target, path, part.PartPath()};
@@ -234,7 +229,17 @@ CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& t
     Outcome outcome = RunReader(reader, args, path, progress);
     CheckOutcome(outcome, reader, path);
     part.Publish();
+    if (leftOut) {
+        *leftOut = outcome.leftOut;
+    }
     return outcome.summary;
+}
+
+std::vector<std::string> AccessFileLeftOut(const std::string& path) {
+    const std::string reader = FindReader(path);
+    Outcome outcome = RunReader(reader, {"--left-out", path}, path, {});
+    CheckOutcome(outcome, reader, path);
+    return outcome.leftOut;
 }
 
 } // namespace arsenal::data

@@ -8,22 +8,24 @@
 
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace arsenal::data {
 
 // The helper's file name; looked for beside the running program, then in its ../libexec/arsenal/.
-// Without it the file is read in this process, as ImportAccessFile does.
+// Without it an Access file is not read: each call below then throws EDatabaseError naming it.
 inline constexpr const char* kMdbReaderName = "arsenal-mdbread";
 
-// Reads every user table of an Access file into the empty SQLite database `target`, in this process.
-void ImportAccessFile(const std::string& path, sqlite3* target);
-
-// Same contract as ImportAccessFile, in the helper process.
+// Reads every user table of an Access file into the empty SQLite database `target`.
 void ImportAccessFileIsolated(const std::string& path, sqlite3* target);
 
 // The Access file copied into the new SQLite file `target` (which must not exist), checked value by
-// value; see CopyRegister.
+// value; see CopyRegister. `leftOut`, when given, gets what the copy does not carry.
 CopySummary CopyAccessFileIsolated(const std::string& path, const std::string& target,
-                                   const CopyProgress& progress = {});
+                                   const CopyProgress& progress = {}, std::vector<std::string>* leftOut = nullptr);
+
+// What a copy of the Access file would not carry (saved queries, rules SQL cannot say, ...), one
+// phrase each, read without copying it.
+std::vector<std::string> AccessFileLeftOut(const std::string& path);
 
 } // namespace arsenal::data

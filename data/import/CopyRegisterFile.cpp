@@ -41,7 +41,7 @@ RegisterFileKind RegisterFileKindOf(const std::string& path) {
 CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress,
                              std::vector<std::string>* leftOut) {
     if (RegisterFileKindOf(source) == RegisterFileKind::Access) {
-        return CopyAccessFileIsolated(source, target, progress);
+        return CopyAccessFileIsolated(source, target, progress, leftOut);
     }
     std::unique_ptr<SqliteSource> from = SqliteSource::Open(source);
     from->CheckSound();
@@ -51,6 +51,13 @@ CopySummary CopyRegisterFile(const std::string& source, const std::string& targe
         *leftOut = from->LeftOut();
     }
     return summary;
+}
+
+std::vector<std::string> RegisterFileLeftOut(const std::string& source) {
+    if (RegisterFileKindOf(source) == RegisterFileKind::Access) {
+        return AccessFileLeftOut(source);
+    }
+    return SqliteSource::Open(source)->LeftOut();
 }
 
 } // namespace arsenal::data

@@ -18,8 +18,11 @@ RegisterFileKind RegisterFileKindOf(const std::string& path);
 // Copies the register in `source` (an SQLite or an Access file, told by its content; an Access
 // file is read by the reader helper) into `target`, which must not exist. Throws EDatabaseError
 // naming what failed; then no file is left under `target`. `leftOut`, when given, gets what the
-// copy does not carry (views, triggers, ... of an SQLite file).
+// copy does not carry (views and triggers of an SQLite file; queries of an Access file, ...).
 CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress = {},
                              std::vector<std::string>* leftOut = nullptr);
+
+// What CopyRegisterFile would leave out of a copy of `source`, read without copying it.
+std::vector<std::string> RegisterFileLeftOut(const std::string& source);
 
 } // namespace arsenal::data

@@ -31,9 +31,10 @@ CopySummary CopyRegisterToServer(const std::string& source, const std::string& l
     ServerTarget target(link, std::move(prompt));
     std::unique_ptr<TempFolder> folder;
     std::unique_ptr<SqliteSource> from;
+    std::vector<std::string> accessLeftOut;
     if (kind == RegisterFileKind::Access) {
         folder = std::make_unique<TempFolder>();
-        CopyAccessFileIsolated(source, folder->File(), progress);
+        CopyAccessFileIsolated(source, folder->File(), progress, &accessLeftOut);
         from = SqliteSource::Open(folder->File(), source);
     } else {
         from = SqliteSource::Open(source);
@@ -41,7 +42,8 @@ CopySummary CopyRegisterToServer(const std::string& source, const std::string& l
     }
     CopySummary summary = CopyRegister(*from, target, source, progress);
     if (leftOut) {
-        *leftOut = from->LeftOut();
+        *leftOut = accessLeftOut;
+        leftOut->insert(leftOut->end(), from->LeftOut().begin(), from->LeftOut().end());
         leftOut->insert(leftOut->end(), target.LeftOut().begin(), target.LeftOut().end());
     }
     return summary;

@@ -56,14 +56,13 @@ private:
 };
 
 // Writes a new register. Into a new file (NewFile): under a hidden name beside it, renamed at
-// Commit and removed otherwise; or into an empty database held open elsewhere.
+// Commit and removed otherwise; or into an empty file the caller made (IntoFile).
 class SqliteTarget : public RegisterTarget {
 public:
     static std::unique_ptr<SqliteTarget> NewFile(const std::string& path);
     // Writes into `file`, an empty file its caller made and will name once the copy is whole;
     // messages name the file `shownName`.
     static std::unique_ptr<SqliteTarget> IntoFile(const std::string& file, const std::string& shownName);
-    SqliteTarget(sqlite3* db, std::string name);
     ~SqliteTarget() override;
 
     void CreateTables(const std::vector<CopyTable>& tables) override;
@@ -81,7 +80,7 @@ private:
     void CheckReferences();
 
     std::unique_ptr<PartFile> part_;
-    // The file written, read back through a connection of its own; empty: a database of the caller's.
+    // The file written, read back through a connection of its own.
     std::string file_;
     SqliteHandle owned_;
     sqlite3* db_;

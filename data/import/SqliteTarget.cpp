@@ -72,12 +72,13 @@ std::unique_ptr<SqliteTarget> SqliteTarget::IntoFile(const std::string& file, co
 SqliteTarget::SqliteTarget(std::unique_ptr<PartFile> part, SqliteHandle db, std::string file, std::string name)
     : part_(std::move(part)), file_(std::move(file)), owned_(std::move(db)), db_(owned_.get()), name_(std::move(name)) {
     // The part is thrown away on any failure and renamed only once it is whole: no journal needed.
+    // References are checked once all rows are in (Finish): rows come in the source's order, which
+    // may put a row before the one it refers to.
+    Exec("PRAGMA foreign_keys = OFF");
     Exec("PRAGMA journal_mode = OFF");
     Exec("PRAGMA synchronous = OFF");
     Exec("PRAGMA locking_mode = EXCLUSIVE");
 }
-
-SqliteTarget::SqliteTarget(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {}
 
 SqliteTarget::~SqliteTarget() {
     insert_.reset();
@@ -204,10 +205,8 @@ void SqliteTarget::Finish() {
     Exec("COMMIT");
     inTransaction_ = false;
     CheckReferences();
-    if (!file_.empty()) {
-        owned_.reset();
-        db_ = nullptr;
-    }
+    owned_.reset();
+    db_ = nullptr;
 }
 
 void SqliteTarget::CheckReferences() {
@@ -219,10 +218,7 @@ void SqliteTarget::CheckReferences() {
 }
 
 std::unique_ptr<RegisterSource> SqliteTarget::ReadBack() {
-    if (!file_.empty()) {
-        return SqliteSource::Open(file_);
-    }
-    return std::make_unique<SqliteSource>(db_, name_);
+    return SqliteSource::Open(file_);
 }
 
 void SqliteTarget::Commit() {

@@ -54,17 +54,39 @@ std::string Utf16(const std::u16string& text) {
 } // namespace
 
 TEST(AccessCopy, EveryFixtureCopiesAsTheReaderShowsIt) {
+    auto queries = [](std::vector<std::string> names) {
+        for (std::string& name : names) {
+            name = "запрос \"" + name + "\"";
+        }
+        return names;
+    };
+    std::vector<std::string> nwindLeftOut =
+        queries({"Alphabetical List of Products", "Catalog", "Category Sales for 1995", "Current Product List",
+                 "Customers and Suppliers by City", "Employee Sales by Country", "Invoices", "Invoices Filter",
+                 "Order Details Extended", "Order Subtotals", "Product Sales for 1995", "Products by Category",
+                 "Quarterly Orders", "Quarterly Orders by Product", "Sales by Year", "Sales Totals by Amount",
+                 "Summary of Sales by Year", "Ten Most Expensive Products"});
+    nwindLeftOut.push_back("условие на значение поля \"BirthDate\" таблицы \"Employees\" (<Date())");
+    for (const std::string& query :
+         queries({"Orders Qry", "Products Above Average Price", "Sales by Category", "Summary of Sales by Quarter"})) {
+        nwindLeftOut.push_back(query);
+    }
     const struct {
         const char* fixture;
         std::vector<std::string> tables;
         long long rows;
+        std::vector<std::string> leftOut;
     } fixtures[] = {
-        {"DateTestDatabase.mdb", {"DateTest"}, 6},
-        {"ASampleDatabase.accdb", {"Asset Items"}, 65},
+        {"DateTestDatabase.mdb", {"DateTest"}, 6, {}},
+        {"ASampleDatabase.accdb",
+         {"Asset Items"},
+         65,
+         queries({"qryComputerHardwareInOwnerOrder", "qryCostsSummedByOwner", "qryGSTCalculations"})},
         {"nwind.mdb",
          {"Order Details", "Orders", "Products", "Shippers", "Categories", "Customers", "Employees", "Suppliers",
           "Umsätze"},
-         4032},
+         4032,
+         nwindLeftOut},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.fixture);
@@ -73,9 +95,11 @@ TEST(AccessCopy, EveryFixtureCopiesAsTheReaderShowsIt) {
         const std::string access = CopyFixture(dir, f.fixture);
         const std::string before = Sha256(access);
         const std::string copy = dir.Path("copy.arsenal.mdb");
-        arsenal::data::CopySummary summary = CopyRegisterFile(access, copy);
+        std::vector<std::string> leftOut;
+        arsenal::data::CopySummary summary = CopyRegisterFile(access, copy, {}, &leftOut);
         EXPECT_EQ(summary.tables, f.tables.size());
         EXPECT_EQ(summary.rows, f.rows);
+        EXPECT_EQ(leftOut, f.leftOut);
         ASSERT_EQ(Tables(copy), f.tables);
         for (const std::string& table : f.tables) {
             SCOPED_TRACE(table);
@@ -128,6 +152,12 @@ TEST(AccessCopy, KeepsKeysRequiredFieldsIndexesReferencesTypesAndExactValues) {
               "blob 10746");
     EXPECT_EQ(db.One("SELECT count(*) FROM Products WHERE Discontinued NOT IN (0, 1)"), "0");
     EXPECT_EQ(db.One("SELECT count(*) FROM pragma_foreign_key_check"), "0");
+    // Default values and validation rules, as Access keeps them for the field.
+    EXPECT_EQ(db.One("SELECT dflt_value FROM pragma_table_info('Order Details') WHERE name = 'Quantity'"), "1");
+    EXPECT_THROW(db.Exec("UPDATE \"Order Details\" SET Quantity = 0 WHERE OrderID = 10248"), std::runtime_error)
+        << "Quantity > 0";
+    EXPECT_THROW(db.Exec("UPDATE \"Order Details\" SET Discount = 1.5 WHERE OrderID = 10248"), std::runtime_error)
+        << "Discount Between 0 And 1";
 
     // The copy is a register the program edits, with the references kept.
     TADOTable details;

@@ -43,12 +43,14 @@ TEST(ImportTool, CopiesSaysWhatItCopiedAndRefusesATargetThatExists) {
     TempDir dir;
     const std::string source = MakeRegister(dir);
     const std::string access = CopyFixture(dir, "nwind.mdb");
+    ExecSql(source, "CREATE VIEW Armed AS SELECT FIO FROM Sotrudniki JOIN Guns USING (ID_S)");
     const struct {
         std::string source;
         const char* summary;
+        const char* leftOut; // one of the lines of what was not carried
     } cases[] = {
-        {source, "таблиц — 3, строк — 8"},
-        {access, "таблиц — 9, строк — 4 032"},
+        {source, "таблиц — 3, строк — 8", "Не перенесено: представление \"Armed\".\n"},
+        {access, "таблиц — 9, строк — 4 032", "Не перенесено: запрос \"Catalog\".\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -56,6 +58,7 @@ TEST(ImportTool, CopiesSaysWhatItCopiedAndRefusesATargetThatExists) {
         ToolRun first = RunImport({c.source, target}, dir);
         EXPECT_EQ(first.exitCode, 0) << first.err;
         EXPECT_NE(first.out.find(c.summary), std::string::npos) << first.out;
+        EXPECT_NE(first.out.find(c.leftOut), std::string::npos) << first.out;
         EXPECT_NE(first.out.find(target), std::string::npos) << first.out;
         const std::string copied = Sha256(target);
 
@@ -153,4 +156,31 @@ TEST(ImportTool, AnAccessCopyInterruptedLeavesTheWholeCopyOrNothing) {
         }
         fs::remove(target);
     }
+}
+
+// The benchmarks and tools read an Access file through the reader helper, found as the program
+// finds it, and without it they say so and read nothing: read in their own process, a damaged
+// file could take any time and memory.
+TEST(ImportTool, AnAccessFileIsReadOnlyThroughTheReaderHelper) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
+    TempDir dir;
+    const std::string access = CopyFixture(dir, "nwind.mdb");
+    const std::string out = dir.Path("open_table.txt");
+    // A benchmark of its own folder; Order Details comes before the Orders it refers to.
+    const int rc = std::system(
+        ("'" + std::string(ARSENAL_OPEN_TABLE) + "' '" + access + "' 'Order Details' >'" + out + "' 2>&1").c_str());
+    EXPECT_EQ(rc, 0) << ReadBytes(out);
+    EXPECT_NE(ReadBytes(out).find("rows=2155"), std::string::npos) << ReadBytes(out);
+
+    const std::string alone = dir.Path("alone");
+    fs::create_directory(alone);
+    const std::string tool = alone + "/arsenal-import";
+    fs::copy_file(ARSENAL_IMPORT, tool);
+    fs::permissions(tool, fs::perms::owner_all);
+    const std::string target = dir.Path("copy.mdb");
+    const int status = std::system(("'" + tool + "' '" + access + "' '" + target + "' >'" + out + "' 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadBytes(out).find("не найдена программа её чтения \"arsenal-mdbread\""), std::string::npos)
+        << ReadBytes(out);
+    EXPECT_FALSE(fs::exists(target));
 }

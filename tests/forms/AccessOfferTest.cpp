@@ -417,3 +417,32 @@ TEST_F(AccessOfferTest, TheChangeGoesToTheRowTheClerkWasOnThoughTheAccessFileCha
         EXPECT_EQ(Stored("SELECT group_concat(ID_S) FROM Kontrol WHERE LongTextCol = 'Выдан'"), "3");
     }
 }
+
+// The offer says what the copy will not carry over from the Access file, before it is made.
+TEST_F(AccessOfferTest, TheOfferSaysWhatTheCopyLeavesOut) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
+    // nwind's one table of a seven-letter name becomes the register's Kontrol.
+    const std::string nwind = arsenal::test::CopyFixture(folder_, "nwind.mdb");
+    std::string bytes = arsenal::test::ReadBytes(nwind);
+    const size_t at = bytes.find("Ums\xE4tze");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 7, "Kontrol");
+    arsenal::test::WriteBytes(nwind, bytes);
+    const std::string before = arsenal::test::Sha256(nwind);
+    Click(Form1->RadioButton3);
+    Dialogs().AnswerFile(QString::fromStdString(nwind));
+    Click(Form1->Button1);
+    ASSERT_TRUE(Form1->ADOTable1->Active());
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::No);
+    Form1->DBNavigator1->BtnClick(nbEdit);
+    ASSERT_EQ(Dialogs().Record().size(), 1u);
+    const QString offer = Dialogs().Record()[0].text;
+    for (const char* part : {"В копию не перейдёт: запрос \"Alphabetical List of Products\"; запрос \"Catalog\";",
+                             "; условие на значение поля \"BirthDate\" таблицы \"Employees\" (<Date());",
+                             "; запрос \"Summary of Sales by Quarter\".\n"}) {
+        EXPECT_TRUE(offer.contains(QString::fromUtf8(part))) << part << "\n" << offer.toStdString();
+    }
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(arsenal::test::Sha256(nwind), before);
+}
