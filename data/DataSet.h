@@ -116,6 +116,9 @@ public:
     const std::vector<TFilterCondition>& FilterConditions() const { return filterConditions_; }
     // Refused, changing nothing, when the open dataset lacks a field named.
     void SetFilterConditions(std::vector<TFilterCondition> conditions);
+    // The conditions and Filtered together, in one step: on with conditions, off without. With
+    // `keepCurrent` the current row stays current when it is among the rows shown.
+    void SetFilter(std::vector<TFilterCondition> conditions, bool keepCurrent);
 
     // The order of the rows (empty: the table's own); on an open dataset a change ends the editing
     // of the current row first and keeps the same row current. Refused, changing nothing, when the

@@ -115,6 +115,20 @@ void TDataSet::SetFilterConditions(std::vector<TFilterCondition> conditions) {
     Reconfigure(false);
 }
 
+void TDataSet::SetFilter(std::vector<TFilterCondition> conditions, bool keepCurrent) {
+    const bool filtered = !conditions.empty();
+    if (!Active()) {
+        filterConditions_ = std::move(conditions);
+        filtered_ = filtered;
+        return;
+    }
+    ResolveConditions(fields_, conditions);
+    CheckBrowseMode();
+    filterConditions_ = std::move(conditions);
+    filtered_ = filtered;
+    Reconfigure(keepCurrent);
+}
+
 void TDataSet::SetOrder(std::vector<TOrderField> order) {
     if (order == order_) {
         return;

@@ -1,6 +1,7 @@
 #include "ui/db/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "ui/db/DBGridFinding.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
 #include "ui/db/DateEntry.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+using arsenal::ui::DBGridFinding;
 using arsenal::ui::DBGridModel;
 using arsenal::ui::DBGridView;
 
@@ -59,7 +61,6 @@ int ColumnChars(const TField& field) {
 TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), std::make_unique<Link>(this)) {
     view_ = static_cast<DBGridView*>(Widget());
     model_ = new DBGridModel(DataLink(), view_);
-    view_->horizontalHeader()->setSectionsClickable(false);
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->SetGridModel(model_);
@@ -72,11 +73,16 @@ TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), 
         static_cast<QAbstractItemView*>(view_)->edit(view_->currentIndex());
         return view_->Editor();
     });
+    finding_ = new DBGridFinding(view_);
     SetBounds(0, 0, 320, 120);
     FontChanged();
 }
 
 TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::SetRowMarker(std::shared_ptr<const arsenal::ui::RowMarker> marker) {
+    model_->SetRowMarker(std::move(marker));
+}
 
 QTableView* TDBGrid::View() const {
     return Widget() ? view_ : nullptr;
@@ -184,6 +190,7 @@ void TDBGrid::DataSetOpenedOrClosed() {
         SizeColumns();
     }
     SyncCurrent();
+    finding_->Follow();
 }
 
 void TDBGrid::DataSetRowsChanged() {
@@ -193,6 +200,7 @@ void TDBGrid::DataSetRowsChanged() {
     const int column = view_->currentIndex().column();
     model_->RowsChanged();
     SyncCurrent(column);
+    finding_->Follow();
 }
 
 void TDBGrid::DataSetMoved() {
@@ -201,6 +209,9 @@ void TDBGrid::DataSetMoved() {
         view_->viewport()->update();
     }
     SyncCurrent();
+    if (View() && !stale_) {
+        finding_->Follow();
+    }
 }
 
 void TDBGrid::EditingChanged() {
@@ -212,6 +223,7 @@ void TDBGrid::EditingChanged() {
         view_->DiscardEditor();
     }
     view_->verticalHeader()->viewport()->update();
+    finding_->Follow();
 }
 
 void TDBGrid::WriteEditor() {

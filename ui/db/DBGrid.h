@@ -10,6 +10,11 @@
 // another row posts a changed row and abandons an untouched new one; Down on the last row
 // appends a new row, Insert inserts one, Ctrl+Delete deletes the row after a question. The grid
 // keeps Enter for itself. Errors of these actions go to the application's default handler.
+//
+// Finding rows (DBGridFinding.h): a click on a column's header sorts by it, a second the other
+// way; Ctrl+F finds, F3 and Shift+F3 find again; Ctrl+Shift+F shows only the rows with the
+// current cell's value and Ctrl+Shift+L all of them again; the context menu offers these. The
+// status line beside the horizontal scroll bar tells the current row, the count and the filter.
 
 #include "ui/db/DataControl.h"
 
@@ -18,6 +23,8 @@
 class QTableView;
 
 namespace arsenal::ui {
+class RowMarker;
+class DBGridFinding;
 class DBGridModel;
 class DBGridView;
 } // namespace arsenal::ui
@@ -38,6 +45,10 @@ public:
 
     QTableView* View() const;
     arsenal::ui::DBGridModel* Model() const { return model_; }
+    // How rows stand out (DBGridRowMarks.h); nullptr: none do.
+    void SetRowMarker(std::shared_ptr<const arsenal::ui::RowMarker> marker);
+    // Sorting, finding, filtering, the status line and the context menu (DBGridFinding.h).
+    arsenal::ui::DBGridFinding* Finding() const { return finding_; }
 
 protected:
     void FontChanged() override;
@@ -66,6 +77,7 @@ private:
 
     arsenal::ui::DBGridModel* model_ = nullptr;
     arsenal::ui::DBGridView* view_ = nullptr;
+    arsenal::ui::DBGridFinding* finding_ = nullptr;
     TFont titleFont_;
     bool ownTitleFont_ = false;
     bool stale_ = false;

@@ -1,8 +1,11 @@
 #include "ui/db/DBGridModel.h"
 
 #include "data/DataSource.h"
+#include "ui/db/DBGridRowMarks.h"
 #include "ui/db/DataControlActions.h"
 #include "ui/db/LongText.h"
+
+#include <QBrush>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -75,19 +78,9 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        // While the view is being told of a new row coming or going, it still counts the rows as
-        // before, but the dataset has changed already.
-        int row = index.row();
-        if (pendingInsert_ >= 0 && row >= pendingInsert_) {
-            ++row;
-        }
-        if (pendingRemove_ >= 0) {
-            if (row == pendingRemove_) {
-                return QString();
-            }
-            if (row > pendingRemove_) {
-                --row;
-            }
+        const int row = DataSetRow(index.row());
+        if (row < 0) {
+            return QString();
         }
         std::string text;
         if (!ReadText(row, index.row(), index.column(), text)) {
@@ -97,6 +90,23 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         // proportion to its length at every repaint.
         return role == Qt::DisplayRole ? Utf8Prefix(text, kShownChars) : QString::fromStdString(text);
     }
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        const int row = DataSetRow(index.row());
+        if (!marker_ || row < 0 || RowUnreadable(index.row())) {
+            return {};
+        }
+        std::optional<RowMark> mark;
+        try {
+            mark = marker_->Mark(*ds, row);
+        } catch (const std::exception&) {
+            // Painting asks for it: a row that cannot be read now is drawn as it is.
+        }
+        if (!mark) {
+            return {};
+        }
+        return role == Qt::BackgroundRole ? QVariant(QBrush(mark->background)) : QVariant(mark->tip);
+    }
     case Qt::TextAlignmentRole: {
         const TField* field = Field(index.column());
         const bool numeric =
@@ -105,6 +115,30 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     }
     default:
         return {};
+    }
+}
+
+int DBGridModel::DataSetRow(int row) const {
+    // While the view is being told of a new row coming or going, it still counts the rows as
+    // before, but the dataset has changed already.
+    if (pendingInsert_ >= 0 && row >= pendingInsert_) {
+        ++row;
+    }
+    if (pendingRemove_ >= 0) {
+        if (row == pendingRemove_) {
+            return -1;
+        }
+        if (row > pendingRemove_) {
+            --row;
+        }
+    }
+    return row;
+}
+
+void DBGridModel::SetRowMarker(std::shared_ptr<const RowMarker> marker) {
+    marker_ = std::move(marker);
+    if (rows_ > 0 && columns_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class TDataSet;
 class TField;
 
 namespace arsenal::ui {
+
+class RowMarker;
 
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -69,6 +72,9 @@ public:
     // such rows. A failure is reported again after a refresh or a change, not after a move.
     bool RetryUnreadable(bool reportAgain);
 
+    // The rows' backgrounds and tips (Qt::BackgroundRole, Qt::ToolTipRole); nullptr: none.
+    void SetRowMarker(std::shared_ptr<const RowMarker> marker);
+
     // From the data link.
     // Opened, closed, fields changed; returns false when the model showed that already.
     // Detached, the model shows nothing, whatever the dataset holds.
@@ -78,6 +84,9 @@ public:
 
 private:
     bool Valid(const QModelIndex& index) const;
+    // The dataset's view row a row of the view stands for, or -1 for the row leaving it, while the
+    // view is told of a new row coming or going.
+    int DataSetRow(int row) const;
     // The rows shown for the dataset's view rows; tells of the limit when it cuts them.
     int ShownRows(const TDataSet* ds);
     std::vector<const TField*> CurrentFields() const;
@@ -86,6 +95,7 @@ private:
     bool ReadText(int row, int shown, int column, std::string& text) const;
 
     TDataLink* link_;
+    std::shared_ptr<const RowMarker> marker_;
     int rows_ = 0;
     int columns_ = 0;
     std::vector<const TField*> fields_;

@@ -1,0 +1,310 @@
+// Finding rows through the grid as a clerk does: a click on a column's header sorts by it and a
+// second click the other way, with the header's mark and the current row kept; Ctrl+F, F3 and
+// Shift+F3 find in the current column and say what they did without an error box; a filter by the
+// current cell is shown in the status line and lifted by its button and by Ctrl+Shift+L; the line
+// tells the position and the count through moves, inserts and deletes; the context menu offers
+// all of it with its keys. Every grid on the dataset shows the same.
+
+#include "tests/ui/DataControlsFixture.h"
+
+#include "ui/db/DBGridFind.h"
+#include "ui/db/DBGridFinding.h"
+#include "ui/db/DBGridModel.h"
+#include "ui/db/DBGridStatus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using arsenal::test::QueryOne;
+using arsenal::test::ReplaceText;
+
+namespace {
+
+// Sotrudniki of the windows' register, three more: (1 Иванов 111), (2 Петрова 222), (3 Сидоров
+// 333), (4 Иванов 444), (5 Ёлкина, no phone), (6 Петрова 222).
+const char* const kMoreEmployees = "INSERT INTO Sotrudniki (ID_S, FIO, Telefon) VALUES (4, 'Иванов', '444'), "
+                                   "(5, 'Ёлкина', NULL), (6, 'Петрова', '222')";
+
+class GridFindingTest : public DataControlsTest {
+protected:
+    void SetUp() override {
+        DataControlsTest::SetUp();
+        arsenal::test::ExecSql(file_, kMoreEmployees);
+        Open(file_, "Sotrudniki");
+        FocusGrid(grid_);
+    }
+
+    arsenal::ui::DBGridFinding& Finding() const { return *grid_->Finding(); }
+    QString Status() const { return Finding().Status()->PositionText(); }
+    QString Filter() const { return Finding().Status()->FilterText(); }
+
+    // The ID_S column top to bottom, as the grid shows it.
+    QStringList Ids(TDBGrid* grid = nullptr) const {
+        TDBGrid* g = grid ? grid : grid_;
+        QStringList ids;
+        for (int row = 0; row < g->Model()->rowCount(); ++row) {
+            ids << g->Model()->index(row, 0).data().toString();
+        }
+        return ids;
+    }
+    QString CurrentId() const { return QString::fromStdString(table_->FieldByName("ID_S")->AsString()); }
+
+    void ClickHeader(int column) {
+        QHeaderView* header = grid_->View()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
+        QApplication::processEvents();
+    }
+    // The column the header marks as sorted, and which way; -1 for none.
+    static int Marked(TDBGrid* grid, Qt::SortOrder* order) {
+        QHeaderView* header = grid->View()->horizontalHeader();
+        *order = header->sortIndicatorOrder();
+        return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+    }
+    void GoTo(int row, int column) {
+        grid_->View()->setCurrentIndex(grid_->Model()->index(row, column));
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(GridFindingTest, HeaderClicksSortUpThenDownKeepingTheCurrentRowAndTheMarkSaysWhichWay) {
+    GoTo(3, 1); // employee 4
+    ClickHeader(1);
+    // Ascending by FIO (Ё before А, as the engine compares), rows with the same name in the key's
+    // order: the sort is stable.
+    EXPECT_EQ(Ids(), QStringList({"5", "1", "4", "2", "6", "3"}));
+    EXPECT_EQ(CurrentId(), "4");
+    EXPECT_EQ(GridRow(), 2);
+    Qt::SortOrder order;
+    EXPECT_EQ(Marked(grid_, &order), 1);
+    EXPECT_EQ(order, Qt::AscendingOrder);
+
+    ClickHeader(1);
+    EXPECT_EQ(Ids(), QStringList({"3", "2", "6", "1", "4", "5"}));
+    EXPECT_EQ(CurrentId(), "4");
+    EXPECT_EQ(GridRow(), 4);
+    EXPECT_EQ(Marked(grid_, &order), 1);
+    EXPECT_EQ(order, Qt::DescendingOrder);
+
+    // Another column starts ascending; NULL comes first.
+    ClickHeader(2);
+    EXPECT_EQ(Ids(), QStringList({"5", "1", "2", "6", "3", "4"}));
+    EXPECT_EQ(Marked(grid_, &order), 2);
+    EXPECT_EQ(order, Qt::AscendingOrder);
+    EXPECT_EQ(CurrentId(), "4");
+
+    // The keys sort by the current column, the menu's sort items are checked for it.
+    GoTo(0, 0);
+    Press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"6", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(CurrentId(), "5");
+    EXPECT_EQ(Marked(grid_, &order), 0);
+    EXPECT_EQ(order, Qt::DescendingOrder);
+    Press(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_TRUE(TestDialogs().Record().empty());
+}
+
+TEST_F(GridFindingTest, EveryGridOnTheDatasetShowsTheSameOrderFilterAndCurrentRow) {
+    auto* second = new TDBGrid(form_.get());
+    second->SetParent(form_.get());
+    second->SetBounds(8, 340, 600, 60);
+    second->SetDataSource(source_);
+    second->Widget()->show();
+    ClickHeader(1);
+    ClickHeader(1);
+    EXPECT_EQ(Ids(second), Ids());
+    Qt::SortOrder order;
+    EXPECT_EQ(Marked(second, &order), 1);
+    EXPECT_EQ(order, Qt::DescendingOrder);
+    GoTo(2, 2); // employee 6, phone 222
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(second), QStringList({"2", "6"}));
+    EXPECT_EQ(second->Finding()->Status()->FilterText(), QStringLiteral("Фильтр: Telefon = «222»"));
+    EXPECT_EQ(second->Model()->CurrentRow(), 1);
+    EXPECT_EQ(second->Finding()->Status()->PositionText(), QStringLiteral("Запись 2 из 2"));
+}
+
+TEST_F(GridFindingTest, FindMovesToTheNextAndPreviousMatchInTheCurrentColumnAndSaysWhatItDid) {
+    GoTo(0, 1);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    arsenal::ui::DBGridFindBox* box = Finding().Finder().Box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    EXPECT_EQ(QApplication::focusWidget(), box->Line());
+    arsenal::test::TypeInto(box->Line(), QStringLiteral("ПЕТР"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(CurrentId(), "2");
+    EXPECT_EQ(GridRow(), 1);
+    EXPECT_EQ(grid_->View()->currentIndex().column(), 1);
+    QTest::keyClick(box->Line(), Qt::Key_F3);
+    EXPECT_EQ(CurrentId(), "6");
+    // Past the last match: on from the first row, and said so.
+    QTest::keyClick(box->Line(), Qt::Key_F3);
+    EXPECT_EQ(CurrentId(), "2");
+    EXPECT_EQ(box->Note(), QStringLiteral("Поиск продолжен с начала"));
+    QTest::mouseClick(box->PreviousButton(), Qt::LeftButton);
+    EXPECT_EQ(CurrentId(), "6");
+    EXPECT_EQ(box->Note(), QStringLiteral("Поиск продолжен с конца"));
+    // ё is е, and a text no row holds moves nothing and raises no error box.
+    ReplaceText(box->Line(), QStringLiteral("елк"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(CurrentId(), "5");
+    ReplaceText(box->Line(), QStringLiteral("Смирнов"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(CurrentId(), "5");
+    EXPECT_EQ(box->Note(), QStringLiteral("«Смирнов» не найдено в поле «FIO»"));
+    EXPECT_EQ(Status(), QStringLiteral("«Смирнов» не найдено в поле «FIO»"));
+    EXPECT_TRUE(TestDialogs().Record().empty());
+
+    // Escape closes the box; F3 and Shift+F3 in the grid go on with the last text, in the
+    // column the grid is in now.
+    QTest::keyClick(box->Line(), Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    FocusGrid(grid_);
+    GoTo(0, 2);
+    box->Line()->setText(QString());
+    Finding().Finder().Find(QStringLiteral("22"), false);
+    EXPECT_EQ(CurrentId(), "2");
+    Press(Qt::Key_F3);
+    EXPECT_EQ(CurrentId(), "6");
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(CurrentId(), "2");
+    EXPECT_EQ(Status(), QStringLiteral("Запись 2 из 6"));
+}
+
+TEST_F(GridFindingTest, FindPostsTheRowBeingTypedFirst) {
+    GoTo(0, 2);
+    Type(QStringLiteral("999"));
+    ASSERT_TRUE(EditorOpen());
+    Press(Qt::Key_F, Qt::ControlModifier);
+    arsenal::ui::DBGridFindBox* box = Finding().Finder().Box();
+    ASSERT_NE(box, nullptr);
+    ReplaceText(box->Line(), QStringLiteral("444"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(QueryOne(file_, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "999");
+    EXPECT_EQ(CurrentId(), "4");
+    EXPECT_EQ(table_->State(), dsBrowse);
+}
+
+TEST_F(GridFindingTest, AFilterByTheCurrentCellIsShownAndLiftedByItsButtonOrItsKey) {
+    GoTo(3, 1); // Иванов, employee 4
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"1", "4"}));
+    EXPECT_EQ(CurrentId(), "4"); // the row filtered by stays current
+    EXPECT_EQ(Filter(), QStringLiteral("Фильтр: FIO = «Иванов»"));
+    EXPECT_EQ(Status(), QStringLiteral("Запись 2 из 2"));
+    QToolButton* lift = Finding().Status()->LiftButton();
+    EXPECT_TRUE(lift->isVisible());
+    QTest::mouseClick(lift, Qt::LeftButton);
+    EXPECT_EQ(Ids().size(), 6);
+    EXPECT_EQ(CurrentId(), "4");
+    EXPECT_EQ(Filter(), QString());
+    EXPECT_FALSE(lift->isVisible());
+
+    // A second condition narrows the first; an empty cell keeps the rows where it is empty.
+    GoTo(1, 2); // Петрова, 222
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"2", "6"}));
+    GoTo(1, 1);
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"2", "6"}));
+    EXPECT_EQ(Filter(), QStringLiteral("Фильтр: Telefon = «222», FIO = «Петрова»"));
+    // Lifted from anywhere in the window.
+    auto* elsewhere = new QLineEdit(form_->Widget());
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_TRUE(elsewhere->hasFocus());
+    Press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids().size(), 6);
+    FocusGrid(grid_);
+    GoTo(4, 2); // Ёлкина, no telephone
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ids(), QStringList({"5"}));
+    EXPECT_EQ(Filter(), QStringLiteral("Фильтр: Telefon пусто"));
+    EXPECT_TRUE(TestDialogs().Record().empty());
+}
+
+TEST_F(GridFindingTest, ThePositionAndCountFollowMovesInsertsAndDeletes) {
+    EXPECT_EQ(Status(), QStringLiteral("Запись 1 из 6"));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Status(), QStringLiteral("Запись 3 из 6"));
+    Press(Qt::Key_Insert);
+    EXPECT_EQ(Status(), QStringLiteral("Новая запись (записей: 6)"));
+    Type(QStringLiteral("7"));
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("Орлов"));
+    EXPECT_EQ(Status(), QStringLiteral("Новая запись (записей: 6)"));
+    table_->Post(); // the new row goes where its key puts it, last
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki"), "7");
+    EXPECT_EQ(Status(), QStringLiteral("Запись 7 из 7"));
+    TestDialogs().Press(arsenal::ui::MsgButton::OK);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Status(), QStringLiteral("Запись 6 из 6"));
+    table_->Close();
+    EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(GridFindingTest, TheContextMenuOffersTheActionsWithTheirKeysInRussian) {
+    GoTo(1, 1); // Петрова
+    const std::unique_ptr<QMenu> menu = Finding().MakeMenu();
+    struct Item {
+        QString text;
+        QString key;
+        bool enabled;
+    };
+    std::vector<Item> items;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator()) {
+            items.push_back({a->text(), a->shortcut().toString(QKeySequence::PortableText), a->isEnabled()});
+        }
+    }
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Сортировать по возрастанию (FIO)"), QStringLiteral("Ctrl+Shift+Up")},
+        {QStringLiteral("Сортировать по убыванию (FIO)"), QStringLiteral("Ctrl+Shift+Down")},
+        {QStringLiteral("Найти…"), QStringLiteral("Ctrl+F")},
+        {QStringLiteral("Найти далее"), QStringLiteral("F3")},
+        {QStringLiteral("Найти ранее"), QStringLiteral("Shift+F3")},
+        {QStringLiteral("Только строки, где FIO = «Петрова»"), QStringLiteral("Ctrl+Shift+F")},
+        {QStringLiteral("Снять фильтр"), QStringLiteral("Ctrl+Shift+L")},
+        {QStringLiteral("Копировать ячейку"), QStringLiteral("Ctrl+C")},
+    };
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, expected[i].first);
+        EXPECT_EQ(items[i].key, expected[i].second) << items[i].text.toStdString();
+        // Nothing to lift yet.
+        EXPECT_EQ(items[i].enabled, i != 6) << items[i].text.toStdString();
+    }
+
+    // Once sorted the table's own order is offered back.
+    ClickHeader(1);
+    const std::unique_ptr<QMenu> sorted = Finding().MakeMenu();
+    QAction* own = nullptr;
+    for (QAction* a : sorted->actions()) {
+        own = a->text() == QStringLiteral("Исходный порядок строк") ? a : own;
+    }
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(Finding().SortUpAction()->isChecked());
+    own->trigger();
+    EXPECT_EQ(Ids(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    Qt::SortOrder order;
+    EXPECT_EQ(Marked(grid_, &order), -1);
+
+    // Copy takes the whole text of the current cell.
+    GoTo(4, 1);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ёлкина"));
+}

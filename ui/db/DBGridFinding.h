@@ -1,0 +1,81 @@
+#pragma once
+// What the grid offers for finding rows, internal to the grid: a click on a column's header sorts
+// by it (again: the other way), with the header's sort mark showing the dataset's order; the keys
+// and the context menu (DBGridMenu) for sorting, finding, filtering by the current cell, lifting
+// the filter and copying the cell; and the status line with the position, the count and the
+// filter. All of it acts on the dataset, so every grid on it shows the same.
+//
+//   Ctrl+Shift+Up / Ctrl+Shift+Down   sort by the current column, ascending / descending
+//   Ctrl+F, F3, Shift+F3              find, find the next, find the previous
+//   Ctrl+Shift+F                      show only the rows with the current cell's value
+//   Ctrl+Shift+L                      lift the filter (anywhere in the grid's window)
+//   Ctrl+C                            copy the current cell's text
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class TDBGrid;
+class TDataSet;
+class TField;
+
+namespace arsenal::ui {
+
+class DBGridFinder;
+class DBGridStatus;
+class DBGridView;
+
+class DBGridFinding : public QObject {
+public:
+    explicit DBGridFinding(DBGridView* view);
+    ~DBGridFinding() override;
+
+    // The dataset opened, closed, moved or changed: the status line and the sort mark follow.
+    void Follow();
+
+    DBGridStatus* Status() const { return status_; }
+    DBGridFinder& Finder() const { return *finder_; }
+
+    // The commands the keys, the header and the menu run; errors go to the default error display.
+    void Sort(int column, bool descending);
+    void SortTheTablesWay();
+    void FilterByCell();
+    void Lift();
+    void CopyCell();
+
+    // The context menu for the current cell, each action with its key.
+    std::unique_ptr<QMenu> MakeMenu();
+
+    QAction* SortUpAction() const { return sortUp_; }
+    QAction* SortDownAction() const { return sortDown_; }
+    QAction* FindAction() const { return find_; }
+    QAction* FindNextAction() const { return findNext_; }
+    QAction* FindPreviousAction() const { return findPrevious_; }
+    QAction* FilterAction() const { return filter_; }
+    QAction* LiftAction() const { return lift_; }
+    QAction* CopyAction() const { return copy_; }
+
+private:
+    TDataSet* DataSet() const;
+    int CurrentColumn() const;
+    const TField* FieldOf(int column) const;
+    void HeaderClicked(int column);
+    void ShowSortMark();
+    QAction* AddAction(const QString& text, const QKeySequence& key, void (DBGridFinding::*run)());
+
+    DBGridView* view_;
+    DBGridStatus* status_;
+    std::unique_ptr<DBGridFinder> finder_;
+    QAction* sortUp_;
+    QAction* sortDown_;
+    QAction* find_;
+    QAction* findNext_;
+    QAction* findPrevious_;
+    QAction* filter_;
+    QAction* lift_;
+    QAction* copy_;
+};
+
+} // namespace arsenal::ui

@@ -1,0 +1,39 @@
+#pragma once
+// The grid's status line, internal to the grid: beside its horizontal scroll bar, where a
+// datasheet shows it, the position of the current row and the count ("Запись 17 из 1 000 000"),
+// and while a filter is on, what it keeps and a button that lifts it. A note (what a find did)
+// stands in place of the position until the dataset next moves or changes.
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class TDataSet;
+
+namespace arsenal::ui {
+
+class DBGridStatus : public QWidget {
+public:
+    explicit DBGridStatus(QWidget* parent);
+
+    // Shows what the dataset holds now (nullptr: nothing) and drops the note.
+    void Show(const TDataSet* ds);
+    void ShowNote(const QString& note);
+
+    QString PositionText() const;
+    QString FilterText() const;
+    QToolButton* LiftButton() const { return lift_; }
+    // Pressed by the lift button.
+    void SetOnLift(std::function<void()> lift) { onLift_ = std::move(lift); }
+
+private:
+    QLabel* position_;
+    QLabel* filter_;
+    QToolButton* lift_;
+    std::function<void()> onLift_;
+    QString filterFull_;
+};
+
+} // namespace arsenal::ui
