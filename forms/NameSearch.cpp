@@ -4,16 +4,7 @@
 
 namespace arsenal::forms {
 
-class NameSearch::Link : public TDataLink {
-public:
-    void ActiveChanged() override {
-        TDataSet* table = DataSet();
-        if (table && !table->Active() && !table->FilterConditions().empty()) {
-            // Closed: only recorded, so the next opening of any table starts unrestricted.
-            table->SetFilterConditions({});
-        }
-    }
-};
+class NameSearch::Link : public TDataLink {};
 
 NameSearch::NameSearch(TComponent* owner, TDataSource* source) : TComponent(owner), link_(std::make_unique<Link>()) {
     link_->SetDataSource(source);

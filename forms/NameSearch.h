@@ -1,9 +1,10 @@
 #pragma once
 // The search by employee name on the shared table: restricts its rows to those whose FIO
 // contains the text entered (case ignored for Latin and Cyrillic letters, ё and е one letter,
-// every other character taken as itself, the text bound as a parameter). The restriction lasts until the empty text is
-// searched for or the table closes: every table change and every connect of the main window
-// close the table first, so a restriction on FIO never reaches Guns or Kontrol.
+// every other character taken as itself, the text bound as a parameter). It is the table's filter,
+// as a filter by a cell is, shown in the grids' status line: it lasts until the empty text is
+// searched for, the filter is lifted, or another table or connection is chosen on the main
+// window, which ends it, so a restriction on FIO never reaches Guns or Kontrol.
 
 #include "core/Component.h"
 

@@ -1,5 +1,7 @@
 #include "forms/SearchResults.h"
 
+#include "forms/WeaponsOut.h"
+
 #include "data/DataSource.h"
 #include "ui/db/DBGrid.h"
 
@@ -40,6 +42,7 @@ SearchResults::SearchResults(TComponent* owner, TDataSet* commandDataSet) : TFor
     grid_->SetParent(this);
     grid_->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->SetDataSource(source_);
+    MarkWeaponsOut(grid_);
 
     // The grid fills the window whatever size the user gives it.
     auto* layout = new QVBoxLayout(Widget());

@@ -2,6 +2,7 @@
 
 #include "forms/AccessCopyOffer.h"
 #include "forms/Unit1Connect.h"
+#include "forms/WeaponsOut.h"
 
 TForm1* Form1 = nullptr;
 
@@ -11,6 +12,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     LoadLayout(QStringLiteral(":/forms/Unit1.fm"), "TForm1");
     arsenal::forms::InstallAccessCopyOffer();
     arsenal::forms::InstallChooseAgain(*this);
+    arsenal::forms::MarkWeaponsOut(DBGrid1);
 }
 
 TForm1::~TForm1() {

@@ -33,12 +33,19 @@ void Chosen(const char* tableName) {
     choiceUnfinished = false;
 }
 
+// The order and the filter the clerk chose last only while the table is open: they end with
+// another table or another connection. Recorded on the closed table, they cost no reading.
+void EndSelection() {
+    Form1->ADOTable1->SetIndexFieldNames("");
+    Form1->ADOTable1->SetFilter({}, false);
+}
+
 // The three radio handlers differ only in the table they choose.
 void ChooseTable(const char* tableName) {
     choiceUnfinished = true;
     if (!Form1->ADOTable1->ConnectionString().empty()) {
-        Form1->ADOTable1->SetIndexFieldNames("");
         Form1->ADOTable1->Close();
+        EndSelection();
         Form1->ADOTable1->SetTableName(tableName);
         try {
             Form1->ADOTable1->Open();
@@ -92,6 +99,7 @@ void TForm1::Button1Click(TObject*) {
     if (!Form1->OpenDialog1->Execute() || Form1->OpenDialog1->FileName().isEmpty()) {
         return;
     }
+    EndSelection();
     arsenal::forms::ConnectToFile(Form1->OpenDialog1->FileName().toStdString());
 }
 

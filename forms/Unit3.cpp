@@ -8,6 +8,7 @@
 #include "forms/PeriodSearch.h"
 #include "forms/SearchResults.h"
 #include "forms/Unit1.h"
+#include "forms/WeaponsOut.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/db/DBGrid.h"
@@ -19,6 +20,7 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
     RegisterMembers();
     RegisterHandlers();
     LoadLayout(QStringLiteral(":/forms/Unit3.fm"), "TForm3");
+    arsenal::forms::MarkWeaponsOut(DBGrid1);
 }
 
 TForm3::~TForm3() {
