@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
+#include "data/pg/LinkState.h"
 #include "data/pg/ServerConnection.h"
 #include "data/pg/ServerLink.h"
 #include "data/sqlite/SqliteConnection.h"
@@ -82,6 +83,11 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
         throw EDatabaseError(messages::NoFileNamed(), EDatabaseError::Kind::Missing);
     }
     Header h = ReadHeader(path);
+    if (!pg::LooksLikeServerLink(h.bytes)) {
+        // Moving from the server to a file: what no dataset uses of the server goes, and its
+        // password with it.
+        pg::LinkState::LetUnusedGo();
+    }
     if (IsSqlite(h)) {
         if (h.size < 512) {
             TooShort(path, h.size, "база данных SQLite в нём повреждена");

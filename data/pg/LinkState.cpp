@@ -33,17 +33,31 @@ std::string KeyOf(const ServerLink& link) {
 
 } // namespace
 
-std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent) {
+namespace {
+
+// Lets go of the links no dataset uses, but the one with this key.
+void DropUnusedBut(const std::string& key) {
     auto& states = Registry();
-    const std::string key = KeyOf(link);
     for (auto it = states.begin(); it != states.end();) {
-        if (it->first != key && it->second->leased_ == 0) {
+        if (it->first != key && it->second->Unused()) {
             it->second->DropIdle();
             it = states.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+} // namespace
+
+void LinkState::LetUnusedGo() {
+    DropUnusedBut({});
+}
+
+std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent) {
+    auto& states = Registry();
+    const std::string key = KeyOf(link);
+    DropUnusedBut(key);
     auto found = states.find(key);
     if (found != states.end()) {
         found->second->link_.path = link.path;

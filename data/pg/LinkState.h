@@ -29,6 +29,9 @@ public:
     static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent = {});
     // Lets every idle connection go and forgets every password: the program's end.
     static void CloseAll();
+    // Lets go of the links no dataset uses now, their idle connections and their passwords: the
+    // person has moved from the server to a file.
+    static void LetUnusedGo();
 
     ~LinkState();
 
@@ -51,6 +54,9 @@ public:
     std::shared_ptr<PgConnection> Lease();
     // Lets the idle connections go (and the password, when no connection is leased).
     void DropIdle();
+
+    // No dataset holds a connection of the link.
+    bool Unused() const { return leased_ == 0; }
 
     static constexpr size_t kMaxIdle = 2;
 

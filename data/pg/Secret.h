@@ -1,6 +1,8 @@
 #pragma once
 // A password held only in memory, wiped when it goes; never written anywhere or shown.
 
+#include "data/ProtectSecrets.h"
+
 #include <string.h>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace arsenal::data::pg {
 
 class Secret {
 public:
-    explicit Secret(std::string value) : value_(std::move(value)) {}
+    explicit Secret(std::string value) : value_(std::move(value)) { ProtectSecrets(); }
     ~Secret() { Wipe(value_); }
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;

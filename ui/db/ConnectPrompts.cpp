@@ -1,12 +1,15 @@
 #include "ui/db/ConnectPrompts.h"
 
 #include "data/Engine.h"
+#include "data/ProtectSecrets.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 namespace arsenal::ui {
 
 void InstallConnectPrompts() {
+    // A password typed into the box may be anywhere in memory from then on.
+    data::ProtectSecrets();
     data::ConnectPrompts prompts;
     prompts.password = [](const std::string& prompt) -> std::optional<std::string> {
         const QString caption = Application ? Application->Title() : QString();
