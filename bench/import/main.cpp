@@ -6,8 +6,12 @@
 //
 // With LINKFILE, a link to an empty scratch database, the register is also copied onto that
 // server the way arsenal-import does, then each table's rows again with psql's COPY from
-// `sqlite3 -csv` into tables of the same types (in a schema of their own), without checks. The
-// second line: server_import_s=… rows=… psql_copy_s=… ratio=…. Both copies are dropped afterwards.
+// `sqlite3 -csv`, without checks, in a schema of their own, twice: into bare tables of the same
+// types (psql_copy_s), and into the same schema as the copy made, its keys, indexes and references
+// made after the rows as a restore makes them (psql_schema_s). The second line:
+//   server_import_s=… rows=… psql_copy_s=… psql_schema_s=… ratio=… bare_ratio=…
+// where ratio is server_import_s / psql_schema_s and bare_ratio server_import_s / psql_copy_s.
+// Both copies are dropped afterwards.
 #include "data/SqlText.h"
 #include "data/import/CopyRegisterFile.h"
 #include "data/import/CopyRegisterToServer.h"
@@ -57,7 +61,55 @@ std::vector<data::CopyTable> TablesOf(const std::string& file) {
     return data::SqliteSource::Open(file)->Tables();
 }
 
-// The copy onto the server, then psql's COPY of the same rows; both dropped again.
+// Each table's rows through psql's \copy into the table of that name in the baseline schema.
+void CopyWithPsql(const std::string& file, const std::string& conninfo, const std::vector<data::CopyTable>& tables) {
+    for (const data::CopyTable& t : tables) {
+        std::string columns;
+        for (const data::CopyColumn& c : t.columns) {
+            columns += (columns.empty() ? "" : ", ") + data::QuoteName(c.name);
+        }
+        Run("sqlite3 -csv " + Quoted(file) + " " + Quoted("SELECT " + columns + " FROM " + data::QuoteName(t.name)) +
+            " | psql -X -q -v ON_ERROR_STOP=1 " + Quoted(conninfo) + " -c " +
+            Quoted("\\copy " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) + " (" + columns +
+                   ") FROM STDIN (FORMAT csv)"));
+    }
+}
+
+// What the copy made besides the tables and their columns: the keys and unique constraints, the
+// other indexes, then the references, as statements for the tables of the baseline schema.
+std::vector<std::string> SchemaOfTheCopy(data::pg::PgConnection& db, const std::string& tableList) {
+    std::vector<std::string> statements;
+    const std::string tables =
+        "(SELECT oid FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relname IN (" + tableList + "))";
+    db.ExecOnce("SET search_path = public");
+    data::pg::Result constraints =
+        db.ExecOnce("SELECT conrelid::regclass::text, quote_ident(conname), pg_get_constraintdef(oid), contype = 'f'"
+                    " FROM pg_constraint WHERE conrelid IN " +
+                    tables + " AND contype IN ('p', 'u', 'f') ORDER BY contype = 'f', conrelid, conname");
+    data::pg::Result indexes = db.ExecOnce(
+        "SELECT replace(pg_get_indexdef(indexrelid), ' ON public.', ' ON ') FROM pg_index WHERE indrelid IN " + tables +
+        " AND NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conindid = indexrelid) ORDER BY indrelid, indexrelid");
+    std::vector<std::string> references;
+    for (int i = 0; i < constraints.RowCount(); ++i) {
+        std::string sql = "ALTER TABLE " + constraints.Text(i, 0) + " ADD CONSTRAINT " + constraints.Text(i, 1) + " " +
+                          constraints.Text(i, 2);
+        (constraints.Bool(i, 3) ? references : statements).push_back(sql);
+    }
+    for (int i = 0; i < indexes.RowCount(); ++i) {
+        statements.push_back(indexes.Text(i, 0));
+    }
+    statements.insert(statements.end(), references.begin(), references.end());
+    db.ExecOnce("RESET search_path");
+    return statements;
+}
+
+void NewBaselineSchema(data::pg::PgConnection& db) {
+    db.ExecScript(std::string("DROP SCHEMA IF EXISTS ") + kBaselineSchema + " CASCADE; CREATE SCHEMA " +
+                  kBaselineSchema);
+}
+
+// The copy onto the server, then psql's COPY of the same rows, into bare tables and into the same
+// schema; every copy dropped again.
 void CompareOnServer(const std::string& file, const std::string& link) {
     const std::vector<data::CopyTable> tables = TablesOf(file);
     const Clock::time_point start = Clock::now();
@@ -66,12 +118,32 @@ void CompareOnServer(const std::string& file, const std::string& link) {
 
     std::shared_ptr<data::pg::PgConnection> db = data::pg::LinkState::For(data::pg::ReadServerLink(link), {})->Lease();
     std::string drop;
+    std::string names;
     for (const data::CopyTable& t : tables) {
         drop += (drop.empty() ? "" : ", ") + data::QuoteName(t.name);
+        names += (names.empty() ? "'" : ", '") + t.name + "'";
+    }
+    const std::vector<std::string> schema = SchemaOfTheCopy(*db, names);
+    const std::string conninfo = data::pg::LinkUri(data::pg::ReadServerLink(link).params);
+
+    // The same tables, columns, defaults and identities, without keys, indexes or references.
+    NewBaselineSchema(*db);
+    for (const data::CopyTable& t : tables) {
+        db->ExecScript("CREATE TABLE " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) + " (LIKE " +
+                       data::QuoteName(t.name) + " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED)");
     }
     db->ExecScript("DROP TABLE " + drop + " CASCADE");
-    db->ExecScript(std::string("DROP SCHEMA IF EXISTS ") + kBaselineSchema + " CASCADE; CREATE SCHEMA " +
-                   kBaselineSchema);
+    const Clock::time_point schemaStart = Clock::now();
+    CopyWithPsql(file, conninfo, tables);
+    db->ExecOnce(std::string("SET search_path = ") + kBaselineSchema);
+    for (const std::string& sql : schema) {
+        db->ExecOnce(sql);
+    }
+    db->ExecOnce("RESET search_path");
+    const Clock::time_point schemaDone = Clock::now();
+
+    // Bare tables of the same types.
+    NewBaselineSchema(*db);
     for (const data::CopyTable& t : tables) {
         std::string columns;
         for (const data::CopyColumn& c : t.columns) {
@@ -81,23 +153,18 @@ void CompareOnServer(const std::string& file, const std::string& link) {
         db->ExecScript("CREATE TABLE " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) + " (" + columns +
                        ")");
     }
-    const std::string conninfo = data::pg::LinkUri(data::pg::ReadServerLink(link).params);
-    const Clock::time_point baseline = Clock::now();
-    for (const data::CopyTable& t : tables) {
-        Run("sqlite3 -csv " + Quoted(file) + " " + Quoted("SELECT * FROM " + data::QuoteName(t.name)) +
-            " | psql -X -q -v ON_ERROR_STOP=1 " + Quoted(conninfo) + " -c " +
-            Quoted("\\copy " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) +
-                   " FROM STDIN (FORMAT csv)"));
-    }
-    const Clock::time_point loaded = Clock::now();
+    const Clock::time_point bareStart = Clock::now();
+    CopyWithPsql(file, conninfo, tables);
+    const Clock::time_point bareDone = Clock::now();
     db->ExecScript(std::string("DROP SCHEMA ") + kBaselineSchema + " CASCADE");
     db.reset();
     data::pg::LinkState::CloseAll();
 
     const double ours = Seconds(start, copied);
-    const double theirs = Seconds(baseline, loaded);
-    std::printf("server_import_s=%.2f rows=%lld psql_copy_s=%.2f ratio=%.2f\n", ours,
-                static_cast<long long>(summary.rows), theirs, ours / theirs);
+    const double bare = Seconds(bareStart, bareDone);
+    const double same = Seconds(schemaStart, schemaDone);
+    std::printf("server_import_s=%.2f rows=%lld psql_copy_s=%.2f psql_schema_s=%.2f ratio=%.2f bare_ratio=%.2f\n", ours,
+                static_cast<long long>(summary.rows), bare, same, ours / same, ours / bare);
 }
 
 } // namespace

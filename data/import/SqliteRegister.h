@@ -26,6 +26,8 @@ public:
     // SQLite's integrity check of the whole file, in the read transaction the copy reads in;
     // throws EDatabaseError naming the file damaged.
     void CheckSound();
+    // Ends a check or a read running on another thread, which then throws; safe from any thread.
+    void Interrupt() { sqlite3_interrupt(db_); }
 
     const std::vector<CopyTable>& Tables() const override { return tables_; }
     // A table that yields fewer or more rows than it counts (an index that does not agree with

@@ -332,6 +332,19 @@ TEST_F(ServerImport, ADamagedRegisterIsRefusedAndNothingIsLeft) {
     }
 }
 
+// The whole file's check runs beside the copy: damage the copy's reads never meet (an index the
+// rows are not read through) still keeps the copy from being committed.
+TEST_F(ServerImport, DamageOnlyTheWholeFilesCheckFindsIsRefusedAndNothingIsLeft) {
+    TempDir folder;
+    const std::string source = MakeDamagedRegister(folder, Damage::ZeroedIndexPage, "index.mdb", 3000);
+    std::string db;
+    const std::string link = NewDatabase("index", &db);
+    const ToolRun run = RunImport({source, link}, dir_);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(Contains(run.err, "\"" + source + "\" повреждён")) << run.err;
+    EXPECT_EQ(TablesIn(db), "");
+}
+
 TEST_F(ServerImport, ANameTheServerWouldCutIsRefusedAndOneThatFitsIsKeptWhole) {
     std::string fits = "N";
     for (int i = 0; i < 31; ++i) {

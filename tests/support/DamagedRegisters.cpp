@@ -71,6 +71,11 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
                       ") INSERT INTO Kontrol SELECT 1 + i % 2, 1 + i % 2, '2026-03-03 08:00:00', NULL FROM n;");
     const unsigned root = static_cast<unsigned>(std::stoul(QueryOne(path, "SELECT rootpage FROM sqlite_schema "
                                                                           "WHERE name = 'Kontrol'")));
+    // An index wider than Kontrol_ID_S, through which SQLite counts the table, so that no read of
+    // the rows goes through it.
+    ExecSql(path, "CREATE INDEX Kontrol_taken ON Kontrol (Date_take, Date_put, ID_G)");
+    const unsigned index = static_cast<unsigned>(std::stoul(QueryOne(path, "SELECT rootpage FROM sqlite_schema "
+                                                                           "WHERE name = 'Kontrol_taken'")));
     std::string file = ReadBytes(path);
     const std::vector<unsigned> leaves = Children(file, root);
     switch (damage) {
@@ -85,6 +90,9 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
     }
     case Damage::ZeroedPage:
         PutPage(file, leaves[leaves.size() / 2], std::string(PageSize(file), '\0'));
+        break;
+    case Damage::ZeroedIndexPage:
+        PutPage(file, index, std::string(PageSize(file), '\0'));
         break;
     }
     WriteBytes(path, file);

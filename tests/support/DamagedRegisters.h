@@ -14,6 +14,9 @@ enum class Damage {
     CutShort,     // the file ends half way through its last page
     SwappedPages, // the table's top page and one of the pages below it trade places
     ZeroedPage,   // a page of the table's rows holds nothing but zero bytes
+    // The top page of an index of Kontrol that no read of its rows or count goes through holds
+    // nothing but zero bytes: only a check of the whole file finds the damage (not in DamageCases).
+    ZeroedIndexPage,
 };
 
 struct DamageCase {
