@@ -83,21 +83,27 @@ bool NextIsOpenParen(const std::string& s, size_t i) {
 }
 
 // The searches' portable functions (data/SearchText.h) in the server's own SQL: what opens the
-// call in their place and what closes it at their closing parenthesis.
+// call in their place, what stands for the comma between the two arguments of one that takes
+// two, and what closes it at their closing parenthesis.
 struct Portable {
     const char* name;
     std::string open;
     std::string close;
+    std::string comma;
 };
 
 const std::vector<Portable>& PortableFunctions() {
     static const std::vector<Portable> functions = [] {
         const auto& [from, to] = SearchFolding();
         return std::vector<Portable>{
-            {"arsenal_fold", "translate(CAST((", ") AS text), '" + from + "', '" + to + "')"},
+            {"arsenal_fold", "translate(CAST((", ") AS text), '" + from + "', '" + to + "')", ""},
             // The server's dates are typed: their text, or an ISO day bound as a parameter, is a
             // date in any DateStyle of the connection.
-            {"arsenal_day", "CAST((", ") AS date)"},
+            {"arsenal_day", "CAST((", ") AS date)", ""},
+            // 1 or 0, as the file's engine gives it: 0 for a NULL text, 1 for an empty part.
+            {"arsenal_contains", "(CASE WHEN strpos(translate(CAST((",
+             ") AS text), '" + from + "', '" + to + "')) > 0 THEN 1 ELSE 0 END)",
+             ") AS text), '" + from + "', '" + to + "'), translate(CAST(("},
         };
     }();
     return functions;
@@ -132,8 +138,13 @@ ServerStatement PrepareStatement(const std::string& written,
     std::string& text = out.sql;
     text.reserve(sql.size() + 16);
     std::string previousWord; // the last plain word written, folded
-    // For each parenthesis open, what closes it: ")" or the end of a portable function.
-    std::vector<const std::string*> closers;
+    // For each parenthesis open, what closes it: ")" or the end of a portable function, and what
+    // its comma becomes while one is still to come.
+    struct Open {
+        const std::string* close;
+        const std::string* comma;
+    };
+    std::vector<Open> closers;
     static const std::string plainClose = ")";
     size_t i = 0;
     while (i < sql.size()) {
@@ -184,10 +195,15 @@ ServerStatement PrepareStatement(const std::string& written,
             i = end;
             continue;
         } else if (c == '(') {
-            closers.push_back(&plainClose);
+            closers.push_back({&plainClose, nullptr});
         } else if (c == ')' && !closers.empty()) {
-            text += *closers.back();
+            text += *closers.back().close;
             closers.pop_back();
+            i = end;
+            continue;
+        } else if (c == ',' && !closers.empty() && closers.back().comma) {
+            text += *closers.back().comma;
+            closers.back().comma = nullptr;
             i = end;
             continue;
         } else if (c >= '0' && c <= '9') {
@@ -207,7 +223,7 @@ ServerStatement PrepareStatement(const std::string& written,
             }
             if (const Portable* f = PortableFunction(word); f && NextIsOpenParen(sql, end)) {
                 text += f->open;
-                closers.push_back(&f->close);
+                closers.push_back({&f->close, f->comma.empty() ? nullptr : &f->comma});
                 previousWord.clear();
                 i = SkipBlanks(sql, end) + 1;
                 continue;

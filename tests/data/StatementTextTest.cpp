@@ -87,6 +87,10 @@ TEST(PortableFunctions, BecomeTheServersSql) {
          " AND CAST((coalesce(nullif(CAST(\"Date_put\" AS TEXT), ''), $2)) AS date) >= $3"},
         {"SELECT ARSENAL_FOLD (arsenal_fold(')')), (1)", "SELECT translate(CAST((translate(CAST((')') AS text), "
                                                          "FOLD)) AS text), FOLD), (1)"},
+        // Each argument folded apart, whatever commas stand inside them.
+        {"SELECT * FROM Guns WHERE arsenal_contains(coalesce(Model_guns, ','), :t) = 1",
+         "SELECT * FROM \"Guns\" WHERE (CASE WHEN strpos(translate(CAST((coalesce(\"Model_guns\", ',')) AS text), "
+         "FOLD), translate(CAST(( $1) AS text), FOLD)) > 0 THEN 1 ELSE 0 END) = 1"},
         // Without a call the name stays as written.
         {"SELECT arsenal_fold FROM Guns", "SELECT arsenal_fold FROM \"Guns\""},
     };
