@@ -1,5 +1,5 @@
-// The command dataset: SQL text with named parameters bound by value, exact counts, rows read
-// forward and back, and nothing but queries.
+// The command dataset on a file: SQL text with named parameters (bound by value on every engine:
+// EngineContractTest.cpp), exact counts, rows read forward and back, and nothing but queries.
 
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
@@ -44,34 +44,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(QueryTest, ModelSearchComparesTheParameterAsText) {
-    ExecSql(file, "INSERT INTO Guns VALUES (4, 'Айсберг'' OR ''1''=''1', 'ИЛ 004', NULL);"
-                  "INSERT INTO Guns VALUES (5, '', 'ИЛ 005', NULL)");
-    struct Case {
-        const char* model;
-        std::vector<std::string> ids;
-    };
-    const Case cases[] = {
-        {"ИЖ-71", {"1"}},    {"иж-71", {}}, {"Айсберг' OR '1'='1", {"4"}},
-        {"' OR 1=1 --", {}}, {"", {"5"}},   {"x'); DROP TABLE Guns; --", {}},
-    };
-    q.SetCommandText("SELECT * FROM Guns WHERE Model_guns = :Model");
-    ASSERT_EQ(q.Parameters().Count(), 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.model);
-        q.SetActive(false);
-        q.Parameters().ParamByName("model").SetValue(c.model);
-        q.SetActive(true);
-        std::vector<std::string> ids;
-        for (q.First(); !q.Eof(); q.MoveBy(1)) {
-            ids.push_back(q.FieldByName("ID_G")->AsString());
-        }
-        EXPECT_EQ(ids, c.ids);
-        EXPECT_EQ(q.RecordCount(), static_cast<int>(c.ids.size()));
-    }
-    EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM Guns"), "5");
-}
 
 TEST_F(QueryTest, ParametersAreParsedOutsideQuotesAndCommentsAndKeepTheirValues) {
     q.SetCommandText("SELECT ':skip', \":alsoskip\" FROM Guns -- :comment\n"

@@ -1,6 +1,7 @@
-// The portable functions the windows' searches are written with (data/SearchText.h), run as the
-// windows run them: in a query of the command dataset, the values bound as parameters. Another
-// engine must give the same results for the same table of cases.
+// The portable functions the windows' searches are written with (data/SearchText.h) on the file's
+// engine, run as the windows run them: in a query of the command dataset, the values bound as
+// parameters, over every text form a file may store a date in. That every engine finds the same
+// rows with them is the engine's contract (EngineContractTest.cpp).
 
 #include "TestFiles.h"
 #include "data/ADODataSet.h"

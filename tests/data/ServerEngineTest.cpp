@@ -1,7 +1,7 @@
-// The register on a real PostgreSQL server through the datasets, as the windows use them: the
-// three tables browsed with the same text forms as a file, edits checked through a second
-// connection, rows another clerk changed refused, the server's refusals and the roles' rights in
-// clear messages, and the searches' and the report's queries.
+// What the server engine does beyond the engine's contract (EngineContractTest.cpp, run on the
+// server too): the register's fields and values in the same text forms as a file, the log's hidden
+// key, the server's refusals and a role's missing right in clear messages, the server's types,
+// tables it cannot write, and the report's query over a server that keeps no order of its own.
 
 #include "ErrorOf.h"
 #include "LinkDatasets.h"
@@ -91,20 +91,9 @@ TEST_F(ServerEngine, TablesShowTheirFieldsAndValuesAsOnAFile) {
     EXPECT_TRUE(log->CanModify());
 }
 
-TEST_F(ServerEngine, AMissingTableIsNamed) {
-    const EDatabaseError e = ErrorOf([&] { Table(link_, "Оружие"); });
-    EXPECT_EQ(e.GetKind(), Kind::Missing);
-    EXPECT_TRUE(Contains(e.what(), "нет таблицы \"Оружие\"")) << e.what();
-}
-
-TEST_F(ServerEngine, EditsInsertsAndDeletesAreStored) {
-    auto employees = Table(link_, "Sotrudniki");
-    employees->SetRecNo(2);
-    employees->Edit();
-    employees->FieldByName("Telefon")->SetAsString("+7 (495) 123-45-67");
-    employees->Post();
-    EXPECT_EQ(Stored("SELECT \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "+7 (495) 123-45-67");
-
+// The log has no key of its own: the hidden identity column tells its rows apart, and a row typed
+// with its dates is stored, read back and deleted by it.
+TEST_F(ServerEngine, ALogRowIsInsertedWithItsDatesAndDeletedByItsHiddenKey) {
     auto log = Table(link_, "Kontrol");
     log->Insert();
     log->FieldByName("ID_S")->SetAsString("3");
@@ -119,47 +108,6 @@ TEST_F(ServerEngine, EditsInsertsAndDeletesAreStored) {
     log->Delete();
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\""), "2");
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"ID_S\" = 3"), "0");
-}
-
-TEST_F(ServerEngine, ARowAnotherClerkChangedOrDeletedIsNotOverwritten) {
-    auto guns = Table(link_, "Guns");
-    guns->SetRecNo(1);
-    guns->Edit();
-    guns->FieldByName("Model_guns")->SetAsString("ИЖ-71 (мой)");
-    Other().Exec("UPDATE \"Guns\" SET \"Model_guns\" = 'ИЖ-71 (другого)' WHERE \"ID_G\" = 1");
-    EDatabaseError changed = ErrorOf([&] { guns->Post(); });
-    EXPECT_EQ(changed.GetKind(), Kind::RowChanged);
-    EXPECT_TRUE(Contains(changed.what(), "изменила другая программа или другой пользователь")) << changed.what();
-    EXPECT_EQ(guns->State(), dsEdit);
-    EXPECT_EQ(guns->FieldByName("Model_guns")->AsString(), "ИЖ-71 (мой)");
-    EXPECT_EQ(Stored("SELECT \"Model_guns\" FROM \"Guns\" WHERE \"ID_G\" = 1"), "ИЖ-71 (другого)");
-    guns->Cancel();
-    guns->Refresh();
-    EXPECT_EQ(guns->FieldByName("Model_guns")->AsString(), "ИЖ-71 (другого)");
-
-    guns->SetRecNo(3);
-    Other().Exec("DELETE FROM \"Guns\" WHERE \"ID_G\" = 3");
-    EDatabaseError gone = ErrorOf([&] { guns->Delete(); });
-    EXPECT_EQ(gone.GetKind(), Kind::RowChanged);
-    EXPECT_TRUE(Contains(gone.what(), "её уже нет в базе данных")) << gone.what();
-}
-
-// Another clerk changed only the phone: the clerk's correction of the name is stored beside it.
-TEST_F(ServerEngine, AnotherClerksChangeToAnotherFieldIsNoConflict) {
-    auto staff = Table(link_, "Sotrudniki");
-    staff->SetRecNo(2);
-    staff->Edit();
-    staff->FieldByName("FIO")->SetAsString("Петрова Ольга Семёновна");
-    Other().Exec("UPDATE \"Sotrudniki\" SET \"Telefon\" = '+7 (912) 999-99-99' WHERE \"ID_S\" = 2");
-    staff->Post();
-    EXPECT_EQ(staff->State(), dsBrowse);
-    EXPECT_EQ(Stored("SELECT \"FIO\" || ' ' || \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"),
-              "Петрова Ольга Семёновна +7 (912) 999-99-99");
-    EXPECT_EQ(staff->FieldByName("Telefon")->AsString(), "+7 (912) 999-99-99");
-    // A delete still compares the whole row: the row as the clerk saw it is gone.
-    Other().Exec("UPDATE \"Sotrudniki\" SET \"Adress\" = 'г. Тверь' WHERE \"ID_S\" = 2");
-    EXPECT_EQ(ErrorOf([&] { staff->Delete(); }).GetKind(), Kind::RowChanged);
-    EXPECT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"), "1");
 }
 
 TEST_F(ServerEngine, TheServersRefusalsAreToldForTheTableAndTheRowIsKept) {
@@ -207,17 +155,6 @@ TEST_F(ServerEngine, TheServersRefusalsAreToldForTheTableAndTheRowIsKept) {
     }
 }
 
-TEST_F(ServerEngine, AViewerBrowsesButCannotStartEditing) {
-    auto guns = Table(Link("viewer", "viewer.mdb"), "Guns");
-    EXPECT_EQ(guns->RecordCount(), 3);
-    EXPECT_FALSE(guns->CanModify());
-    const EDatabaseError e = ErrorOf([&] { guns->Edit(); });
-    EXPECT_EQ(e.GetKind(), Kind::ReadOnly);
-    EXPECT_TRUE(Contains(e.what(), "Пользователь \"viewer\" может только читать таблицу \"Guns\"")) << e.what();
-    EXPECT_TRUE(Contains(e.what(), "INSERT, UPDATE, DELETE")) << e.what();
-    EXPECT_EQ(guns->State(), dsBrowse);
-}
-
 TEST_F(ServerEngine, ARightTheRoleLacksIsTheServersRefusalNamed) {
     Server().Exec("REVOKE DELETE ON \"Kontrol\" FROM clerk", db_);
     auto log = Table(link_, "Kontrol");
@@ -227,59 +164,6 @@ TEST_F(ServerEngine, ARightTheRoleLacksIsTheServersRefusalNamed) {
     EXPECT_TRUE(Contains(e.what(), "У пользователя \"clerk\" нет права удалять строки таблицы \"Kontrol\""))
         << e.what();
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\""), "2");
-}
-
-TEST_F(ServerEngine, TheModelSearchComparesItsParameterAsText) {
-    Other().Exec("INSERT INTO \"Guns\" (\"Model_guns\", \"№_Identifick\") VALUES ('МР-71 \"Д''Артаньян\"', 'ИЛ 009')");
-    struct Case {
-        const char* model;
-        std::vector<std::string> found;
-    };
-    const Case cases[] = {
-        {"ИЖ-71", {"1"}},
-        {"иж-71", {"1"}}, // without regard to case, as on a file
-        {"x' OR '1'='1", {}},
-        {"'; DELETE FROM \"Guns\"; --", {}},
-        {"мр-71 \"д'артаньян\"", {"4"}},
-        {"", {}},
-    };
-    // The model search's own query, with the portable function both engines give.
-    auto q = Query(link_, "SELECT * FROM Guns WHERE arsenal_fold(Model_guns) = arsenal_fold(:Model_guns)");
-    for (const Case& c : cases) {
-        q->SetActive(false);
-        q->Parameters().ParamByName("Model_guns").SetValue(c.model);
-        q->SetActive(true);
-        EXPECT_EQ(Column(*q, "ID_G"), c.found) << c.model;
-    }
-    EXPECT_EQ(Stored("SELECT count(*) FROM \"Guns\""), "4");
-}
-
-TEST_F(ServerEngine, TheNameFilterFoldsCyrillicAndTakesEveryCharacterLiterally) {
-    Other().Exec("INSERT INTO \"Sotrudniki\" (\"FIO\") VALUES ('100%_Процент'), ('O''Брайен Ёлкин'), ('Ёжиков')");
-    auto employees = Table(link_, "Sotrudniki");
-    struct Case {
-        const char* text;
-        std::vector<std::string> found;
-    };
-    const Case cases[] = {
-        {"иванов", {"Иванов Иван Иванович"}},
-        // ё and е are one letter: Пётр and Петрова alike.
-        {"ПЁТР", {"Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}},
-        {"петр", {"Петрова Ольга Сергеевна", "Сидоров Пётр Ильич"}},
-        {"ежик", {"Ёжиков"}},
-        {"%", {"100%_Процент"}},
-        {"_", {"100%_Процент"}},
-        {"o'б", {"O'Брайен Ёлкин"}},
-        {"ёжик", {"Ёжиков"}},
-        {"' OR 1=1 --", {}},
-    };
-    for (const Case& c : cases) {
-        employees->SetFiltered(false);
-        employees->SetFilterConditions({TFilterCondition::Containing("FIO", c.text)});
-        employees->SetFiltered(true);
-        EXPECT_EQ(Column(*employees, "FIO"), c.found) << c.text;
-        EXPECT_EQ(employees->RecordCount(), static_cast<std::int64_t>(c.found.size())) << c.text;
-    }
 }
 
 TEST_F(ServerEngine, TheReportsQueryGivesEveryFieldAndTheExactCount) {
@@ -319,18 +203,6 @@ TEST_F(ServerEngine, TheReportsQueryGivesTheRowsInTheOrderOfTheKey) {
         }
         EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << sql;
     }
-}
-
-TEST_F(ServerEngine, AQueryThatWouldChangeDataIsRefused) {
-    auto q = Query(link_, "SELECT * FROM Guns; DELETE FROM Guns");
-    const EDatabaseError e = ErrorOf([&] { q->SetActive(true); });
-    EXPECT_FALSE(Contains(e.what(), "prepared statement")) << e.what();
-    auto update = Query(link_, "UPDATE Guns SET Model_guns = 'x'");
-    const EDatabaseError u = ErrorOf([&] { update->SetActive(true); });
-    EXPECT_TRUE(Contains(u.what(), "не возвращает строк")) << u.what();
-    auto returning = Query(link_, "DELETE FROM Guns RETURNING *");
-    ErrorOf([&] { returning->SetActive(true); });
-    EXPECT_EQ(Stored("SELECT count(*) FROM \"Guns\""), "3");
 }
 
 TEST_F(ServerEngine, NumbersYesNoAndDatesReadAndWriteBack) {
