@@ -123,7 +123,9 @@ TEST(Spawn, TheChildStartsWithNoSignalBlockedOrBrokenPipesIgnored) {
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
 
-    Ended ended = RunToEnd(Shell("grep -E '^Sig(Blk|Ign):' /proc/$$/status"));
+    // Read by the shell itself: a process it starts could see it while it is starting that one.
+    Ended ended = RunToEnd(Shell(
+        "while read -r line; do case $line in SigBlk:* | SigIgn:*) echo \"$line\" ;; esac; done < /proc/$$/status"));
 
     ::sigaction(SIGPIPE, &before, nullptr);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
