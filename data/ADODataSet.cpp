@@ -3,6 +3,7 @@
 #include "data/ConnectionString.h"
 #include "data/Engine.h"
 #include "data/Messages.h"
+#include "data/References.h"
 #include "data/SqlText.h"
 #include "data/ValueFormat.h"
 
@@ -63,7 +64,51 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
     }
     auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
     NoteAccessFile(connection->Kind() == arsenal::data::EngineKind::Access);
-    return connection->OpenTable(connection->ResolveTable(tableName_));
+    const std::string stored = connection->ResolveTable(tableName_);
+    std::unique_ptr<arsenal::data::RecordSource> source = connection->OpenTable(stored);
+    connection_ = std::move(connection);
+    storedName_ = stored;
+    references_.reset();
+    // Found while the database is at hand, so that a write later asks it nothing more; a database
+    // that cannot say now is asked again when a reference is next needed.
+    try {
+        FindReferences(source->Fields());
+    } catch (const EDatabaseError&) {
+        references_.reset();
+    }
+    return source;
+}
+
+void TADOTable::FindReferences(const std::vector<arsenal::data::FieldDef>& fields) const {
+    std::vector<std::shared_ptr<arsenal::data::ReferenceLookup>> found(fields.size());
+    for (arsenal::data::Reference& r : arsenal::data::FindReferences(*connection_, storedName_)) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].name == r.field) {
+                found[i] = std::make_shared<arsenal::data::ReferenceLookup>(connection_, r);
+            }
+        }
+    }
+    references_ = std::move(found);
+}
+
+void TADOTable::SourceClosed() {
+    references_.reset();
+    connection_.reset();
+}
+
+std::shared_ptr<arsenal::data::ReferenceLookup> TADOTable::Reference(int field) const {
+    if (!Active() || !connection_ || field < 0 || field >= FieldCount()) {
+        return nullptr;
+    }
+    if (!references_) {
+        std::vector<arsenal::data::FieldDef> fields;
+        for (int i = 0; i < FieldCount(); ++i) {
+            fields.push_back(Fields(i)->Def());
+        }
+        FindReferences(fields);
+    }
+    const auto& found = *references_;
+    return static_cast<size_t>(field) < found.size() ? found[static_cast<size_t>(field)] : nullptr;
 }
 
 TParameter& TParameters::Items(int index) {

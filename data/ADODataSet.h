@@ -6,8 +6,13 @@
 #include "data/DataSet.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace arsenal::data {
+class Connection;
+}
 
 class TCustomADODataSet : public TDataSet {
 public:
@@ -41,13 +46,25 @@ public:
     // Field names separated by ';', each may be followed by " DESC"; empty: the table's own order.
     void SetIndexFieldNames(const std::string& names) { SetOrderFieldNames(names); }
 
+    // Found in the table's database as it opens (data/References.h); asked again when it could
+    // not say then, and throws when it still cannot.
+    std::shared_ptr<arsenal::data::ReferenceLookup> Reference(int field) const override;
+
 protected:
     std::unique_ptr<arsenal::data::RecordSource> CreateSource() override;
+    void SourceClosed() override;
     std::string Subject() const override;
     std::string ClosedMessage() const override;
 
 private:
+    // What the fields refer to, by field.
+    void FindReferences(const std::vector<arsenal::data::FieldDef>& fields) const;
+
     std::string tableName_;
+    std::string storedName_; // as the database spells it, while open
+    std::shared_ptr<arsenal::data::Connection> connection_;
+    // By field, once found.
+    mutable std::optional<std::vector<std::shared_ptr<arsenal::data::ReferenceLookup>>> references_;
 };
 
 class TParameter {

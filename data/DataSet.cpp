@@ -101,6 +101,7 @@ void TDataSet::Close() {
     state_ = dsInactive;
     ClearBuffer();
     source_.reset();
+    SourceClosed();
     pos_ = -1;
     bof_ = eof_ = true;
     currentPos_ = -1;

@@ -20,6 +20,10 @@
 
 class TDataSource;
 
+namespace arsenal::data {
+class ReferenceLookup;
+}
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // One condition of a dataset's filter, on a field named: its value contains a text (ignoring
@@ -151,6 +155,10 @@ public:
     void AttachDataSource(TDataSource* source);
     void DetachDataSource(TDataSource* source);
 
+    // The lookup of the rows the field's values refer to (data/References.h), or nullptr for a
+    // field that refers to nothing; only a table's fields refer to other rows.
+    virtual std::shared_ptr<arsenal::data::ReferenceLookup> Reference(int /*field*/) const { return nullptr; }
+
     // Called by TField.
     const arsenal::data::Value& FieldValue(int index) const;
     void SetFieldValue(int index, arsenal::data::Value value);
@@ -158,6 +166,8 @@ public:
 protected:
     // Builds the record source: connects, finds the table or runs the command. Throws on failure.
     virtual std::unique_ptr<arsenal::data::RecordSource> CreateSource() = 0;
+    // The record source is gone: let go of what was kept with it.
+    virtual void SourceClosed() {}
     void CheckInactive(arsenal::data::messages::ClosedOnly property) const;
     // Where the rows come from, for messages: "в таблице "Guns"" and the like.
     virtual std::string Subject() const;

@@ -29,6 +29,14 @@ namespace arsenal::data {
 
 enum class EngineKind { Sqlite, Access, Server };
 
+// A field of one table whose values are the keys of another table's rows, as the database
+// declares it (a reference, a foreign key, of one field); names as stored.
+struct DeclaredReference {
+    std::string field;
+    std::string table; // the table referred to
+    std::string key;   // its field the values are
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
@@ -52,6 +60,15 @@ public:
     // A cursor over the rows of one statement that reads and returns rows; `:name` markers are
     // bound by name from `params`, never written into the SQL.
     virtual std::unique_ptr<RecordSource> OpenQuery(const std::string& sql, const QueryParameters& params) = 0;
+
+    // The references the database declares for the fields of a table (a name ResolveTable gave).
+    virtual std::vector<DeclaredReference> DeclaredReferences(const std::string& table) = 0;
+    // The fields of a table, as OpenTable gives them, without reading its rows.
+    virtual std::vector<FieldDef> TableFields(const std::string& table) = 0;
+    // Up to `limit` rows of a statement that reads rows, in its order and not counted first: the
+    // short lists shown beside a field. `:name` markers are bound as OpenQuery binds them; the
+    // values are in the columns' order.
+    virtual std::vector<Row> ReadRows(const std::string& sql, const QueryParameters& params, int limit) = 0;
 };
 
 // What an engine may ask of the person at the keyboard while it connects. Set by the windows;

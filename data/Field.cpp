@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
+#include "data/References.h"
 #include "data/ValueFormat.h"
 
 using arsenal::data::FieldDef;
@@ -30,7 +31,21 @@ void TField::SetAsString(const std::string& text) {
     if (dataSet_->State() != dsEdit && dataSet_->State() != dsInsert) {
         throw EDatabaseError(messages::FieldNotEditing(def_.name));
     }
-    dataSet_->SetFieldValue(index_, arsenal::data::ParseDisplayText(def_, text));
+    arsenal::data::Value value = arsenal::data::ParseDisplayText(def_, text);
+    // A number typed into a field that refers to another table's rows names one of them. A
+    // database that cannot say now what refers to what keeps the typed value: the engine's own
+    // check, where it has one, meets it when the row is stored.
+    if (!value.IsNull()) {
+        std::shared_ptr<arsenal::data::ReferenceLookup> reference;
+        try {
+            reference = dataSet_->Reference(index_);
+        } catch (const EDatabaseError&) {
+        }
+        if (reference) {
+            reference->Check(def_.name, arsenal::data::DisplayText(def_.type, value));
+        }
+    }
+    dataSet_->SetFieldValue(index_, std::move(value));
 }
 
 TField* TFields::Fields(int index) const {

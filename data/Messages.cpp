@@ -179,6 +179,12 @@ std::string ValueUnfit(const std::string& value, const std::string& field, const
     return "Значение " + Quoted(value) + " не подходит для поля " + Quoted(field) + ": нужно " + expected + ".";
 }
 
+std::string NoReferencedRow(const std::string& value, const std::string& field, const std::string& table,
+                            const std::string& key) {
+    return "Поле " + Quoted(field) + " может ссылаться только на строку таблицы " + Quoted(table) + ", а строки с " +
+           key + " = " + value + " в ней нет.";
+}
+
 std::string NotADate(const std::string& value, const std::string& field, const std::string& forms) {
     return "В поле " + Quoted(field) + " нужна дата, а " + Quoted(value) + " — не дата. Введите её так: " + forms + ".";
 }

@@ -58,6 +58,9 @@ std::string NoFieldNumber(int index, int count);
 // `expected` says what the field takes ("целое число").
 std::string ValueUnfit(const std::string& value, const std::string& field, const std::string& expected);
 std::string ValueTooLong(const std::string& value, const std::string& field, int size);
+// A value of a field that refers to the rows of `table` by their `key`, where no row has it.
+std::string NoReferencedRow(const std::string& value, const std::string& field, const std::string& table,
+                            const std::string& key);
 // A text typed into a date field that is no date; `forms` lists the forms a date may be typed in.
 std::string NotADate(const std::string& value, const std::string& field, const std::string& forms);
 // An exact decimal with more digits after the point than the field's `scale`, or more before it

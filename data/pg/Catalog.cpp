@@ -217,4 +217,35 @@ std::string Catalog::StoredName(const std::string& word) {
     return found->second.size() == 1 ? *found->second.begin() : "";
 }
 
+std::vector<DeclaredReference> Catalog::ReferencesOf(const ServerTable& table, const std::string* constraint) {
+    std::vector<std::string> params{table.oid};
+    std::string sql = "SELECT a.attname, t.relname, p.attname FROM pg_catalog.pg_constraint k"
+                      " JOIN pg_catalog.pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1]"
+                      " JOIN pg_catalog.pg_class t ON t.oid = k.confrelid"
+                      " JOIN pg_catalog.pg_attribute p ON p.attrelid = k.confrelid AND p.attnum = k.confkey[1]"
+                      " WHERE k.conrelid = $1::oid AND k.contype = 'f' AND cardinality(k.conkey) = 1";
+    if (constraint) {
+        sql += " AND k.conname = $2";
+        params.push_back(*constraint);
+    }
+    Result r = pq_.Exec(sql + " ORDER BY k.conname", std::vector<Param>(params.begin(), params.end()));
+    std::vector<DeclaredReference> references;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        references.push_back({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2)});
+    }
+    return references;
+}
+
+std::vector<DeclaredReference> Catalog::References(const ServerTable& table) {
+    return ReferencesOf(table, nullptr);
+}
+
+std::optional<DeclaredReference> Catalog::ReferenceNamed(const ServerTable& table, const std::string& constraint) {
+    std::vector<DeclaredReference> named = ReferencesOf(table, &constraint);
+    if (named.empty()) {
+        return std::nullopt;
+    }
+    return named.front();
+}
+
 } // namespace arsenal::data::pg

@@ -8,10 +8,12 @@
 // column (kHiddenKeyColumn) as its primary key; that column is never shown as a field. A table
 // without a key, a view and the like are read as a query and cannot be changed.
 
+#include "data/Engine.h"
 #include "data/Value.h"
 #include "data/pg/PgConnection.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,9 +59,15 @@ public:
     std::string StoredName(const std::string& word);
     // The fields of a unique index or constraint of the table, by the name the server gave.
     std::vector<std::string> UniqueColumns(const std::string& tableOid, const std::string& constraint);
+    // The references of one field each the table declares: the field, the table and field it
+    // refers to.
+    std::vector<DeclaredReference> References(const ServerTable& table);
+    // The reference of one field the table declares under that name, when there is one.
+    std::optional<DeclaredReference> ReferenceNamed(const ServerTable& table, const std::string& constraint);
 
 private:
     void LoadNames();
+    std::vector<DeclaredReference> ReferencesOf(const ServerTable& table, const std::string* constraint);
 
     PgConnection& pq_;
     bool namesLoaded_ = false;

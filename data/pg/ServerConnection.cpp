@@ -102,4 +102,31 @@ std::unique_ptr<RecordSource> ServerConnection::OpenQuery(const std::string& sql
         std::make_unique<ServerQueryStore>(shared_from_this(), InKeyOrder(sql), params));
 }
 
+std::vector<DeclaredReference> ServerConnection::DeclaredReferences(const std::string& table) {
+    return catalog_.References(catalog_.Resolve(table));
+}
+
+std::vector<FieldDef> ServerConnection::TableFields(const std::string& table) {
+    return catalog_.Shape(catalog_.Resolve(table)).fields;
+}
+
+std::vector<Row> ServerConnection::ReadRows(const std::string& sql, const QueryParameters& params, int limit) {
+    const ServerStatement prepared =
+        PrepareStatement(WithoutTrailingSemicolons(sql), [&](const std::string& w) { return catalog_.StoredName(w); });
+    std::vector<Param> values;
+    for (std::string& value : BoundValues(prepared, params)) {
+        values.push_back(std::move(value));
+    }
+    Result r = Db().Exec(prepared.sql, values);
+    std::vector<Row> rows;
+    for (int i = 0; i < r.RowCount() && i < limit; ++i) {
+        Row row(static_cast<size_t>(r.ColumnCount()));
+        for (int c = 0; c < r.ColumnCount(); ++c) {
+            row[static_cast<size_t>(c)] = r.ValueAt(i, c);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 } // namespace arsenal::data::pg

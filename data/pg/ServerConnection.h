@@ -27,6 +27,9 @@ public:
     std::string ResolveTable(const std::string& name) override;
     std::unique_ptr<RecordSource> OpenTable(const std::string& table) override;
     std::unique_ptr<RecordSource> OpenQuery(const std::string& sql, const QueryParameters& params) override;
+    std::vector<DeclaredReference> DeclaredReferences(const std::string& table) override;
+    std::vector<FieldDef> TableFields(const std::string& table) override;
+    std::vector<Row> ReadRows(const std::string& sql, const QueryParameters& params, int limit) override;
 
     PgConnection& Db() { return *pq_; }
     Catalog& Names() { return catalog_; }

@@ -24,17 +24,8 @@ ServerQueryStore::ServerQueryStore(std::shared_ptr<ServerConnection> connection,
     Catalog& names = connection_->Names();
     ServerStatement prepared = PrepareStatement(text, [&](const std::string& w) { return names.StoredName(w); });
     sql_ = prepared.sql;
-    for (const std::string& name : prepared.parameters) {
-        const std::pair<std::string, std::string>* found = nullptr;
-        for (const auto& p : params) {
-            if (!found && SameName(p.first, name)) {
-                found = &p;
-            }
-        }
-        if (!found) {
-            throw EDatabaseError("Параметр \":" + name + "\" запроса не задан.", EDatabaseError::Kind::Missing);
-        }
-        params_.push_back(found->second);
+    for (std::string& value : BoundValues(prepared, params)) {
+        params_.push_back(std::move(value));
     }
     Result described = Db().Describe(sql_);
     if (described.ColumnCount() == 0) {

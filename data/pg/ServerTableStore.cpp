@@ -338,7 +338,8 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
         key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
     } catch (const StatementError& e) {
         RollBack();
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+        const WrittenRow written{shape_.fields, values};
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
     } catch (...) {
         // Broken before the commit was sent: nothing was stored.
         RollBack();
@@ -347,7 +348,8 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
     try {
         Db().ExecOnce("COMMIT");
     } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert);
+        const WrittenRow written{shape_.fields, values};
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
     } catch (const EDatabaseError& e) {
         if (e.GetKind() != EDatabaseError::Kind::Connection) {
             throw;
@@ -452,7 +454,8 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
         }
         return KeyOf(r, 0);
     } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update);
+        const WrittenRow written{shape_.fields, target};
+        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
     } catch (const EDatabaseError& e) {
         if (e.GetKind() == EDatabaseError::Kind::Connection) {
             updateInDoubt_ = InDoubt{key, target, assigned};

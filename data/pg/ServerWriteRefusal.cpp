@@ -1,6 +1,7 @@
 #include "data/pg/ServerWriteRefusal.h"
 
 #include "data/Messages.h"
+#include "data/ValueFormat.h"
 
 namespace arsenal::data::pg {
 
@@ -31,7 +32,30 @@ std::string UniqueMessage(ServerConnection& connection, const ServerTable& table
     return "Сочетание значений полей " + names + " уже есть в другой строке таблицы " + t + ".";
 }
 
-std::string ReferenceMessage(const ServerTable& table, const StatementError& error, WriteKind kind) {
+// The value the row would have given the field the constraint's reference is of, as the field's
+// own check names it; empty when that cannot be told.
+std::string MissingReference(ServerConnection& connection, const ServerTable& table, const StatementError& error,
+                             const WrittenRow* written) {
+    if (!written || error.constraint.empty()) {
+        return {};
+    }
+    std::optional<DeclaredReference> reference;
+    try {
+        reference = connection.Names().ReferenceNamed(table, error.constraint);
+    } catch (const EDatabaseError&) {
+        return {}; // the names only make the sentence more precise
+    }
+    for (size_t i = 0; reference && i < written->fields.size(); ++i) {
+        if (written->fields[i].name == reference->field && !written->values[i].IsNull()) {
+            return messages::NoReferencedRow(DisplayText(written->fields[i].type, written->values[i]), reference->field,
+                                             reference->table, reference->key);
+        }
+    }
+    return {};
+}
+
+std::string ReferenceMessage(ServerConnection& connection, const ServerTable& table, const StatementError& error,
+                             WriteKind kind, const WrittenRow* written) {
     const std::string t = Quoted(table.name);
     if (kind == WriteKind::Delete) {
         return "Строку таблицы " + t + " нельзя удалить: на неё ссылаются строки другой таблицы.";
@@ -40,7 +64,8 @@ std::string ReferenceMessage(const ServerTable& table, const StatementError& err
         return "Строку таблицы " + t + " нельзя так изменить: на неё ссылаются строки таблицы " + Quoted(error.table) +
                ".";
     }
-    return "Строка таблицы " + t + " ссылается на запись, которой нет в связанной таблице.";
+    const std::string missing = MissingReference(connection, table, error, written);
+    return missing.empty() ? "Строка таблицы " + t + " ссылается на запись, которой нет в связанной таблице." : missing;
 }
 
 std::string RightsMessage(ServerConnection& connection, const ServerTable& table, WriteKind kind) {
@@ -54,7 +79,7 @@ std::string RightsMessage(ServerConnection& connection, const ServerTable& table
 } // namespace
 
 EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTable& table, const StatementError& error,
-                                    WriteKind kind) {
+                                    WriteKind kind, const WrittenRow* written) {
     const std::string& state = error.SqlState();
     std::string message;
     if (state == "23502") {
@@ -62,7 +87,7 @@ EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTa
     } else if (state == "23505") {
         message = UniqueMessage(connection, table, error);
     } else if (state == "23503") {
-        message = ReferenceMessage(table, error, kind);
+        message = ReferenceMessage(connection, table, error, kind, written);
     } else if (state == "23514") {
         message = "Строка не прошла проверку " + Quoted(error.constraint) + ", заданную в таблице " +
                   Quoted(table.name) + ".";

@@ -12,7 +12,13 @@ namespace arsenal::data::pg {
 
 enum class WriteKind { Insert, Update, Delete };
 
+// The row an insert or update would have stored, so that a reference to nothing names its value.
+struct WrittenRow {
+    const std::vector<FieldDef>& fields;
+    const Row& values;
+};
+
 EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTable& table, const StatementError& error,
-                                    WriteKind kind);
+                                    WriteKind kind, const WrittenRow* written = nullptr);
 
 } // namespace arsenal::data::pg

@@ -1,9 +1,12 @@
 #include "data/pg/StatementText.h"
 
 #include "core/Names.h"
+#include "data/DatabaseError.h"
 #include "data/SqlMacros.h"
 #include "data/pg/Bound.h"
 #include "data/pg/PeriodOfUse.h"
+
+#include <algorithm>
 
 namespace arsenal::data::pg {
 
@@ -242,6 +245,20 @@ ServerStatement PrepareStatement(const std::string& written,
         i = end;
     }
     return out;
+}
+
+std::vector<std::string> BoundValues(const ServerStatement& statement,
+                                     const std::vector<std::pair<std::string, std::string>>& params) {
+    std::vector<std::string> values;
+    for (const std::string& name : statement.parameters) {
+        const auto found =
+            std::find_if(params.begin(), params.end(), [&](const auto& p) { return SameName(p.first, name); });
+        if (found == params.end()) {
+            throw EDatabaseError("Параметр \":" + name + "\" запроса не задан.", EDatabaseError::Kind::Missing);
+        }
+        values.push_back(found->second);
+    }
+    return values;
 }
 
 } // namespace arsenal::data::pg

@@ -25,6 +25,11 @@ struct ServerStatement {
 ServerStatement PrepareStatement(const std::string& sql,
                                  const std::function<std::string(const std::string&)>& storedName);
 
+// The values of the statement's $1, $2, ... from the parameters by name; throws EDatabaseError
+// (Missing) naming a parameter without a value.
+std::vector<std::string> BoundValues(const ServerStatement& statement,
+                                     const std::vector<std::pair<std::string, std::string>>& params);
+
 // Names are quoted as every engine quotes them.
 using data::QuoteName;
 

@@ -10,6 +10,8 @@
 #include "data/sqlite/SqliteTableStore.h"
 #include "data/sqlite/TableShape.h"
 
+#include <algorithm>
+
 namespace arsenal::data::sqlite {
 
 SqliteConnection::SqliteConnection(std::string path, EngineKind kind) : path_(std::move(path)), kind_(kind) {}
@@ -92,6 +94,72 @@ std::unique_ptr<RecordSource> SqliteConnection::OpenTable(const std::string& tab
 
 std::unique_ptr<RecordSource> SqliteConnection::OpenQuery(const std::string& sql, const QueryParameters& params) {
     return std::make_unique<QueryCursor>(std::make_unique<SqliteQueryStore>(shared_from_this(), sql, params));
+}
+
+std::vector<DeclaredReference> SqliteConnection::DeclaredReferences(const std::string& table) {
+    Statement s(Handle(),
+                "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
+                "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1) ORDER BY id DESC",
+                path_);
+    s.BindText(1, table);
+    std::vector<DeclaredReference> declared;
+    while (s.Step()) {
+        declared.push_back({s.Column(0).text, s.Column(1).text, s.Column(2).text});
+    }
+    std::vector<DeclaredReference> found;
+    for (DeclaredReference& r : declared) {
+        try {
+            r.table = ResolveTable(r.table);
+        } catch (const EDatabaseError&) {
+            continue; // a reference to a table the file lacks refers to nothing shown
+        }
+        const TableShape parent = ReadTableShape(Handle(), path_, r.table);
+        if (r.key.empty()) {
+            // No field named: the parent's primary key, when it is one field of its own.
+            if (parent.key.size() != 1) {
+                continue;
+            }
+            r.key = parent.key[0];
+        }
+        for (const FieldDef& field : parent.fields) {
+            if (SameName(field.name, r.key)) {
+                r.key = field.name;
+                found.push_back(r);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<FieldDef> SqliteConnection::TableFields(const std::string& table) {
+    return ReadTableShape(Handle(), path_, table).fields;
+}
+
+std::vector<Row> SqliteConnection::ReadRows(const std::string& sql, const QueryParameters& params, int limit) {
+    Statement s(Handle(), sql, path_);
+    sqlite3_stmt* raw = s.Get();
+    for (int i = 1; i <= sqlite3_bind_parameter_count(raw); ++i) {
+        const char* marker = sqlite3_bind_parameter_name(raw, i);
+        const std::string name = marker && *marker ? marker + 1 : "";
+        const auto value =
+            std::find_if(params.begin(), params.end(), [&](const auto& p) { return SameName(p.first, name); });
+        if (value == params.end()) {
+            throw EDatabaseError("Параметр \":" + name + "\" запроса не задан.", EDatabaseError::Kind::Missing);
+        }
+        s.BindText(i, value->second);
+    }
+    std::vector<Row> rows;
+    while (static_cast<int>(rows.size()) < limit && s.Step()) {
+        Row row(static_cast<size_t>(s.ColumnCount()));
+        for (int c = 0; c < s.ColumnCount(); ++c) {
+            row[static_cast<size_t>(c)] = s.Column(c);
+        }
+        rows.push_back(std::move(row));
+    }
+    // A finished read holds no lock on the file.
+    s.Reset();
+    return rows;
 }
 
 } // namespace arsenal::data::sqlite

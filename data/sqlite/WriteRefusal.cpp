@@ -1,7 +1,9 @@
 #include "data/sqlite/WriteRefusal.h"
 
+#include "core/Names.h"
 #include "data/ExactDecimal.h"
 #include "data/Messages.h"
+#include "data/ValueFormat.h"
 #include "data/sqlite/Sqlite.h"
 
 #include <algorithm>
@@ -89,6 +91,41 @@ const std::vector<int>* Duplicated(sqlite3* db, const std::string& path, const R
     return nullptr;
 }
 
+// The first value of the row that refers to no row of the table its declared reference names,
+// said as the field's own check says it; empty when none can be named.
+std::string MissingReferenceMessage(sqlite3* db, const std::string& path, const RefusedWrite& w) {
+    Statement references(db,
+                         "SELECT f.\"from\", f.\"table\", f.\"to\" FROM pragma_foreign_key_list(?1) AS f WHERE f.id IN "
+                         "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1)",
+                         path);
+    references.BindText(1, w.table);
+    while (references.Step()) {
+        const std::string from = references.Column(0).text;
+        const std::string parent = references.Column(1).text;
+        std::string to = references.Column(2).text;
+        if (to.empty()) {
+            // No field named: the parent's primary key.
+            const std::vector<std::string> key = ReadTableShape(db, path, parent).key;
+            to = key.size() == 1 ? key[0] : std::string();
+        }
+        const auto field = std::find_if(w.shape.fields.begin(), w.shape.fields.end(),
+                                        [&](const FieldDef& f) { return SameName(f.name, from); });
+        if (to.empty() || field == w.shape.fields.end()) {
+            continue;
+        }
+        const size_t i = static_cast<size_t>(field - w.shape.fields.begin());
+        if (w.row[i].IsNull() || (w.kind == WriteKind::Insert && !w.assigned[i])) {
+            continue;
+        }
+        Statement there(db, "SELECT 1 FROM " + QuoteName(parent) + " WHERE " + QuoteName(to) + " = ?1 LIMIT 1", path);
+        there.Bind(1, w.row[i]);
+        if (!there.Step()) {
+            return messages::NoReferencedRow(DisplayText(field->type, w.row[i]), field->name, parent, to);
+        }
+    }
+    return {};
+}
+
 std::string RequiredMessage(const RefusedWrite& w) {
     int f = MissingRequired(w);
     if (f < 0) {
@@ -146,11 +183,15 @@ EDatabaseError ExplainRefusal(sqlite3* db, const std::string& path, const EDatab
         message = UniqueMessage(db, path, write);
         break;
     case SQLITE_CONSTRAINT_FOREIGNKEY:
-        message = write.kind == WriteKind::Delete
-                      ? "Строку таблицы \"" + write.table + "\" нельзя удалить: на неё ссылаются строки другой таблицы."
-                      : "Строка таблицы \"" + write.table +
-                            "\" ссылается на запись, которой нет в связанной таблице, или на неё ссылаются другие "
-                            "строки.";
+        message = write.kind == WriteKind::Delete ? std::string() : MissingReferenceMessage(db, path, write);
+        if (message.empty()) {
+            message =
+                write.kind == WriteKind::Delete
+                    ? "Строку таблицы \"" + write.table + "\" нельзя удалить: на неё ссылаются строки другой таблицы."
+                    : "Строка таблицы \"" + write.table +
+                          "\" ссылается на запись, которой нет в связанной таблице, или на неё ссылаются другие "
+                          "строки.";
+        }
         break;
     case SQLITE_CONSTRAINT_CHECK:
         message = "Строка не прошла проверку, заданную в таблице \"" + write.table + "\".";

@@ -166,7 +166,8 @@ TEST(AccessCopy, KeepsKeysRequiredFieldsIndexesReferencesTypesAndExactValues) {
     details.Open();
     ASSERT_TRUE(details.CanModify());
     details.Append();
-    details.FieldByName("OrderID")->SetAsString("1");
+    EXPECT_THROW(details.FieldByName("OrderID")->SetAsString("1"), EDatabaseError) << "an order that does not exist";
+    details.SetFieldValue(details.FieldByName("OrderID")->Index(), arsenal::data::Value::FromInteger(1));
     details.FieldByName("ProductID")->SetAsString("1");
     details.FieldByName("UnitPrice")->SetAsString("1");
     details.FieldByName("Quantity")->SetAsString("1");

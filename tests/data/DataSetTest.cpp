@@ -242,8 +242,6 @@ TEST_F(DataSetTest, PostRefusedByTheEngineKeepsTheRowInEditing) {
          {{"Telefon", "+7 (900) 000-11-22"}},
          "Поле \"FIO\" таблицы \"Sotrudniki\" должно быть заполнено"},
         {"Guns", {{"Model_guns", "МР-71"}, {"№_Identifick", "ИЛ 001"}}, "\"№_Identifick\" уже есть"},
-        {"Guns", {{"Model_guns", "МР-71"}, {"ID_S", "99"}}, "ссылается на запись"},
-        {"Kontrol", {{"ID_S", "1"}, {"ID_G", "77"}}, "ссылается на запись"},
         {"Sotrudniki", {{"ID_S", "2"}, {"FIO", "Двойник"}}, "\"ID_S\" уже есть"},
     };
     for (const RefusedPost& c : cases) {
@@ -263,6 +261,39 @@ TEST_F(DataSetTest, PostRefusedByTheEngineKeepsTheRowInEditing) {
             EXPECT_EQ(t->FieldByName(field)->AsString(), value);
         }
         EXPECT_EQ(StoredCount(file, c.table), before);
+    }
+}
+
+// A number that refers to no row: the field refuses it as it is typed, naming the table it should
+// be in; a value that reaches the engine another way is refused there in the same words.
+TEST_F(DataSetTest, AReferenceToNoRowIsRefusedByTheFieldAndByTheEngineNamingTheTable) {
+    const struct {
+        const char* table;
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"Guns", "ID_S",
+         "Поле \"ID_S\" может ссылаться только на строку таблицы \"Sotrudniki\", а строки с ID_S = 99 в ней нет."},
+        {"Kontrol", "ID_G",
+         "Поле \"ID_G\" может ссылаться только на строку таблицы \"Guns\", а строки с ID_G = 99 в ней нет."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int before = StoredCount(file, c.table);
+        auto t = MakeTable(file, c.table);
+        t->Open();
+        t->Insert();
+        if (std::string(c.table) == "Guns") {
+            t->FieldByName("Model_guns")->SetAsString("МР-71");
+        }
+        TField* field = t->FieldByName(c.field);
+        EXPECT_EQ(ErrorMessage([&] { field->SetAsString("99"); }), c.message);
+        EXPECT_TRUE(field->IsNull());
+        t->SetFieldValue(field->Index(), arsenal::data::Value::FromInteger(99));
+        EXPECT_EQ(ErrorMessage([&] { t->Post(); }), c.message);
+        EXPECT_EQ(t->State(), dsInsert);
+        EXPECT_EQ(StoredCount(file, c.table), before);
+        t->Cancel();
     }
 }
 

@@ -83,8 +83,9 @@ class ExactNumbersOnAFile : public ::testing::Test {
 protected:
     void SetUp() override {
         file_ = MakeRegister(dir_);
-        Connection(file_).Exec("CREATE TABLE Prices (id INTEGER PRIMARY KEY, price DECIMAL(19,4), any NUMERIC);"
-                               "INSERT INTO Prices VALUES (1, 1995.5, 0.1)");
+        arsenal::test::Connection(file_).Exec(
+            "CREATE TABLE Prices (id INTEGER PRIMARY KEY, price DECIMAL(19,4), any NUMERIC);"
+            "INSERT INTO Prices VALUES (1, 1995.5, 0.1)");
         table_.SetConnectionString(BuildConnectionString(file_));
         table_.SetTableName("Prices");
         table_.Open();

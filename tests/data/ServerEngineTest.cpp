@@ -132,13 +132,22 @@ TEST_F(ServerEngine, TheServersRefusalsAreToldForTheTableAndTheRowIsKept) {
              t.Post();
          },
          "Значение поля \"№_Identifick\" уже есть в другой строке таблицы \"Guns\"."},
+        // A number no employee has: the field refuses it as typed, and the server's own check,
+        // met by a value that reaches it another way, says the same.
         {"Kontrol",
          [](TADOTable& t) {
              t.Insert();
+             t.FieldByName("Date_take")->SetAsString("1.3.2026 8:00");
              t.FieldByName("ID_S")->SetAsString("99");
+         },
+         "Поле \"ID_S\" может ссылаться только на строку таблицы \"Sotrudniki\", а строки с ID_S = 99 в ней нет."},
+        {"Kontrol",
+         [](TADOTable& t) {
+             t.Insert();
+             t.SetFieldValue(t.FieldByName("ID_S")->Index(), arsenal::data::Value::FromInteger(99));
              t.Post();
          },
-         "Строка таблицы \"Kontrol\" ссылается на запись, которой нет в связанной таблице."},
+         "Поле \"ID_S\" может ссылаться только на строку таблицы \"Sotrudniki\", а строки с ID_S = 99 в ней нет."},
         {"Sotrudniki", [](TADOTable& t) { t.Delete(); },
          "Строку таблицы \"Sotrudniki\" нельзя удалить: на неё ссылаются строки другой таблицы."},
     };
