@@ -61,6 +61,8 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.table.CellContentType
     com.sun.star.table.XCell
     com.sun.star.table.XCellRange
+    com.sun.star.table.XColumnRowRange
+    com.sun.star.table.XTableColumns
     com.sun.star.task.ErrorCodeRequest
     com.sun.star.task.PasswordRequest
     com.sun.star.task.XInteractionAbort

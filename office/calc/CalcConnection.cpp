@@ -2,6 +2,7 @@
 
 #include "office/Dispatch.h"
 #include "office/calc/CalcErrors.h"
+#include "office/calc/TextWidth.h"
 #include "office/calc/WorkbookLoad.h"
 
 #include <com/sun/star/awt/XTopWindow.hpp>
@@ -19,6 +20,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace arsenal::office {
@@ -225,6 +227,10 @@ void CalcConnection::CheckAddress(int sheet, int32_t row, int32_t column) const 
 void CalcConnection::Write(int sheet, int32_t row, int32_t column, const Variant& value) {
     ToAny(value); // a value that cannot go into a cell fails at its own call
     queue_.Add(sheet, row, column, value);
+    if (value.Type() == VarType::Text && !value.AsText().empty()) {
+        int64_t& widest = written_[sheet][column];
+        widest = std::max(widest, TextAdvance(value.AsText()));
+    }
     // On a protected sheet a cell may refuse its value; each write then goes at once, so the
     // refusal ends the report at that cell.
     if (queue_.Size() >= kMaxHeldWrites || sheets_.at(static_cast<size_t>(sheet)).isProtected) {
@@ -351,6 +357,9 @@ void CalcConnection::SetScreenUpdating(bool on) {
 
 void CalcConnection::SetVisible(bool on) {
     SendHeldWrites();
+    if (on) {
+        FitWrittenColumns();
+    }
     try {
         if (model_.is()) {
             Reference<css::frame::XFrame> frame = model_->getCurrentController()->getFrame();
@@ -367,6 +376,20 @@ void CalcConnection::SetVisible(bool on) {
         Raise("LibreOffice Calc не показал окно книги «" + sheets_.back().path + "»");
     }
     visible_ = on;
+}
+
+void CalcConnection::FitWrittenColumns() {
+    const std::map<int, WrittenColumns> written = std::move(written_);
+    written_.clear();
+    for (const auto& [sheet, columns] : written) {
+        const Sheet& s = sheets_.at(static_cast<size_t>(sheet));
+        try {
+            ActionLock lock(s.document);
+            FitColumns(s.sheet, columns);
+        } catch (const css::uno::Exception&) {
+            Raise("LibreOffice Calc не подобрал ширину столбцов листа «" + s.name + "» книги «" + s.path + "»");
+        }
+    }
 }
 
 void CalcConnection::Quit() {

@@ -3,10 +3,12 @@
 // sheet, and the cell writes held back to go in as bulk range writes. Held writes are sent before
 // anything that needs the office's answer, before Visible, before any error of a call is raised
 // and when the client asks (SendHeldWrites): every cell written before a failing one is then in
-// the sheet, and a cell the sheet refuses is named in Russian, with nothing after it sent.
+// the sheet, and a cell the sheet refuses is named in Russian, with nothing after it sent. When
+// the workbook is shown, the columns written into are as wide as their contents need.
 
 #include "office/Variant.h"
 #include "office/calc/CellWriteQueue.h"
+#include "office/calc/ColumnWidths.h"
 #include "office/calc/UnoOffice.h"
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -47,7 +49,9 @@ public:
 
     void SetScreenUpdating(bool on);
     bool ScreenUpdating() const { return screenUpdating_; }
-    // Shows the workbook's window and brings it to the front, also when it is shown already.
+    // Shows the workbook's window and brings it to the front, also when it is shown already; the
+    // columns text was written into since they were last shown are first made as wide as their
+    // contents need, up to a cap (ColumnWidths.h).
     void SetVisible(bool on);
     bool Visible() const { return visible_; }
     void Quit();
@@ -66,6 +70,7 @@ private:
     css::uno::Reference<css::frame::XModel> FindOpen(const std::string& path);
     Sheet ActiveSheetOf(const css::uno::Reference<css::frame::XModel>& document, const std::string& path);
     void SendBlock(const CellBlock& block);
+    void FitWrittenColumns();
     void SendOneByOne(const CellBlock& block);
     [[noreturn]] void RaiseRefused(const Sheet& sheet, int32_t row, int32_t column);
 
@@ -76,6 +81,7 @@ private:
     std::vector<Sheet> sheets_;
     std::map<std::string, css::uno::Reference<css::frame::XModel>> opened_; // by absolute path
     CellWriteQueue queue_;
+    std::map<int, WrittenColumns> written_; // by sheet: the columns a text went into
     bool screenUpdating_ = true;
     bool visible_ = false;
     bool gone_ = false;

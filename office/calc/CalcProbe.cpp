@@ -23,6 +23,8 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -278,6 +280,27 @@ std::string CalcProbe::Text(const std::string& path, int32_t row, int32_t column
                 ->getString());
     } catch (const css::uno::Exception& e) {
         Fail("cannot read the sheet of " + path, e);
+    }
+}
+
+std::vector<int32_t> CalcProbe::ColumnWidths(const std::string& path, int32_t columns, bool optimal) {
+    try {
+        Reference<css::sheet::XSpreadsheet> sheet = ActiveSheet(Open(Connected().desktop, path));
+        Reference<css::table::XTableColumns> all =
+            Reference<css::table::XColumnRowRange>(sheet, UNO_QUERY_THROW)->getColumns();
+        std::vector<int32_t> widths;
+        for (int32_t c = 0; c < columns; ++c) {
+            Reference<css::beans::XPropertySet> column(all->getByIndex(c), UNO_QUERY_THROW);
+            if (optimal) {
+                column->setPropertyValue("OptimalWidth", css::uno::Any(true));
+            }
+            sal_Int32 width = 0;
+            column->getPropertyValue("Width") >>= width;
+            widths.push_back(width);
+        }
+        return widths;
+    } catch (const css::uno::Exception& e) {
+        Fail("cannot read the columns of " + path, e);
     }
 }
 

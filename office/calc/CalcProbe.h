@@ -85,6 +85,9 @@ public:
     std::vector<std::vector<CellState>> Cells(const std::string& path, int32_t rows, int32_t columns);
     // One cell's text, (row, column) counted from 1.
     std::string Text(const std::string& path, int32_t row, int32_t column);
+    // The widths of the active sheet's first `columns` columns, in hundredths of a millimetre;
+    // `optimal`: those Calc itself finds for their contents, the columns set to them.
+    std::vector<int32_t> ColumnWidths(const std::string& path, int32_t columns, bool optimal = false);
 
     // Writes the rows into a new sheet of the open workbook with one bulk range write, from A1.
     void WriteNewSheet(const std::string& path, const std::string& sheetName,

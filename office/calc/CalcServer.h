@@ -4,17 +4,23 @@
 // Workbooks open hidden; cells are written as text, held back and sent as bulk range writes
 // before anything that needs the office's answer, before Visible, before an error is raised and at
 // the end. Nothing the report wrote into is ever saved or closed, and the office is never told to
-// end except by Quit.
+// end except by Quit. When a workbook is shown, the columns text was written into are made as
+// wide as that text needs, up to kMaxFittedColumnWidth.
 
 #include "office/ClassRegistry.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace arsenal::office {
+
+// The widest a column the report fitted becomes, in hundredths of a millimetre: 8 cm, about
+// fifty letters.
+inline constexpr int32_t kMaxFittedColumnWidth = 8000;
 
 struct CalcServerOptions {
     std::string pipeName;       // empty: DefaultPipeName()

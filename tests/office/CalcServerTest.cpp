@@ -94,6 +94,45 @@ INSTANTIATE_TEST_SUITE_P(Formats, CalcReportTest,
                              return std::string(format.param.extension + 1);
                          });
 
+TEST_F(CalcServerTest, TheReportsColumnsAreAsWideAsTheirTextUpToACapAndNoOthersChange) {
+    const std::string path = office_->Folder() + "/Ширина.ods";
+    // A long text in column H, below the block: the report writes only empty text into H.
+    office_->MakeWorkbook(path, {"calc8", {{{30, 8}, std::string(200, 'x')}}});
+    ASSERT_TRUE(office_->LoadHidden(path));
+    const std::vector<int32_t> before = office_->ColumnWidths(path, 30);
+    office_->Close(path);
+
+    // Short numbers, narrow and broad letters of both alphabets, a long address, and a text far
+    // longer than a screen.
+    const std::string note(300, 'N');
+    const Table table{{"ID", "FIO", "Adress", "Model", "Note", "Narrow"},
+                      {{"1", "Щукин Жорж Шамильевич", "г. Москва, ул. Лесная, д. 5, кв. 12", "MWM-1", note, "iiil"},
+                       {"22", "Ёж", "г. Химки", "ЖЖЖЖЖЖЖЖЖЖЖЖ", "коротко", "lll"}}};
+    {
+        auto exx = StoredExx();
+        Report(*exx, path, table);
+    }
+    const std::vector<int32_t> after = office_->ColumnWidths(path, 30);
+    // What Calc itself finds enough for each text, measured with the font it draws.
+    const std::vector<int32_t> enough = office_->ColumnWidths(path, 30, true);
+    const int32_t usual = before[0];
+    for (size_t c : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(table.fields[c]);
+        EXPECT_GE(after[c], enough[c]) << "the text is shown whole";
+        EXPECT_LE(after[c], enough[c] * 5 / 4 + 300) << "and not much wider";
+    }
+    EXPECT_LT(after[0], usual) << "two digits need less than a column of the usual width";
+    EXPECT_GT(after[2], usual) << "the address is wider than the usual column";
+    // Calc keeps widths in its own units: the cap comes back within a fraction of a millimetre.
+    EXPECT_NEAR(after[4], kMaxFittedColumnWidth, 20) << "three hundred letters are cut at the cap";
+    for (size_t c = table.fields.size(); c < after.size(); ++c) {
+        EXPECT_EQ(after[c], before[c]) << "column " << c + 1 << " got no text from the report";
+    }
+    // Still text, all of it.
+    EXPECT_EQ(office_->Text(path, 2, 5), note);
+    EXPECT_EQ(office_->Cells(path, 3, 1)[2][0].kind, CellKind::Text);
+}
+
 TEST_F(CalcServerTest, FileThatIsNoWorkbookIsAnErrorNamingItAndLeavesNothingOpen) {
     struct Case {
         std::string path;
