@@ -10,6 +10,7 @@
 #include "ui/db/DataControlActions.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -57,6 +58,30 @@ bool Ask(const std::string& source, const std::string& copy, const std::string& 
     text += QStringLiteral("\n\nФайл Access останется без изменений.");
     return ui::CurrentDialogs().MessageBox(Caption(), text, MsgIcon::Confirmation, {MsgButton::Yes, MsgButton::No},
                                            MsgButton::Yes) == MsgButton::Yes;
+}
+
+// Whether the file is a register the program can work in (an SQLite file), as a copy made
+// before is; a file of another kind under the copy's name is only in the way.
+bool IsRegister(const std::string& path) {
+    try {
+        return data::RegisterFileKindOf(path) == data::RegisterFileKind::Sqlite;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+MsgButton AskOpenMade(const std::string& source, const std::string& copy) {
+    const QFileInfo made(QString::fromStdString(copy));
+    const QString when = made.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString text =
+        QStringLiteral("Файл ") + Quoted(source) +
+        QStringLiteral(" — база данных Access: её можно только читать, изменять её строки нельзя.\n\nРядом с ним уже "
+                       "есть его редактируемая копия ") +
+        Quoted(copy) + QStringLiteral(", изменённая ") + when +
+        QStringLiteral(". Открыть её и продолжить работу в ней?\n\n«Да» — открыть эту копию, «Нет» — создать новую "
+                       "копию под другим именем, «Отмена» — ничего не менять.");
+    return ui::CurrentDialogs().MessageBox(Caption(), text, MsgIcon::Confirmation,
+                                           {MsgButton::Yes, MsgButton::No, MsgButton::Cancel}, MsgButton::Yes);
 }
 
 // Asks for the copy's name until one can be made; false when the clerk cancels. The dialog starts
@@ -128,6 +153,17 @@ public:
         TADOTable* table = Form1->ADOTable1;
         const std::string source = AccessFileOf(*table);
         std::string copy = EditableCopyName(source);
+        // A copy made before holds the work done since: it is offered first, not a second one.
+        if (IsRegister(copy)) {
+            switch (AskOpenMade(source, copy)) {
+            case MsgButton::Yes:
+                return MoveInto(*table, copy);
+            case MsgButton::No:
+                break;
+            default:
+                return false;
+            }
+        }
         const std::string obstacle = data::WhyNotCreatable(copy);
         std::vector<std::string> leftOut;
         try {
@@ -148,24 +184,32 @@ public:
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         }
-        const std::int64_t row = table->ViewRow();
-        const std::vector<std::string> shown = row >= 0 ? RowText(*table, row) : std::vector<std::string>();
+        return MoveInto(*table, copy);
+    }
+
+private:
+    // Connects the main window to the copy, on the row the clerk was on: found again by what it
+    // showed, first where it was (the Access file may have changed since it was read, and a copy
+    // made before may hold other rows). A row not found is said to be gone, and nothing changes.
+    static bool MoveInto(TADOTable& table, const std::string& copy) {
+        const std::int64_t row = table.ViewRow();
+        const std::vector<std::string> shown = row >= 0 ? RowText(table, row) : std::vector<std::string>();
         ConnectToFile(copy);
         if (row < 0) {
-            return table->CanModify();
+            return table.CanModify();
         }
-        const std::int64_t found = FindRow(*table, row, shown);
+        const std::int64_t found = FindRow(table, row, shown);
         if (found < 0) {
             ui::CurrentDialogs().ShowMessage(
                 Caption(),
                 QStringLiteral("Строки, которую вы начали изменять, в копии ") + Quoted(copy) +
-                    QStringLiteral(" нет: её удалили или изменили в файле Access после того, как программа его "
-                                   "прочитала. Ничего не изменено: найдите строку в копии и повторите."),
+                    QStringLiteral(" нет в том виде, в каком её показывал файл Access: её изменили или удалили в копии "
+                                   "или в файле Access. Ничего не изменено: найдите строку в копии и повторите."),
                 MsgIcon::Warning);
             return false;
         }
-        table->GoToViewRow(found);
-        return table->CanModify();
+        table.GoToViewRow(found);
+        return table.CanModify();
     }
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 // An Access file can only be read. When the clerk starts to change its rows (the navigator's
 // insert, delete or edit, typing in a grid or an edit box, "Добавить" or "Сохранить"), the program
-// says so and offers an editable copy: on Yes the whole file is copied into a new register beside
-// it (NAME.arsenal.mdb, or a name the clerk picks where that exists or the folder cannot be
-// written), checked value by value, and the main window's datasets are connected to the copy as
-// the connect would connect them, the current row kept. On No nothing changes. The Access file
-// is never written.
+// says so and offers an editable copy, saying what it will not carry: on Yes the whole file is
+// copied into a new register beside it (NAME.arsenal.mdb, or a name the clerk picks where that
+// exists or the folder cannot be written), checked value by value, and the main window's
+// datasets are connected to the copy as the connect would connect them, on the row the clerk was
+// on. On No nothing changes. A copy made before (NAME.arsenal.mdb, an SQLite register) is offered
+// first, with its date. The Access file is never written.
 
 #include <string>
 

@@ -73,6 +73,15 @@ void ChooseAgain() {
     Chosen(CheckedTable());
 }
 
+// The window's title names the file the datasets work in, after the layout's caption; the file
+// dialog starts from it the next time (an editable copy connected in place of its Access file).
+void ShowConnectedFile(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    const QString caption = Form1->Caption().section(QStringLiteral(" — "), 0, 0);
+    Form1->SetCaption(caption + QStringLiteral(" — ") + file.section(QLatin1Char('/'), -1));
+    Form1->OpenDialog1->SetFileName(file);
+}
+
 } // namespace
 
 void TForm1::RadioButton1Click(TObject*) {
@@ -107,6 +116,7 @@ void arsenal::forms::ConnectToFile(const std::string& path) {
     const std::string connection = arsenal::data::BuildConnectionString(path);
     Form1->ADOTable1->Close();
     Form1->ADOTable1->SetConnectionString(connection);
+    ShowConnectedFile(path);
     Form1->ADODataSet1->Close();
     Form1->ADODataSet1->SetConnectionString(connection);
     if (Form1->RadioButton1->Checked()) {

@@ -10,6 +10,7 @@
 #include "Fixtures.h"
 #include "TestSupport.h"
 #include "data/ConnectionString.h"
+#include "data/import/CopyRegisterFile.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "ui/db/DBEdit.h"
@@ -18,8 +19,11 @@
 #include <QDir>
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 using arsenal::test::Click;
 using arsenal::test::Dialogs;
@@ -170,6 +174,10 @@ protected:
         EXPECT_TRUE(offer.text.contains(QString::fromUtf8(copyNamed))) << offer.text.toStdString();
     }
     static void ExpectConnectedTo(const std::string& file) {
+        // The window's title, and the file dialog the next time, name the file the work goes into.
+        const std::string name = fs::path(file).filename().string();
+        EXPECT_EQ(Form1->Caption(), QStringLiteral("База данных — ") + QString::fromStdString(name));
+        EXPECT_EQ(Form1->OpenDialog1->FileName(), QString::fromStdString(file));
         const std::string connection = arsenal::data::BuildConnectionString(file);
         EXPECT_EQ(Form1->ADOTable1->ConnectionString(), connection);
         EXPECT_EQ(Form1->ADODataSet1->ConnectionString(), connection);
@@ -445,4 +453,62 @@ TEST_F(AccessOfferTest, TheOfferSaysWhatTheCopyLeavesOut) {
     }
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(arsenal::test::Sha256(nwind), before);
+}
+
+// The editable copy made before is offered first, with its date, so that the work goes on in it:
+// Yes opens it (yesterday's edits there, no second copy made); No goes on to the offer of a new
+// copy; Cancel changes nothing.
+TEST_F(AccessOfferTest, ACopyMadeBeforeIsOfferedBeforeANewOne) {
+    arsenal::data::CopyRegisterFile(access_, copy_);
+    arsenal::test::ExecSql(copy_, "UPDATE Kontrol SET LongTextCol = 'вчера' WHERE ID_S = 1");
+    // Made on the first of March at half past nine, the computer's time.
+    std::tm made{};
+    made.tm_year = 2026 - 1900;
+    made.tm_mon = 2;
+    made.tm_mday = 1;
+    made.tm_hour = 9;
+    made.tm_min = 30;
+    made.tm_isdst = -1;
+    const std::time_t when = std::mktime(&made);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy_.c_str(), times, 0), 0);
+    const std::string copied = arsenal::test::Sha256(copy_);
+
+    const struct {
+        MsgButton answer;
+        const char* what;
+    } cases[] = {{MsgButton::Cancel, "cancelled"}, {MsgButton::No, "a new copy declined"}, {MsgButton::Yes, "opened"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect();
+        Dialogs().Press(c.answer);
+        if (c.answer == MsgButton::No) {
+            Dialogs().Press(MsgButton::No); // the offer of a new copy, under another name
+        }
+        Form1->DBNavigator1->BtnClick(nbEdit);
+        ASSERT_GE(Dialogs().Record().size(), 1u);
+        const ScriptedDialogs::Shown& first = Dialogs().Record().front();
+        EXPECT_EQ(first.buttons, (std::vector<MsgButton>{MsgButton::Yes, MsgButton::No, MsgButton::Cancel}));
+        for (const char* part : {"kontrol.arsenal.mdb", "01.03.2026 09:30", "Открыть её"}) {
+            EXPECT_TRUE(first.text.contains(QString::fromUtf8(part))) << part << "\n" << first.text.toStdString();
+        }
+        EXPECT_EQ(Folder(), (std::vector<std::string>{"kontrol.arsenal.mdb", "kontrol.mdb"}));
+        if (c.answer != MsgButton::Yes) {
+            EXPECT_EQ(Dialogs().Record().size(), c.answer == MsgButton::No ? 2u : 1u);
+            if (c.answer == MsgButton::No) {
+                EXPECT_TRUE(Dialogs().Record()[1].text.contains(QStringLiteral("уже есть")))
+                    << Dialogs().Record()[1].text.toStdString();
+            }
+            ExpectConnectedTo(access_);
+            EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+            EXPECT_EQ(arsenal::test::Sha256(copy_), copied);
+            continue;
+        }
+        EXPECT_EQ(Dialogs().Record().size(), 1u);
+        ExpectConnectedTo(copy_);
+        ASSERT_EQ(Form1->ADOTable1->State(), dsEdit);
+        EXPECT_EQ(CurrentId(), "3");
+        EXPECT_EQ(Stored("SELECT LongTextCol FROM Kontrol WHERE ID_S = 1"), "вчера") << "yesterday's copy";
+        Form1->ADOTable1->Cancel();
+    }
 }

@@ -144,6 +144,9 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     Choose(Form1->RadioButton1);
     const QString label = Form1->Label3->Caption();
 
+    // The window's title names the file the clerk works in.
+    EXPECT_EQ(Form1->Caption(), QStringLiteral("База данных — chop.mdb"));
+
     // The same file: the table reopens at its first row, the label and buttons stay.
     Connect(file_);
     EXPECT_EQ(Form1->ADOTable1->RecNo(), 1);
@@ -156,6 +159,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     Connect(other);
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Form1->ADODataSet1->ConnectionString(), arsenal::data::BuildConnectionString(other));
+    EXPECT_EQ(Form1->Caption(), QStringLiteral("База данных — other.mdb"));
 
     // Cancelled: the table stays closed under the last connection, and a radio change opens it.
     Dialogs().CancelFile();
@@ -166,6 +170,7 @@ TEST_F(ConnectTest, ConnectAgainToTheSameFileAnotherFileOrCancelled) {
     Choose(Form1->RadioButton2);
     EXPECT_TRUE(Form1->ADOTable1->Active());
     EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Form1->Caption(), QStringLiteral("База данных — other.mdb"));
 
     // Each run started from the file and type of the last confirmed one.
     const auto& record = Dialogs().Record();
