@@ -406,6 +406,9 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     bool had = pos_ >= 0;
     RowKey key = had ? source_->KeyAt(pos_) : RowKey{};
+    if (source_->Reshape()) {
+        TakeNewShape();
+    }
     source_->Reload();
     currentPos_ = -1;
     std::int64_t count = source_->RowCount();

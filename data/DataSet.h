@@ -191,6 +191,10 @@ private:
     // becomes what the edit goes on from, every value the user typed kept; throws the refusal,
     // saying what is stored and how to keep or drop what was typed (DataSetRefusedEdit.cpp).
     [[noreturn]] void TakeStoredRow(const EDatabaseError& refusal);
+    // The source's rows have another shape (a column changed or dropped by another user): new
+    // fields, every link told, the filter and the order taken again by field names
+    // (DataSetReshape.cpp).
+    void TakeNewShape();
     void Reconfigure(bool keepCurrent);
     arsenal::data::RowFilter ResolveFilter(const TFields& fields) const;
     arsenal::data::RowFilter ResolveConditions(const TFields& fields,

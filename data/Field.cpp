@@ -12,7 +12,14 @@ namespace messages = arsenal::data::messages;
 TField::TField(TDataSet* dataSet, int index, const FieldDef& def) : dataSet_(dataSet), index_(index), def_(def) {}
 
 bool TField::ReadOnly() const {
-    return def_.readOnly || !dataSet_->CanModify();
+    return !WriteRefusal().empty() || !dataSet_->CanModify();
+}
+
+std::string TField::WriteRefusal() const {
+    if (def_.readOnly) {
+        return messages::FieldReadOnly(def_.name);
+    }
+    return dataSet_->State() == dsInsert ? def_.noInsertReason : def_.noUpdateReason;
 }
 
 bool TField::IsNull() const {
@@ -25,7 +32,10 @@ std::string TField::AsString() const {
 
 void TField::SetAsString(const std::string& text) {
     dataSet_->CheckActive();
-    if (ReadOnly()) {
+    if (const std::string refusal = WriteRefusal(); !refusal.empty()) {
+        throw EDatabaseError(refusal, EDatabaseError::Kind::ReadOnly);
+    }
+    if (!dataSet_->CanModify()) {
         throw EDatabaseError(messages::FieldReadOnly(def_.name));
     }
     if (dataSet_->State() != dsEdit && dataSet_->State() != dsInsert) {

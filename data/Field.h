@@ -22,7 +22,11 @@ public:
     // Characters for text fields, 0 for the others.
     int Size() const { return def_.type == ftString ? def_.size : 0; }
     int Index() const { return index_; }
+    // The field cannot be written: WriteRefusal says why, or the dataset's rows cannot be changed.
     bool ReadOnly() const;
+    // Why the field itself cannot be written now (one the engine fills; a right the user lacks to
+    // fill it in a new row, or, in any other state, to change it in a stored one); empty when it can.
+    std::string WriteRefusal() const;
     bool Required() const { return def_.required; }
     TDataSet* DataSet() const { return dataSet_; }
 

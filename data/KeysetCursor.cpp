@@ -186,6 +186,18 @@ std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t
     return found ? PositionOf(*found) : -1;
 }
 
+bool KeysetCursor::Reshape() {
+    if (!store_->Reshape()) {
+        return false;
+    }
+    blank_.assign(store_->Fields().size(), Value());
+    selection_ = Selection{};
+    chunks_.Clear();
+    pages_.Clear();
+    stale_ = true;
+    return true;
+}
+
 std::optional<Row> KeysetCursor::RereadRow(const RowKey& key) {
     std::optional<Row> row = std::move(store_->Rows({key}).at(0));
     std::vector<std::int64_t> holding;

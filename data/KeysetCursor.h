@@ -34,6 +34,7 @@ public:
     void Delete(const RowKey& key, const Row& original) override;
     void NewRowAbandoned() override { store_->NewRowAbandoned(); }
     std::optional<Row> RereadRow(const RowKey& key) override;
+    bool Reshape() override;
     void Reload() override;
     void Configure(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;

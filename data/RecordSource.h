@@ -98,6 +98,9 @@ public:
     // The row with that key as it is stored now, read again and shown so from now on; nullopt
     // when it is gone or the source cannot tell (a query's result).
     virtual std::optional<Row> RereadRow(const RowKey&) { return std::nullopt; }
+    // Reads the shape of the rows again (a table whose columns another user changed); true when
+    // it changed: Fields() are new and the source is to be configured again.
+    virtual bool Reshape() { return false; }
     // Drops every cached row and key and counts the rows again.
     virtual void Reload() = 0;
     // Only rows passing the filter, in that order.

@@ -59,6 +59,10 @@ public:
     virtual void Delete(const RowKey& key, const Row& original) = 0;
     // See RecordSource::NewRowAbandoned.
     virtual void NewRowAbandoned() {}
+    // Reads the table's shape again (its fields, its key, the user's rights); true when it changed,
+    // and the following calls serve the new fields with no filter and no order yet. Throws when
+    // the table is gone or can no longer be served.
+    virtual bool Reshape() { return false; }
 };
 
 class QueryStore {

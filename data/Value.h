@@ -50,6 +50,16 @@ struct FieldDef {
     bool required = false; // NOT NULL in the table
     bool readOnly = false;
     int scale = -1; // exact decimals: digits after the point the field keeps (-1: any)
+    // Why the user may not fill the field in a new row, or change it in a stored row (a right the
+    // role lacks); empty when they may.
+    std::string noInsertReason{};
+    std::string noUpdateReason{};
+
+    bool operator==(const FieldDef& o) const {
+        return name == o.name && type == o.type && size == o.size && required == o.required && readOnly == o.readOnly &&
+               scale == o.scale && noInsertReason == o.noInsertReason && noUpdateReason == o.noUpdateReason;
+    }
+    bool operator!=(const FieldDef& o) const { return !(*this == o); }
 };
 
 } // namespace arsenal::data

@@ -1,6 +1,7 @@
 #include "data/pg/Catalog.h"
 
 #include "core/Names.h"
+#include "core/Text.h"
 #include "data/Messages.h"
 
 #include <set>
@@ -29,7 +30,10 @@ struct Column {
     std::string identity;  // "a" always, "d" by default, "" none
     std::string generated; // "s" stored, "" none
     std::string typeName;
-    bool ordered = true; // the type has a default btree operator class, hence an equality
+    bool ordered = true;  // the type has a default btree operator class, hence an equality
+    std::string fullType; // with its modifier: numeric(10,2)
+    bool mayInsert = true;
+    bool mayUpdate = true;
 };
 
 struct Index {
@@ -37,6 +41,45 @@ struct Index {
     std::vector<std::string> columns;
     bool allNotNull = true;
 };
+
+// Which fields the role may fill in a new row and change in a stored one, when its rights are on
+// some columns only; each other field says why.
+void TellColumnRights(ServerTableShape& shape, const std::vector<Column>& columns, const std::string& role,
+                      const std::string& table, bool mayInsert, bool mayUpdate) {
+    const std::string user = Quoted(role);
+    const std::string t = Quoted(table);
+    std::vector<std::string> insertable, updatable;
+    std::vector<const Column*> of;
+    for (const Column& c : columns) {
+        if (c.name == kHiddenKeyColumn && c.identity == "a") {
+            continue;
+        }
+        of.push_back(&c);
+        if (c.mayInsert) {
+            insertable.push_back(Quoted(c.name));
+        }
+        if (c.mayUpdate) {
+            updatable.push_back(Quoted(c.name));
+        }
+    }
+    for (size_t i = 0; i < shape.fields.size() && i < of.size(); ++i) {
+        FieldDef& f = shape.fields[i];
+        if (!mayInsert) {
+            f.noInsertReason = "У пользователя " + user + " нет права добавлять строки в таблицу " + t + " (INSERT).";
+        } else if (!of[i]->mayInsert) {
+            f.noInsertReason = "У пользователя " + user + " нет права заполнять поле " + Quoted(f.name) +
+                               " в новой строке таблицы " + t + ": заполнять можно только " +
+                               (insertable.size() == 1 ? "поле " : "поля ") + Join(insertable, ", ") + ".";
+        }
+        if (!mayUpdate) {
+            f.noUpdateReason = "У пользователя " + user + " нет права изменять строки таблицы " + t + " (UPDATE).";
+        } else if (!of[i]->mayUpdate) {
+            f.noUpdateReason = "У пользователя " + user + " нет права изменять поле " + Quoted(f.name) + " таблицы " +
+                               t + ": изменять можно только " + (updatable.size() == 1 ? "поле " : "поля ") +
+                               Join(updatable, ", ") + ".";
+        }
+    }
+}
 
 std::vector<Index> UniqueIndexes(PgConnection& pq, const std::string& oid) {
     Result r = pq.Exec("SELECT i.indexrelid::text, i.indisprimary, a.attname, a.attnotnull"
@@ -97,14 +140,18 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
                         " pg_catalog.format_type(a.atttypid, NULL),"
                         " EXISTS (SELECT 1 FROM pg_catalog.pg_opclass o JOIN pg_catalog.pg_am m ON m.oid = o.opcmethod"
                         " WHERE m.amname = 'btree' AND o.opcdefault"
-                        " AND o.opcintype = (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END))"
+                        " AND o.opcintype = (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END)),"
+                        " pg_catalog.format_type(a.atttypid, a.atttypmod),"
+                        " has_column_privilege(a.attrelid, a.attnum, 'INSERT'),"
+                        " has_column_privilege(a.attrelid, a.attnum, 'UPDATE')"
                         " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
                         " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                         {table.oid});
     std::vector<Column> columns;
     for (int i = 0; i < r.RowCount(); ++i) {
         columns.push_back({r.Text(i, 0), static_cast<unsigned>(r.Integer(i, 1)), static_cast<int>(r.Integer(i, 2)),
-                           r.Bool(i, 3), r.Bool(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7), r.Bool(i, 8)});
+                           r.Bool(i, 3), r.Bool(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7), r.Bool(i, 8),
+                           r.Text(i, 9), r.Bool(i, 10), r.Bool(i, 11)});
     }
 
     ServerTableShape shape;
@@ -122,6 +169,7 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
         shape.fields.push_back(def);
         shape.hasDefault.push_back(c.hasDefault || !c.generated.empty());
         shape.textCompare.push_back(!c.ordered);
+        shape.types.push_back(c.fullType);
     }
 
     const ServerLink& link = pq_.Link();
@@ -153,14 +201,17 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
                                "одну от другой, поэтому их можно только просматривать.";
         return shape;
     }
-    Result rights = pq_.Exec("SELECT has_table_privilege($1::oid, 'INSERT'), has_table_privilege($1::oid, "
+    // Rights on some columns only count as well: those fields can be changed, the others say why.
+    Result rights = pq_.Exec("SELECT has_any_column_privilege($1::oid, 'INSERT'), has_any_column_privilege($1::oid, "
                              "'UPDATE'), has_table_privilege($1::oid, 'DELETE')",
                              {table.oid});
     if (!rights.Bool(0, 0) && !rights.Bool(0, 1) && !rights.Bool(0, 2)) {
         shape.readOnlyReason = "Пользователь " + Quoted(pq_.User()) + " может только читать таблицу " +
                                Quoted(table.name) + where +
                                ": прав на добавление, изменение и удаление строк (INSERT, UPDATE, DELETE) у него нет.";
+        return shape;
     }
+    TellColumnRights(shape, columns, pq_.User(), table.name, rights.Bool(0, 0), rights.Bool(0, 1));
     return shape;
 }
 

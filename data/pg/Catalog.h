@@ -34,6 +34,8 @@ struct ServerTableShape {
     std::vector<bool> hasDefault;
     // Per field: its type has no ordinary equality (json, arrays, ...): compared in its text form.
     std::vector<bool> textCompare;
+    // Per field: its type as the server writes it, with its modifier ("numeric(10,2)", "uuid").
+    std::vector<std::string> types;
     // The key's columns as stored, their types for the server (format_type), and the field each
     // is (-1: the hidden key). Empty when the rows cannot be told apart.
     std::vector<std::string> key;

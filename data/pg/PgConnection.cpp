@@ -136,7 +136,8 @@ const std::string& PgConnection::Prepared(const std::string& sql) {
         Run("DEALLOCATE ALL", {}, {});
         prepared_.clear();
     }
-    const std::string name = "arsenal_" + std::to_string(prepared_.size() + 1);
+    // Numbered on: a name let go of singly may still be held by the server.
+    const std::string name = "arsenal_" + std::to_string(++named_);
     if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)) {
         Broken();
     }
@@ -153,8 +154,18 @@ Result PgConnection::Exec(const std::string& sql, const std::vector<Param>& para
     if (pooled_) {
         return Run(sql, params, {});
     }
-    const std::string name = Prepared(sql);
-    return Run(sql, params, name);
+    const bool idle = !InTransaction();
+    try {
+        return Run(sql, params, Prepared(sql));
+    } catch (const StatementError& e) {
+        // Prepared before a column it reads changed its type: the server refuses the old plan
+        // (0A000, before running anything). Prepared again, and run again outside a transaction;
+        // inside one, the transaction is lost and its owner runs it again.
+        if (e.SqlState() != "0A000" || prepared_.erase(sql) == 0 || !idle) {
+            throw;
+        }
+        return Run(sql, params, Prepared(sql));
+    }
 }
 
 void PgConnection::ExecScript(const std::string& sql) {
@@ -181,15 +192,24 @@ Result PgConnection::Describe(const std::string& sql) {
                                 [&] { return PQsendDescribePrepared(conn_, ""); }},
                                sql));
     }
-    const std::string name = Prepared(sql);
-    if (!PQsendDescribePrepared(conn_, name.c_str())) {
-        Broken();
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = Prepared(sql);
+        if (!PQsendDescribePrepared(conn_, name.c_str())) {
+            Broken();
+        }
+        PGresult* r = Receive(Deadline());
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            return Result(r);
+        }
+        try {
+            Refused(r, sql);
+        } catch (const StatementError& e) {
+            // As in Exec: a plan a column's new type made stale is prepared again.
+            if (e.SqlState() != "0A000" || prepared_.erase(sql) == 0 || attempt > 0) {
+                throw;
+            }
+        }
     }
-    PGresult* r = Receive(Deadline());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-        Refused(r, sql);
-    }
-    return Result(r);
 }
 
 template <typename Put> void PgConnection::QueueCopy(Put put, Clock::time_point deadline) {

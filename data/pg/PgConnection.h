@@ -148,6 +148,7 @@ private:
     std::chrono::seconds answerTimeout_ = kAnswerTimeout;
     std::string copySql_;                         // the COPY in progress, for its refusal's message
     std::map<std::string, std::string> prepared_; // SQL text -> statement name
+    int named_ = 0;                               // statements named on this connection so far
 };
 
 } // namespace arsenal::data::pg

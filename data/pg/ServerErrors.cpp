@@ -74,7 +74,12 @@ StatementError DescribeRefusal(const PGresult* r, const std::string& sql, const 
 
     Kind kind = Kind::Other;
     std::string message;
-    if (state == "42501") {
+    if (state == "P0001") {
+        // RAISE EXCEPTION in a trigger or function: the DBA's own sentence for the clerk.
+        kind = Kind::Constraint;
+        const std::string detail = Field(r, PG_DIAG_MESSAGE_DETAIL);
+        message = Field(r, PG_DIAG_MESSAGE_PRIMARY) + (detail.empty() ? "" : " " + detail);
+    } else if (state == "42501") {
         kind = Kind::ReadOnly;
         message = "У пользователя " + Quoted(user) + " нет права на это действие на сервере " + server + ".";
     } else if (state == "25006") {

@@ -21,7 +21,12 @@ ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection,
                                    ServerTableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_.name)),
       shape_(std::move(shape)) {
+    TakeShape();
+}
+
+void ServerTableStore::TakeShape() {
     keyList_ = Join(shape_.key, ", ", QuoteName);
+    columns_.clear();
     std::vector<std::string> fields;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         fields.push_back(shape_.fields[i].name);
@@ -29,6 +34,33 @@ ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection,
         columns_.push_back(QuoteName(shape_.fields[i].name) + (shape_.textCompare[i] ? "::text" : ""));
     }
     fieldList_ = Join(fields, ", ", QuoteName);
+}
+
+bool ServerTableStore::Reshape() {
+    ServerTable table = connection_->Names().Resolve(table_.name);
+    ServerTableShape shape = connection_->Names().Shape(table);
+    const ServerTableShape& was = shape_;
+    if (table.oid == table_.oid && shape.fields == was.fields && shape.hasDefault == was.hasDefault &&
+        shape.textCompare == was.textCompare && shape.types == was.types && shape.key == was.key &&
+        shape.keyTypes == was.keyTypes && shape.readOnlyReason == was.readOnlyReason) {
+        return false;
+    }
+    if (shape.key.empty() || shape.fields.empty()) {
+        throw EDatabaseError("Таблица " + Quoted(table_.name) + " " + connection_->Where() +
+                                 " изменилась так, что её строки больше нельзя отличить одну от другой: откройте её "
+                                 "заново.",
+                             EDatabaseError::Kind::Missing);
+    }
+    table_ = std::move(table);
+    shape_ = std::move(shape);
+    TakeShape();
+    filter_ = {};
+    order_ = {};
+    // Nothing is in doubt here: the dataset posted what it had before asking.
+    insertInDoubt_.reset();
+    updateInDoubt_.reset();
+    deleteInDoubt_.reset();
+    return true;
 }
 
 std::string ServerTableStore::ReadOnlyReason() const {
@@ -287,212 +319,6 @@ std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
     const std::string where = Where(b, SeekCondition(*from, true, [&](const Value& v) { return b.Bind(v); }));
     b.sql = "SELECT count(*) FROM " + quoted_ + where;
     return Db().Exec(b.sql, b.params).Integer(0, 0);
-}
-
-bool ServerTableStore::Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared) {
-    Bound b;
-    const std::string where = KeyCompare("=", key, b) + SameAs(values, compared, b);
-    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + where;
-    return Db().Exec(b.sql, b.params).RowCount() > 0;
-}
-
-void ServerTableStore::RollBack() {
-    try {
-        if (Db().InTransaction()) {
-            Db().ExecOnce("ROLLBACK");
-        }
-    } catch (const EDatabaseError&) {
-        // A broken connection has ended the transaction with itself.
-    }
-}
-
-RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
-    CheckWritable();
-    if (insertInDoubt_) {
-        // The row posted again after its commit's answer was lost: stored if its key is there.
-        // Until the server has said so (this throws while it cannot be reached) the doubt stays.
-        if (Exists(insertInDoubt_->key)) {
-            const RowKey key = Retyped(*insertInDoubt_, values, assigned);
-            insertInDoubt_.reset();
-            return key;
-        }
-        insertInDoubt_.reset();
-    }
-    Bound b;
-    std::vector<std::string> columns;
-    std::string marks;
-    for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        if (assigned[i]) {
-            columns.push_back(shape_.fields[i].name);
-            marks += (marks.empty() ? "" : ", ") + b.Bind(values[i]);
-        }
-    }
-    b.sql = "INSERT INTO " + quoted_ +
-            (columns.empty() ? std::string(" DEFAULT VALUES")
-                             : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
-            " RETURNING " + keyList_;
-    RowKey key;
-    Db().ExecOnce("BEGIN");
-    try {
-        Result r = Db().Exec(b.sql, b.params);
-        key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
-    } catch (const StatementError& e) {
-        RollBack();
-        const WrittenRow written{shape_.fields, values};
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
-    } catch (...) {
-        // Broken before the commit was sent: nothing was stored.
-        RollBack();
-        throw;
-    }
-    try {
-        Db().ExecOnce("COMMIT");
-    } catch (const StatementError& e) {
-        const WrittenRow written{shape_.fields, values};
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
-    } catch (const EDatabaseError& e) {
-        if (e.GetKind() != EDatabaseError::Kind::Connection) {
-            throw;
-        }
-        insertInDoubt_ = InDoubt{key, values, assigned};
-        throw EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() +
-                                 "\" прервалась, когда строка таблицы \"" + table_.name +
-                                 "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё "
-                                 "раз: программа проверит, есть ли она на сервере, и не запишет её дважды.",
-                             EDatabaseError::Kind::Connection);
-    }
-    return key;
-}
-
-RowKey ServerTableStore::Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned) {
-    std::vector<bool> changed(values.size(), false);
-    bool any = false;
-    for (size_t i = 0; i < values.size(); ++i) {
-        changed[i] = assigned[i] && !(doubt.assigned[i] && doubt.values[i] == values[i]);
-        any = any || changed[i];
-    }
-    if (!any) {
-        return doubt.key;
-    }
-    // Typed again before this post: the stored row is brought to what the clerk typed last.
-    std::optional<Row> stored = std::move(Rows({doubt.key}).at(0));
-    if (!stored) {
-        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
-    }
-    return Update(doubt.key, *stored, values, changed);
-}
-
-EDatabaseError ServerTableStore::NotWritten(const RowKey& key, const Row& base, const std::vector<bool>& compared,
-                                            RowWrite write) {
-    if (!Exists(key)) {
-        return RowConflictError(table_.name, connection_->Where(), write, true);
-    }
-    if (!Holds(key, base, compared)) {
-        return RowConflictError(table_.name, connection_->Where(), write, false);
-    }
-    // The row is as it was read, and still nothing was written: the server's rules kept it.
-    const std::string t = Quoted(table_.name);
-    const bool update = write == RowWrite::Update;
-    if (Db().Exec("SELECT row_security_active($1::oid)", {table_.oid}).Bool(0, 0)) {
-        return EDatabaseError("У пользователя " + Quoted(Db().User()) + " нет права " +
-                                  (update ? "изменять" : "удалять") + " эту строку таблицы " + t + " " +
-                                  connection_->Where() +
-                                  ": сервер позволяет ему менять не все строки таблицы (так настроен доступ к "
-                                  "строкам). Отмените изменения.",
-                              EDatabaseError::Kind::ReadOnly, 0, 0, "42501");
-    }
-    return EDatabaseError("Сервер не " + std::string(update ? "изменил" : "удалил") + " строку таблицы " + t + " " +
-                              connection_->Where() + ": это отменил триггер таблицы. Отмените изменения.",
-                          EDatabaseError::Kind::Constraint);
-}
-
-RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Row& values,
-                                const std::vector<bool>& assigned) {
-    CheckWritable();
-    if (key.parts.size() != shape_.key.size()) {
-        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
-    }
-    // The fields compared with what the row held: the key and those this post changes, so that
-    // another clerk's change to another field of the row is no conflict.
-    Row base = original;
-    if (updateInDoubt_ && updateInDoubt_->key == key) {
-        // An update of this row whose answer was lost: when the row holds what it wrote, it was
-        // stored, and this post goes on from there. Until the server has said so the doubt stays.
-        const bool stored = Holds(key, updateInDoubt_->values, updateInDoubt_->assigned);
-        for (size_t i = 0; stored && i < base.size(); ++i) {
-            if (updateInDoubt_->assigned[i]) {
-                base[i] = updateInDoubt_->values[i];
-            }
-        }
-        updateInDoubt_.reset();
-        bool again = stored;
-        for (size_t i = 0; again && i < base.size(); ++i) {
-            again = !assigned[i] || values[i] == base[i];
-        }
-        if (again) {
-            return key;
-        }
-    }
-    Bound b;
-    std::string sets;
-    Row target = base;
-    for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        if (assigned[i]) {
-            sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + b.Bind(values[i]);
-            target[i] = values[i];
-        }
-    }
-    if (sets.empty()) {
-        return key;
-    }
-    const std::string where = KeyCompare("=", key, b) + SameAs(base, assigned, b);
-    b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_;
-    try {
-        Result r = Db().Exec(b.sql, b.params);
-        if (r.RowCount() == 0) {
-            throw NotWritten(key, base, assigned, RowWrite::Update);
-        }
-        return KeyOf(r, 0);
-    } catch (const StatementError& e) {
-        const WrittenRow written{shape_.fields, target};
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
-    } catch (const EDatabaseError& e) {
-        if (e.GetKind() == EDatabaseError::Kind::Connection) {
-            updateInDoubt_ = InDoubt{key, target, assigned};
-        }
-        throw;
-    }
-}
-
-void ServerTableStore::Delete(const RowKey& key, const Row& original) {
-    CheckWritable();
-    if (key.parts.size() != shape_.key.size()) {
-        throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, true);
-    }
-    const bool retried = deleteInDoubt_ && *deleteInDoubt_ == key;
-    deleteInDoubt_.reset();
-    // A delete compares the whole row: the clerk deletes the row as it was seen.
-    const std::vector<bool> all(shape_.fields.size(), true);
-    Bound b;
-    const std::string where = KeyCompare("=", key, b) + SameAs(original, all, b);
-    b.sql = "DELETE FROM " + quoted_ + " WHERE " + where + " RETURNING " + keyList_;
-    try {
-        Result r = Db().Exec(b.sql, b.params);
-        if (r.RowCount() == 0) {
-            // The delete whose answer was lost did its work.
-            if (retried && !Exists(key)) {
-                return;
-            }
-            throw NotWritten(key, original, all, RowWrite::Delete);
-        }
-    } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Delete);
-    } catch (const EDatabaseError& e) {
-        if (e.GetKind() == EDatabaseError::Kind::Connection) {
-            deleteInDoubt_ = key;
-        }
-        throw;
-    }
 }
 
 } // namespace arsenal::data::pg

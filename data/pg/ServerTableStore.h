@@ -46,6 +46,7 @@ public:
                   const std::vector<bool>& assigned) override;
     void Delete(const RowKey& key, const Row& original) override;
     void NewRowAbandoned() override { insertInDoubt_.reset(); }
+    bool Reshape() override;
 
 private:
     // A write whose answer went missing: the row's key and what it stored, if it did.
@@ -56,6 +57,8 @@ private:
     };
 
     PgConnection& Db() { return connection_->Db(); }
+    // The lists of names the statements are made of, from shape_.
+    void TakeShape();
     // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
     std::string Where(Bound& b, const std::string& extra = {}) const;
     std::string OrderBy(bool reverse) const;

@@ -2,6 +2,7 @@
 
 #include "data/Messages.h"
 #include "data/ValueFormat.h"
+#include "data/pg/Bound.h"
 
 namespace arsenal::data::pg {
 
@@ -69,11 +70,62 @@ std::string ReferenceMessage(ServerConnection& connection, const ServerTable& ta
 }
 
 std::string RightsMessage(ServerConnection& connection, const ServerTable& table, WriteKind kind) {
+    const char* const privilege = kind == WriteKind::Insert   ? "INSERT"
+                                  : kind == WriteKind::Update ? "UPDATE"
+                                                              : "DELETE";
+    try {
+        Result r = connection.Db().Exec("SELECT row_security_active($1::oid), has_any_column_privilege($1::oid, $2)",
+                                        {table.oid, std::string(privilege)});
+        if (r.Bool(0, 0) && r.Bool(0, 1)) {
+            // The right is there: a policy of the table's rows refused the row as it would be.
+            return "Сервер не позволяет пользователю " + Quoted(connection.Db().User()) + " " +
+                   (kind == WriteKind::Insert ? "добавить такую строку в таблицу " : "так изменить строку таблицы ") +
+                   Quoted(table.name) + " " + connection.Where() +
+                   ": так настроен доступ к строкам (политика безопасности строк таблицы).";
+        }
+    } catch (const EDatabaseError&) {
+        // Only the sentence would be more precise.
+    }
     const char* action = kind == WriteKind::Insert   ? "добавлять строки в таблицу "
                          : kind == WriteKind::Update ? "изменять строки таблицы "
                                                      : "удалять строки таблицы ";
     return "У пользователя " + Quoted(connection.Db().User()) + " нет права " + action + Quoted(table.name) + " " +
            connection.Where() + ".";
+}
+
+// The first value the write set that the server cannot take for its field, found by asking it to
+// take each; empty when none can be named.
+std::string UnfitValue(ServerConnection& connection, const ServerTable& table, const WrittenRow& write,
+                       const std::string& state) {
+    if (!write.assigned || !write.types) {
+        return {};
+    }
+    for (size_t i = 0; i < write.fields.size(); ++i) {
+        if (!(*write.assigned)[i] || write.values[i].IsNull() || i >= write.types->size()) {
+            continue;
+        }
+        Bound b;
+        b.sql = "SELECT " + b.Bind(write.values[i]) + "::" + (*write.types)[i];
+        try {
+            connection.Db().ExecOnce(b.sql, b.params);
+            continue;
+        } catch (const StatementError& e) {
+            if (e.SqlState().rfind("22", 0) != 0) {
+                return {};
+            }
+        }
+        const std::string field = Quoted(write.fields[i].name);
+        if (state == "22021") {
+            return "Значение поля " + field + " таблицы " + Quoted(table.name) +
+                   " содержит байты, которые не составляют текста в кодировке UTF-8: сервер его не принял (код "
+                   "ошибки " +
+                   state + ").";
+        }
+        return "Значение " + Quoted(DisplayText(write.fields[i].type, write.values[i])) + " не подходит для поля " +
+               field + " таблицы " + Quoted(table.name) + ": поле хранит значения типа " + (*write.types)[i] +
+               " (код ошибки " + state + ").";
+    }
+    return {};
 }
 
 } // namespace
@@ -94,8 +146,11 @@ EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTa
     } else if (state == "42501") {
         message = RightsMessage(connection, table, kind);
     } else if (state.rfind("22", 0) == 0 && state != "22001") {
-        message = "Значение одного из полей не подходит к типу, объявленному для него в таблице " + Quoted(table.name) +
-                  " (код ошибки " + state + ").";
+        message = written ? UnfitValue(connection, table, *written, state) : std::string();
+        if (message.empty()) {
+            message = "Значение одного из полей не подходит к типу, объявленному для него в таблице " +
+                      Quoted(table.name) + " (код ошибки " + state + ").";
+        }
     } else {
         return error;
     }

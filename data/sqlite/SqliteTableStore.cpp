@@ -1,6 +1,7 @@
 #include "data/sqlite/SqliteTableStore.h"
 
 #include "core/Text.h"
+#include "data/Messages.h"
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
 #include "data/sqlite/PendingReads.h"
@@ -27,12 +28,35 @@ std::string SameAsRead(const std::string& column, int parameter) {
 SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_)),
       shape_(std::move(shape)), statements_(connection_->Handle(), connection_->Source()) {
+    TakeShape();
+}
+
+void SqliteTableStore::TakeShape() {
     keyList_ = Join(shape_.key, ", ", QuoteName);
     std::vector<std::string> names;
     for (const FieldDef& f : shape_.fields) {
         names.push_back(f.name);
     }
     fieldList_ = Join(names, ", ", QuoteName);
+}
+
+bool SqliteTableStore::Reshape() {
+    TableShape shape = ReadTableShape(Handle(), Path(), table_);
+    if (shape.fields == shape_.fields && shape.hasDefault == shape_.hasDefault && shape.key == shape_.key &&
+        shape.rowidKey == shape_.rowidKey && shape.unique == shape_.unique &&
+        shape.readOnlyReason == shape_.readOnlyReason) {
+        return false;
+    }
+    if (shape.key.empty() || shape.fields.empty()) {
+        throw EDatabaseError("Таблица " + messages::Quoted(table_) + " в файле " + messages::Quoted(Path()) +
+                                 " изменилась так, что её строки больше нельзя отличить одну от другой: откройте её "
+                                 "заново.",
+                             EDatabaseError::Kind::Missing);
+    }
+    shape_ = std::move(shape);
+    TakeShape();
+    Select({}, {});
+    return true;
 }
 
 std::string SqliteTableStore::ReadOnlyReason() const {

@@ -38,9 +38,12 @@ public:
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;
     void Delete(const RowKey& key, const Row& original) override;
+    bool Reshape() override;
 
 private:
     sqlite3* Handle() const { return connection_->Handle(); }
+    // The lists of names the statements are made of, from shape_.
+    void TakeShape();
     const std::string& Path() const { return connection_->Source(); }
     // " WHERE <filter> AND <extra>", or what of it there is.
     std::string Where(const std::string& extra) const;

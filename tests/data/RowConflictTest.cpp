@@ -53,6 +53,25 @@ TEST(RowConflict, ALogRowChangedByAnotherProgramIsRefusedByItsRowid) {
     EXPECT_EQ(QueryOne(file, "SELECT Date_put FROM Kontrol WHERE rowid = 2"), "2026-03-02 21:00:00");
 }
 
+// Another program changes the table's columns while it is open: a refresh takes the new fields.
+TEST(RowConflict, AnotherProgramsChangeToTheColumnsIsTakenByRefresh) {
+    TempDir dir;
+    const std::string file = MakeRegister(dir);
+    auto t = OpenTable(file, "Sotrudniki");
+    t->SetRecNo(2);
+    ASSERT_NE(t->FindField("License"), nullptr);
+    Connection(file).Exec("ALTER TABLE Sotrudniki DROP COLUMN License; ALTER TABLE Sotrudniki ADD COLUMN Rank TEXT");
+    t->Refresh();
+    EXPECT_EQ(t->FindField("License"), nullptr);
+    ASSERT_NE(t->FindField("Rank"), nullptr);
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_EQ(t->FieldByName("FIO")->AsString(), "Петрова Ольга Сергеевна");
+    t->Edit();
+    t->FieldByName("Rank")->SetAsString("старший");
+    t->Post();
+    EXPECT_EQ(QueryOne(file, "SELECT Rank FROM Sotrudniki WHERE ID_S = 2"), "старший");
+}
+
 TEST(RowConflict, TheKeyReadWithTheRowIsWrittenThoughOtherRowsMoved) {
     TempDir dir;
     std::string file = MakeRegister(dir);

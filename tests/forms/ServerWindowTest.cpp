@@ -20,6 +20,8 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBNavigator.h"
 
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,44 @@ TEST_F(ServerWindowTest, ARowAnotherClerkChangedIsRefusedAndRefreshShowsTheirs) 
     Form1->DBNavigator1->BtnClick(nbCancel);
     Form1->DBNavigator1->BtnClick(nbRefresh);
     EXPECT_EQ(Column(Form1->DBGrid1, 1)[0], Q("Иванов (другого)"));
+}
+
+// A clerk allowed to change only the phone: typing into another field says why, in the grid and
+// in the record editor, and the reason is on the field beforehand; the phone is stored.
+TEST_F(ServerWindowTest, AFieldTheClerkHasNoRightToChangeSaysWhyOnTheField) {
+    Server().CreateRole("phones");
+    Other().Exec("GRANT SELECT, UPDATE (\"Telefon\") ON \"Sotrudniki\" TO phones; GRANT SELECT ON \"Guns\" TO phones");
+    Connect(Link("phones", "phones.mdb"));
+    const QString why = Q("нет права изменять поле \"FIO\"");
+    QAbstractItemModel* cells = Form1->DBGrid1->View()->model();
+    EXPECT_TRUE(cells->data(cells->index(0, 1), Qt::ToolTipRole).toString().contains(why));
+    EXPECT_TRUE(cells->data(cells->index(0, 2), Qt::ToolTipRole).toString().isEmpty());
+    FocusGrid(Form1->DBGrid1);
+    Press(Qt::Key_Right);
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    Type(Q("Ч")); // the first key says it
+    ASSERT_EQ(Messages().size(), 1) << Messages().join(" | ").toStdString();
+    EXPECT_TRUE(Messages()[0].contains(why)) << Messages()[0].toStdString();
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    Press(Qt::Key_Right);
+    Type(Q("+7 (912) 333-33-33"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Stored("SELECT \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 1"), "+7 (912) 333-33-33");
+    EXPECT_EQ(Stored("SELECT \"FIO\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 1"), "Иванов Иван Иванович");
+
+    // The editor opens once a table is chosen: Guns, then Sotrudniki again.
+    Click(Form1->RadioButton2);
+    Click(Form1->RadioButton1);
+    Click(Form1->Button4);
+    ASSERT_TRUE(arsenal::test::WaitUntilActive(Form2));
+    EXPECT_TRUE(Form2->DBEdit2->LineEdit()->toolTip().contains(why));
+    Dialogs().ClearRecord();
+    Dialogs().Press(MsgButton::OK);
+    ReplaceInBox(Form2->DBEdit2, Q("Ч"));
+    ASSERT_EQ(Messages().size(), 1) << Messages().join(" | ").toStdString();
+    EXPECT_TRUE(Messages()[0].contains(why)) << Messages()[0].toStdString();
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"FIO\" LIKE 'Ч%'"), "0");
 }
 
 TEST_F(ServerWindowTest, AViewerBrowsesAndSearchesButCannotStartEditing) {

@@ -211,6 +211,13 @@ void TDBEdit::UpdateData() {
 
 bool TDBEdit::BeginEdit() {
     if (!CanEdit()) {
+        // A field the user has no right to change says so as it is typed into.
+        if (field_ && !readOnly_ && !field_->Def().readOnly) {
+            if (const std::string refusal = field_->WriteRefusal(); !refusal.empty()) {
+                arsenal::ui::ShowError(QString::fromStdString(refusal));
+                return false;
+            }
+        }
         // Rows that can only be read here may be offered another place to be changed in.
         TDataSet* ds = DataLink()->DataSet();
         if (!field_ || readOnly_ || field_->Def().readOnly || !ds || !arsenal::ui::MayChange(*ds)) {
@@ -317,4 +324,6 @@ void TDBEdit::UpdateEditable() {
     const TDataSource* source = DataSource();
     const bool autoEdit = source && source->AutoEdit();
     edit_->setReadOnly(!CanEdit() || tooLong_ || (!DataLink()->Editing() && !autoEdit));
+    // Why the field cannot be changed, on the box itself.
+    edit_->setToolTip(field_ && !field_->Def().readOnly ? QString::fromStdString(field_->WriteRefusal()) : QString());
 }

@@ -92,6 +92,13 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::BackgroundRole:
     case Qt::ToolTipRole: {
+        if (role == Qt::ToolTipRole) {
+            // Why the cell cannot be changed (a right the user lacks), on the cell.
+            const TField* field = Field(index.column());
+            if (field && !field->Def().readOnly && !field->WriteRefusal().empty()) {
+                return QString::fromStdString(field->WriteRefusal());
+            }
+        }
         const int row = DataSetRow(index.row());
         if (!marker_ || row < 0 || RowUnreadable(index.row())) {
             return {};
@@ -169,6 +176,9 @@ bool DBGridModel::ReadText(int row, int shown, int column, std::string& text) co
 QString DBGridModel::EditRefusal(const QModelIndex& index) const {
     std::string text;
     const TField* field = Field(index.column());
+    if (field && Valid(index) && !field->Def().readOnly && !field->WriteRefusal().empty()) {
+        return QString::fromStdString(field->WriteRefusal());
+    }
     if (!field || !Valid(index) || !ReadText(index.row(), index.row(), index.column(), text)) {
         return {};
     }
