@@ -12,6 +12,7 @@
 #include "ui/StandardClasses.h"
 #include "ui/db/ConnectPrompts.h"
 #include "ui/db/DataClasses.h"
+#include "ui/db/ServerWait.h"
 
 namespace arsenal::app {
 
@@ -21,6 +22,7 @@ void RegisterClasses() {
     forms::RegisterFormClasses();
     office::RegisterCalcServer();
     ui::InstallConnectPrompts();
+    ui::InstallServerWait();
 }
 
 void CreateForms() {

@@ -461,6 +461,23 @@ std::string TDataSet::ViewText(std::int64_t row, int field) const {
     return arsenal::data::DisplayText(type, source_->RowAt(row)[f]);
 }
 
+bool TDataSet::ViewRowHeld(std::int64_t row) const {
+    if (!Active() || row < 0 || row >= ViewRowCount()) {
+        return true;
+    }
+    if (state_ == dsInsert) {
+        if (row == insertRow_) {
+            return true;
+        }
+        if (row > insertRow_) {
+            --row;
+        }
+    } else if (state_ == dsEdit && row == pos_) {
+        return true;
+    }
+    return (row == pos_ && currentPos_ == pos_) || source_->RowHeld(row);
+}
+
 void TDataSet::AttachDataSource(TDataSource* source) {
     if (std::find(dataSources_.begin(), dataSources_.end(), source) == dataSources_.end()) {
         dataSources_.push_back(source);
@@ -476,6 +493,15 @@ void TDataSet::Notify(Event event, std::int64_t distance, TField* field) {
 }
 
 void TDataSet::NotifyAll(std::initializer_list<Event> events, std::int64_t distance, TField* field) {
+    // The current row, and the rows around it that come with it, are read before the links hear
+    // of the change: a grid paints them without waiting for a server. One that cannot be read is
+    // met by whoever asks for it.
+    if (Active() && pos_ >= 0 && state_ != dsInsert && currentPos_ != pos_ && !source_->RowHeld(pos_)) {
+        try {
+            LoadCurrent();
+        } catch (const EDatabaseError&) {
+        }
+    }
     // Every link hears every event even when one of them throws; the first exception goes on.
     std::exception_ptr first;
     for (Event event : events) {

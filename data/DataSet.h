@@ -147,6 +147,8 @@ public:
     std::int64_t ViewRowCount() const;
     std::int64_t ViewRow() const; // the current row, -1 if none
     std::string ViewText(std::int64_t row, int field) const;
+    // Whether ViewText of the row answers without waiting for a server.
+    bool ViewRowHeld(std::int64_t row) const;
     bool ViewRowIsNew(std::int64_t row) const { return state_ == dsInsert && row == insertRow_; }
     // Moves the current row there; ends the editing of the current row first, as any move does.
     void GoToViewRow(std::int64_t row);

@@ -139,6 +139,13 @@ const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
     return pages_.Put(index, std::move(page));
 }
 
+bool KeysetCursor::RowHeld(std::int64_t pos) {
+    if (!store_->Remote()) {
+        return true;
+    }
+    return !stale_ && (pos < 0 || pos >= count_ || pages_.Peek(pos / kPageSize));
+}
+
 const Row& KeysetCursor::RowAt(std::int64_t pos) {
     CatchUp();
     if (pos < 0 || pos >= count_) {

@@ -25,6 +25,7 @@ public:
     const std::vector<FieldDef>& Fields() const override { return store_->Fields(); }
     std::int64_t RowCount() override { return count_; }
     const Row& RowAt(std::int64_t pos) override;
+    bool RowHeld(std::int64_t pos) override;
     RowKey KeyAt(std::int64_t pos) override;
     std::int64_t PositionOf(const RowKey& key) override;
     std::string ReadOnlyReason() const override { return store_->ReadOnlyReason(); }

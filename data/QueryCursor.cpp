@@ -72,6 +72,10 @@ const QueryCursor::RowPage& QueryCursor::ReadPage(std::int64_t index) {
     }
 }
 
+bool QueryCursor::RowHeld(std::int64_t pos) {
+    return !store_->Remote() || pos < 0 || pos >= count_ || pages_.Peek(pos / kPageSize);
+}
+
 const Row& QueryCursor::RowAt(std::int64_t pos) {
     if (pos < 0 || pos >= count_) {
         return blank_;

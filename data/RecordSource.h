@@ -73,6 +73,9 @@ public:
     // The row at a position (0 <= pos < RowCount()); the reference stays valid until the next
     // call on this source. Throws EDatabaseError when the row cannot be read.
     virtual const Row& RowAt(std::int64_t pos) = 0;
+    // Whether RowAt(pos) answers without waiting for a server: a file's rows are read in place, a
+    // server's only when they were read already. What paints asks this first.
+    virtual bool RowHeld(std::int64_t) { return true; }
     // The key of the row at a position; an empty key when the row is no longer there.
     virtual RowKey KeyAt(std::int64_t pos) = 0;
     // The position of the row with that key, or -1 when it is no longer shown.

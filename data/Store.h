@@ -21,6 +21,9 @@ public:
 
     virtual const std::vector<FieldDef>& Fields() const = 0;
     virtual std::string ReadOnlyReason() const = 0;
+    // Whether reading rows waits for a server: the grid then paints only rows read already and
+    // reads the others once it has painted.
+    virtual bool Remote() const { return false; }
 
     // The rows the following calls see: those passing the filter, in the order given completed
     // with the key (RowOrder), so that every position holds one row whatever the values.
@@ -70,6 +73,9 @@ public:
     virtual ~QueryStore() = default;
 
     virtual const std::vector<FieldDef>& Fields() const = 0;
+    // Whether reading rows waits for a server: the grid then paints only rows read already and
+    // reads the others once it has painted.
+    virtual bool Remote() const { return false; }
     // The query's rows that pass the filter, in that order (rows with equal values in the query's
     // own order, where the engine keeps it); the following calls see them.
     virtual void Select(const RowFilter& filter, const RowOrder& order) = 0;

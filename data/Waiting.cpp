@@ -18,9 +18,10 @@ WaitHook& Hook() {
 
 bool waiting = false;
 
-// The outermost action's waits so far, by budget.
+// The outermost action's waits so far: in all, and those that ended without an answer, by budget.
 struct ActionWaits {
     int depth = 0;
+    WaitClock::duration waited{};
     WaitClock::duration answer{};
     WaitClock::duration connect{};
 };
@@ -30,9 +31,11 @@ ActionWaits& Action() {
     return action;
 }
 
-WaitEnd Poll(const SocketWait& wait) {
+} // namespace
+
+WaitEnd PollSocket(const SocketWait& wait, WaitClock::time_point until) {
     for (;;) {
-        const auto left = duration_cast<milliseconds>(wait.deadline - WaitClock::now()).count();
+        const auto left = duration_cast<milliseconds>(until - WaitClock::now()).count();
         if (left <= 0) {
             return WaitEnd::TimedOut;
         }
@@ -51,8 +54,6 @@ WaitEnd Poll(const SocketWait& wait) {
     }
 }
 
-} // namespace
-
 WaitHook SetWaitHook(WaitHook hook) {
     WaitHook previous = std::move(Hook());
     Hook() = std::move(hook);
@@ -67,20 +68,21 @@ WaitEnd WaitForSocket(const SocketWait& wait) {
     const WaitClock::time_point start = WaitClock::now();
     WaitEnd end;
     if (Hook() && !waiting) {
-        waiting = true;
-        try {
-            end = Hook()(wait);
-        } catch (...) {
-            waiting = false;
-            throw;
-        }
-        waiting = false;
+        struct Flag {
+            Flag() { waiting = true; }
+            ~Flag() { waiting = false; }
+        } flag;
+        end = Hook()(wait);
     } else {
-        end = Poll(wait);
+        end = PollSocket(wait, wait.deadline);
     }
     ActionWaits& action = Action();
     if (action.depth > 0) {
-        (wait.budget == Budget::Connect ? action.connect : action.answer) += WaitClock::now() - start;
+        const WaitClock::duration waited = WaitClock::now() - start;
+        action.waited += waited;
+        if (end != WaitEnd::Ready) {
+            (wait.budget == Budget::Connect ? action.connect : action.answer) += waited;
+        }
     }
     return end;
 }
@@ -88,6 +90,7 @@ WaitEnd WaitForSocket(const SocketWait& wait) {
 ServerAction::ServerAction() {
     ActionWaits& action = Action();
     if (action.depth++ == 0) {
+        action.waited = {};
         action.answer = {};
         action.connect = {};
     }
@@ -102,7 +105,7 @@ bool ServerAction::Running() {
 }
 
 WaitClock::duration ServerAction::Waited() {
-    return Action().answer + Action().connect;
+    return Action().waited;
 }
 
 WaitClock::time_point DeadlineWithin(WaitClock::duration bound, Budget budget) {

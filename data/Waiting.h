@@ -5,9 +5,11 @@
 // for after a moment and lets the person cancel the wait (ui/db/ServerWait.h).
 //
 // The waits of one action share its bounds: an action (ServerAction, one per handler of the
-// windows) waits at most kActionAnswerBudget in all for answers and kActionConnectBudget in all
-// for connections to be made, however many statements and connections it takes. Outside an
-// action each wait is bounded only by the deadline it is given.
+// windows) waits at most kActionAnswerBudget in all for answers that do not come and
+// kActionConnectBudget in all for connections that are not made, however many statements and
+// connections it takes; a server that answers, however slowly, spends none of it (the server's
+// own statement time limit bounds each statement). Outside an action each wait is bounded only
+// by the deadline it is given.
 
 #include <chrono>
 #include <functional>
@@ -39,9 +41,12 @@ using WaitHook = std::function<WaitEnd(const SocketWait&)>;
 
 // Installs the hook the waits go through (an empty one: poll(2)); returns the previous one.
 WaitHook SetWaitHook(WaitHook hook);
-// Waits through the hook (poll(2) while another wait is in progress, or without a hook) and
-// charges the time waited to the current action's budget.
+// Waits through the hook (poll(2) while another wait is in progress, or without a hook); a wait
+// that ends without an answer is charged to the current action's budget.
 WaitEnd WaitForSocket(const SocketWait& wait);
+// poll(2) on the socket until it is ready or `until` (Ready also for a socket that cannot be
+// polled: the caller finds it broken).
+WaitEnd PollSocket(const SocketWait& wait, WaitClock::time_point until);
 // Whether a wait is in progress: what would use a connection meanwhile must hold back.
 bool Waiting();
 
@@ -54,7 +59,8 @@ public:
     ServerAction(const ServerAction&) = delete;
     ServerAction& operator=(const ServerAction&) = delete;
 
-    // Whether an action is running, and how long it has waited for the server so far.
+    // Whether an action is running, and how long it has waited for the server so far (answered
+    // or not).
     static bool Running();
     static WaitClock::duration Waited();
 };

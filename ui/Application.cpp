@@ -127,9 +127,21 @@ void TApplication::ShowException(const QString& message) {
 
 namespace arsenal::ui {
 
+namespace {
+ActionScope actionScope;
+}
+
+void SetActionScope(ActionScope scope) {
+    actionScope = std::move(scope);
+}
+
 void RunGuarded(const std::function<void()>& action) {
     try {
-        action();
+        if (actionScope) {
+            actionScope(action);
+        } else {
+            action();
+        }
     } catch (const std::exception& error) {
         ReportError(error);
     } catch (...) {

@@ -74,6 +74,10 @@ QString WithFullStop(const QString& message);
 // Runs `action`; an error escaping it goes to ReportError and no further. Every handler of every
 // control and every user action of the data-aware controls runs through here.
 void RunGuarded(const std::function<void()>& action);
+// What each guarded action runs inside (ui/db makes it one action on the server, whose waits
+// share their bounds); nested actions run inside the outermost one's.
+using ActionScope = std::function<void(const std::function<void()>& action)>;
+void SetActionScope(ActionScope scope);
 // An error that escaped a handler or an event: shown by the application's default error display,
 // or, where no application object exists (a control used on its own), written to the error output.
 void ReportError(const std::exception& error);

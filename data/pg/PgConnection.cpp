@@ -104,6 +104,11 @@ void PgConnection::Connect() {
 }
 
 void PgConnection::EnsureConnected() {
+    if (waiting_) {
+        throw EDatabaseError("Сервер " + Quoted(Link().ServerName()) +
+                                 " ещё не ответил на прежний запрос программы: повторите действие, когда он ответит.",
+                             Kind::Busy);
+    }
     if (!conn_) {
         Connect();
     }
@@ -439,7 +444,10 @@ void PgConnection::Wait(bool forWrite, Clock::time_point deadline) {
     wait.write = forWrite;
     wait.deadline = deadline;
     wait.what = "Ожидание ответа сервера " + Quoted(Link().ServerName());
-    switch (WaitForSocket(wait)) {
+    waiting_ = true;
+    const WaitEnd end = WaitForSocket(wait);
+    waiting_ = false;
+    switch (end) {
     case WaitEnd::Ready:
         break;
     case WaitEnd::TimedOut:

@@ -119,6 +119,8 @@ public:
 
 private:
     void Connect();
+    // Connects when needed, for a statement about to be sent; refuses one sent while another
+    // waits for its answer (something the windows ran during that wait).
     void EnsureConnected();
     // The name the statement is prepared under on this connection, preparing it the first time.
     const std::string& Prepared(const std::string& sql);
@@ -145,6 +147,7 @@ private:
     PGconn* conn_ = nullptr;
     int generation_ = 0;
     bool pooled_ = false;
+    bool waiting_ = false; // a wait for the server is in progress on this connection
     std::chrono::seconds answerTimeout_ = kAnswerTimeout;
     std::string copySql_;                         // the COPY in progress, for its refusal's message
     std::map<std::string, std::string> prepared_; // SQL text -> statement name

@@ -29,6 +29,7 @@ public:
     ~ServerQueryStore() override;
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
+    bool Remote() const override { return true; }
     void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     void Restart() override;

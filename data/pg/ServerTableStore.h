@@ -33,6 +33,7 @@ public:
 
     const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
     std::string ReadOnlyReason() const override;
+    bool Remote() const override { return true; }
     void Select(const RowFilter& filter, const RowOrder& order) override;
     std::int64_t Count() override;
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;

@@ -1,6 +1,7 @@
 #include "ui/db/DBGridModel.h"
 
 #include "data/DataSource.h"
+#include "data/Waiting.h"
 #include "ui/db/DBGridRowMarks.h"
 #include "ui/db/DataControlActions.h"
 #include "ui/db/LongText.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
 
 #include <exception>
 
@@ -82,6 +84,10 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         if (row < 0) {
             return QString();
         }
+        if (!RowUnreadable(index.row()) && !ds->ViewRowHeld(row)) {
+            ReadAfterPaint(row, index.row());
+            return QString();
+        }
         std::string text;
         if (!ReadText(row, index.row(), index.column(), text)) {
             return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(kUnreadable)) : QVariant();
@@ -100,7 +106,7 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
             }
         }
         const int row = DataSetRow(index.row());
-        if (!marker_ || row < 0 || RowUnreadable(index.row())) {
+        if (!marker_ || row < 0 || RowUnreadable(index.row()) || !ds->ViewRowHeld(row)) {
             return {};
         }
         std::optional<RowMark> mark;
@@ -173,6 +179,47 @@ bool DBGridModel::ReadText(int row, int shown, int column, std::string& text) co
     return true;
 }
 
+void DBGridModel::ReadAfterPaint(int row, int shown) const {
+    toRead_.emplace(row, shown);
+    if (!readPosted_) {
+        readPosted_ = true;
+        QTimer::singleShot(0, const_cast<DBGridModel*>(this),
+                           [model = const_cast<DBGridModel*>(this)] { model->ReadWaitingRows(); });
+    }
+}
+
+void DBGridModel::ReadWaitingRows() {
+    if (arsenal::data::Waiting()) {
+        // Another action waits for the server: this read comes after it.
+        QTimer::singleShot(20, this, [this] { ReadWaitingRows(); });
+        return;
+    }
+    readPosted_ = false;
+    std::set<std::pair<int, int>> rows;
+    rows.swap(toRead_);
+    TDataSet* ds = DataSet();
+    if (!ds || rows.empty()) {
+        return;
+    }
+    int first = rows_;
+    int last = -1;
+    {
+        // One action on the server: its waits share the bounds and show what they wait for.
+        arsenal::data::ServerAction action;
+        for (const auto& [row, shown] : rows) {
+            std::string text;
+            if (shown < rows_ && row < ds->ViewRowCount() &&
+                (ds->ViewRowHeld(row) || ReadText(row, shown, 0, text) || RowUnreadable(shown))) {
+                first = std::min(first, shown);
+                last = std::max(last, shown);
+            }
+        }
+    }
+    if (last >= 0 && columns_ > 0) {
+        emit dataChanged(index(first, 0), index(last, columns_ - 1));
+    }
+}
+
 QString DBGridModel::EditRefusal(const QModelIndex& index) const {
     std::string text;
     const TField* field = Field(index.column());
@@ -192,6 +239,7 @@ bool DBGridModel::RowUnreadable(int row) const {
 }
 
 bool DBGridModel::RetryUnreadable(bool reportAgain) {
+    toRead_.clear();
     const bool had = !unreadable_.empty() || readingStopped_;
     unreadable_.clear();
     read_.clear();

@@ -93,6 +93,10 @@ private:
     // Reads the text of the dataset's view row `row`, shown as model row `shown`; false when the
     // row cannot be read now.
     bool ReadText(int row, int shown, int column, std::string& text) const;
+    // A row the paint could not be given without waiting for the server: read once the paint is
+    // over, then painted again.
+    void ReadAfterPaint(int row, int shown) const;
+    void ReadWaitingRows();
 
     TDataLink* link_;
     std::shared_ptr<const RowMarker> marker_;
@@ -108,6 +112,10 @@ private:
     mutable std::set<int> read_;
     mutable bool readingStopped_ = false;
     mutable bool failureReported_ = false;
+    // Rows to read after the paint (the dataset's view row and the model's row), and whether the
+    // read is on its way.
+    mutable std::set<std::pair<int, int>> toRead_;
+    mutable bool readPosted_ = false;
 };
 
 } // namespace arsenal::ui

@@ -1,6 +1,7 @@
 #include "ui/db/DataControlActions.h"
 
 #include "data/DataSet.h"
+#include "data/Waiting.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -10,8 +11,19 @@
 namespace arsenal::ui {
 
 namespace {
+
 ChangeOffer* changeOffer = nullptr;
+
+// A box raised while the windows wait for a server would wait itself, for input held back.
+void ShowWhenNotWaiting(const QString& message) {
+    if (data::Waiting()) {
+        QTimer::singleShot(50, QCoreApplication::instance(), [message] { ShowWhenNotWaiting(message); });
+        return;
+    }
+    ShowError(message);
 }
+
+} // namespace
 
 void ReportLater(const QString& message) {
     QCoreApplication* events = QCoreApplication::instance();
@@ -19,7 +31,7 @@ void ReportLater(const QString& message) {
         ShowError(message);
         return;
     }
-    QTimer::singleShot(0, events, [message] { ShowError(message); });
+    QTimer::singleShot(0, events, [message] { ShowWhenNotWaiting(message); });
 }
 
 bool ConfirmDeleteRecord() {
