@@ -1,6 +1,7 @@
 #include "data/Engine.h"
 
 #include "data/DatabaseError.h"
+#include "data/FileHeader.h"
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
 #include "data/pg/LinkState.h"
@@ -20,49 +21,11 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";
 
-struct Header {
-    std::string bytes;
-    off_t size = 0;
-    mode_t mode = 0;
-};
-
-Header ReadHeader(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            throw EDatabaseError(messages::FileNotFound(path), EDatabaseError::Kind::Missing);
-        }
-        throw EDatabaseError(messages::FileInaccessible(path, errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw EDatabaseError(messages::IsFolder(path));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw EDatabaseError(messages::NotRegularFile(path, messages::SpecialFileKind(st.st_mode)));
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw EDatabaseError(messages::FileUnreadable(path, errno));
-    }
-    Header h;
-    h.size = st.st_size;
-    h.mode = st.st_mode;
-    char buf[100];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    int readErrno = errno;
-    ::close(fd);
-    if (n < 0) {
-        throw EDatabaseError(messages::FileUnreadable(path, readErrno));
-    }
-    h.bytes.assign(buf, static_cast<size_t>(n));
-    return h;
-}
-
-bool IsSqlite(const Header& h) {
+bool IsSqlite(const FileHeader& h) {
     return h.bytes.size() >= 16 && std::memcmp(h.bytes.data(), kSqliteMagic, 16) == 0;
 }
 
-bool IsAccess(const Header& h) {
+bool IsAccess(const FileHeader& h) {
     return IsAccessHeader(h.bytes);
 }
 
@@ -82,7 +45,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
     if (path.empty()) {
         throw EDatabaseError(messages::NoFileNamed(), EDatabaseError::Kind::Missing);
     }
-    Header h = ReadHeader(path);
+    FileHeader h = ReadFileHeader(path);
     if (!pg::LooksLikeServerLink(h.bytes)) {
         // Moving from the server to a file: what no dataset uses of the server goes, and its
         // password with it.

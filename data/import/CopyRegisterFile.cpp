@@ -1,12 +1,12 @@
 #include "data/import/CopyRegisterFile.h"
 
 #include "data/DatabaseError.h"
+#include "data/FileHeader.h"
 #include "data/access/AccessSource.h"
 #include "data/access/MdbReaderProcess.h"
 #include "data/import/SqliteRegister.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace arsenal::data {
 
@@ -14,21 +14,10 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";
 
-std::string Header(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw EDatabaseError("Файл \"" + path + "\" не найден или не читается.");
-    }
-    std::string bytes(100, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
 } // namespace
 
 RegisterFileKind RegisterFileKindOf(const std::string& path) {
-    const std::string header = Header(path);
+    const std::string header = ReadFileHeader(path).bytes;
     if (IsAccessHeader(header)) {
         return RegisterFileKind::Access;
     }

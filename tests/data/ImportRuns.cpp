@@ -44,8 +44,9 @@ ToolRun RunImport(const std::vector<std::string>& args, const TempDir& dir,
                   const std::vector<std::string>& environment) {
     const std::string out = dir.Path("out.txt");
     const std::string err = dir.Path("err.txt");
-    // Detached from the terminal (setsid), so that none is there to ask a password on.
-    std::string command = "setsid --wait env";
+    // Detached from the terminal (setsid), so that none is there to ask a password on; a tool that
+    // hangs is stopped, and the test fails instead of hanging with it.
+    std::string command = "timeout --kill-after=5 300 setsid --wait env";
     for (const std::string& e : environment) {
         command += e[0] == '-' ? " -u " + ShellQuoted(e.substr(1)) : " " + ShellQuoted(e);
     }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -88,6 +89,21 @@ TEST(ImportTool, ADamagedRegisterIsRefusedAsDamaged) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Dir()), {}), 1) << "nothing left beside it";
         EXPECT_EQ(Sha256(source), before);
     }
+}
+
+// A source that is no file (a named pipe, which blocks whoever opens it) is refused at once, as the
+// window refuses it.
+TEST(ImportTool, ASourceThatIsNoFileIsRefused) {
+    TempDir dir;
+    const std::string fifo = dir.Path("pipe.mdb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string target = dir.Path("copy.mdb");
+    const auto start = std::chrono::steady_clock::now();
+    ToolRun run = RunImport({fifo, target}, dir);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("\"" + fifo + "\" — это именованный канал (FIFO)"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {
