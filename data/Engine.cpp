@@ -56,7 +56,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
             TooShort(path, h.size, "база данных SQLite в нём повреждена");
         }
         // A file without write permission stays read-only even for a user the system would let write.
-        const bool writable = ::access(path.c_str(), W_OK) == 0 && (h.mode & 0222) != 0;
+        const bool writable = MayWrite(path, h.mode);
         return sqlite::SqliteConnection::OpenFile(path, writable);
     }
     if (IsAccess(h)) {

@@ -60,4 +60,8 @@ FileHeader ReadFileHeader(const std::string& path) {
     return h;
 }
 
+bool MayWrite(const std::string& path, mode_t mode) {
+    return (mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 } // namespace arsenal::data

@@ -16,4 +16,8 @@ struct FileHeader {
 // Throws EDatabaseError naming the file and what it is when it is no regular file that can be read.
 FileHeader ReadFileHeader(const std::string& path);
 
+// Whether the program may write the file: the system lets it, and its permissions do not take
+// writing away from everyone (which the superuser's rights would pass over).
+bool MayWrite(const std::string& path, mode_t mode);
+
 } // namespace arsenal::data

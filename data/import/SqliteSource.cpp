@@ -1,10 +1,12 @@
 #include "data/DatabaseError.h"
+#include "data/FileHeader.h"
 #include "data/ValueFormat.h"
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/FileSoundness.h"
 #include "data/sqlite/PeriodOfUse.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace arsenal::data {
 
@@ -37,18 +39,51 @@ std::string Action(const std::string& rule) {
 
 } // namespace
 
-std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name) {
-    const std::string& named = name.empty() ? path : name;
+namespace {
+
+// Opened read-only, with SQLite's extended codes (which tell a file left mid-change apart).
+SqliteHandle OpenReading(const std::string& file, const std::string& named, int flags) {
     sqlite3* raw = nullptr;
-    // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
-    std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
-    int rc = sqlite3_open_v2(anchored.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         throw EDatabaseError(EngineMessage(raw, rc, named));
     }
+    sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 3000);
-    auto source = std::make_unique<SqliteSource>(raw, named);
+    return db;
+}
+
+int FirstRead(sqlite3* db) {
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name) {
+    const std::string& named = name.empty() ? path : name;
+    // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
+    std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
+    SqliteHandle db = OpenReading(anchored, named, SQLITE_OPEN_READONLY);
+    int rc = FirstRead(db.get());
+    struct stat st {};
+    if ((rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY) && ::stat(path.c_str(), &st) == 0 &&
+        MayWrite(path, st.st_mode)) {
+        // A writer stopped mid-change: its change is undone, as the window's writable open undoes it.
+        db.reset();
+        SqliteHandle writer = OpenReading(anchored, named, SQLITE_OPEN_READWRITE);
+        rc = FirstRead(writer.get());
+        if (rc != SQLITE_OK) {
+            throw EDatabaseError(EngineMessage(writer.get(), rc, named));
+        }
+        writer.reset();
+        db = OpenReading(anchored, named, SQLITE_OPEN_READONLY);
+        rc = FirstRead(db.get());
+    }
+    if (rc != SQLITE_OK) {
+        throw EDatabaseError(EngineMessage(db.get(), rc, named));
+    }
+    auto source = std::make_unique<SqliteSource>(db.get(), named);
     source->owned_ = std::move(db);
     return source;
 }

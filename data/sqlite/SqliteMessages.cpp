@@ -36,7 +36,10 @@ std::string ReadOnlyMessage(int rc, const std::string& path) {
                "файл переименован, перемещён или удалён после подключения к нему. Подключитесь к базе данных заново.";
     case SQLITE_READONLY_ROLLBACK:
     case SQLITE_READONLY_RECOVERY:
-        return notSaved + "в нём осталось незавершённое изменение, а восстановить файл без права записи нельзя.";
+        // Met as the file is first read: a writer stopped mid-change left its journal beside it.
+        return "Файл " + Quoted(path) +
+               " не удаётся прочитать: в нём осталось незавершённое изменение (запись в него прервалась), а "
+               "отменить его без права записи в файл нельзя.";
     default:
         return "Файл " + Quoted(path) + " открыт только для чтения: изменения не сохранены.";
     }

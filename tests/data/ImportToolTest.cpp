@@ -7,6 +7,8 @@
 #include "Fixtures.h"
 #include "ImportRuns.h"
 #include "TestFiles.h"
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,59 @@ TEST(ImportTool, ASourceThatIsNoFileIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("\"" + fifo + "\" — это именованный канал (FIFO)"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(target));
+}
+
+// A register a writer left in the middle of a change (its journal still beside it) is rolled back
+// as the window rolls it back, where the file may be written, and copied as it was before the
+// change; a read-only one is refused saying why, in the same words as the window.
+TEST(ImportTool, AnUnfinishedChangeIsRolledBackOrSaidToBeThere) {
+    TempDir dir;
+    const std::string source = MakeRegister(dir, "writer.mdb");
+    ExecSql(source, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO Kontrol SELECT 1, 1, '2026-03-03 08:00:00', NULL FROM n");
+    const std::string before = QueryOne(source, "SELECT count(*) || ' ' || count(Date_put) FROM Kontrol");
+    const struct {
+        const char* what;
+        bool writable;
+    } cases[] = {{"writable", true}, {"read-only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The files as a writer stopped mid-change leaves them: its pages written, its journal hot.
+        const std::string hot = dir.Path(std::string(c.what) + ".mdb");
+        {
+            Connection writer(source);
+            writer.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Kontrol SET Date_put = '2026-03-04 08:00:00'");
+            fs::copy_file(source, hot);
+            fs::copy_file(source + "-journal", hot + "-journal");
+            writer.Exec("ROLLBACK");
+        }
+        ASSERT_NE(ReadBytes(hot), ReadBytes(source)) << "the change was not in the file";
+        if (!c.writable) {
+            fs::permissions(hot, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        const std::string target = dir.Path(std::string(c.what) + ".copy.mdb");
+        ToolRun run = RunImport({hot, target}, dir);
+        if (c.writable) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(QueryOne(target, "SELECT count(*) || ' ' || count(Date_put) FROM Kontrol"), before);
+            EXPECT_FALSE(fs::exists(hot + "-journal"));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string said = "Файл \"" + hot +
+                                 "\" не удаётся прочитать: в нём осталось незавершённое изменение (запись в него "
+                                 "прервалась), а отменить его без права записи в файл нельзя.";
+        EXPECT_EQ(run.err, "arsenal-import: " + said + "\n");
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(ErrorMessage([&] {
+                      TADOTable t;
+                      t.SetConnectionString(arsenal::data::BuildConnectionString(hot));
+                      t.SetTableName("Kontrol");
+                      t.Open();
+                  }),
+                  said)
+            << "the window says the same";
+    }
 }
 
 TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {
