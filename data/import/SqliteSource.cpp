@@ -4,6 +4,7 @@
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/FileSoundness.h"
 #include "data/sqlite/PeriodOfUse.h"
+#include "data/sqlite/ReadOnlyWal.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -66,6 +67,11 @@ std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const 
     std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
     SqliteHandle db = OpenReading(anchored, named, SQLITE_OPEN_READONLY);
     int rc = FirstRead(db.get());
+    if (const std::string immutable = ReadOnlyWalName(sqlite3_extended_errcode(db.get()), path, named);
+        rc != SQLITE_OK && !immutable.empty()) {
+        db = OpenReading(immutable, named, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        rc = FirstRead(db.get());
+    }
     struct stat st {};
     if ((rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY) && ::stat(path.c_str(), &st) == 0 &&
         MayWrite(path, st.st_mode)) {

@@ -6,6 +6,7 @@
 #include "data/access/MdbReaderProcess.h"
 #include "data/sqlite/FileSoundness.h"
 #include "data/sqlite/Functions.h"
+#include "data/sqlite/ReadOnlyWal.h"
 #include "data/sqlite/SqliteQueryStore.h"
 #include "data/sqlite/SqliteTableStore.h"
 #include "data/sqlite/TableShape.h"
@@ -36,7 +37,16 @@ std::shared_ptr<SqliteConnection> SqliteConnection::OpenFile(const std::string& 
     if (!writable) {
         c->readOnlyReason_ = "Файл \"" + path + "\" доступен только для чтения: изменять его строки нельзя.";
     }
-    Execute(c->Handle(), "SELECT count(*) FROM sqlite_schema", path);
+    try {
+        Execute(c->Handle(), "SELECT count(*) FROM sqlite_schema", path);
+    } catch (const EDatabaseError& e) {
+        const std::string immutable = writable ? std::string() : ReadOnlyWalName(e.ExtendedCode(), path, path);
+        if (immutable.empty()) {
+            throw;
+        }
+        c->Open(immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        Execute(c->Handle(), "SELECT count(*) FROM sqlite_schema", path);
+    }
     CheckSoundAtOpen(c->Handle(), path);
     return c;
 }

@@ -161,6 +161,61 @@ TEST(ImportTool, AnUnfinishedChangeIsRolledBackOrSaidToBeThere) {
     }
 }
 
+// A register in WAL mode on a disk or in a folder that cannot be written: SQLite reads such a file
+// only with a file of its own beside it, which cannot be made there. It is read as a file nothing
+// changes, both by the window and by the tool; when changes wait in its write-ahead log, which
+// that way would go unread, both say why it cannot be read.
+TEST(ImportTool, AWalRegisterInAFolderThatCannotBeWrittenIsReadOrSaysWhy) {
+    const struct {
+        const char* what;
+        bool logWaiting;
+    } cases[] = {{"checkpointed", false}, {"with changes in its log", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.Path("ro");
+        fs::create_directory(folder);
+        const std::string made = MakeRegister(dir, "made.mdb");
+        ExecSql(made, "PRAGMA journal_mode = WAL");
+        const std::string file = folder + "/wal.mdb";
+        {
+            Connection writer(made);
+            writer.Exec("PRAGMA wal_autocheckpoint = 0; INSERT INTO Sotrudniki (FIO) VALUES ('Новиков')");
+            fs::copy_file(made, file);
+            if (c.logWaiting) {
+                fs::copy_file(made + "-wal", file + "-wal");
+            } else {
+                writer.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+                fs::remove(file);
+                fs::copy_file(made, file);
+            }
+        }
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        UnwritableFolder locked(folder);
+        const std::string target = dir.Path("copy.mdb");
+        ToolRun run = RunImport({file, target}, dir);
+        const std::string opened = ErrorMessage([&] {
+            TADOTable t;
+            t.SetConnectionString(arsenal::data::BuildConnectionString(file));
+            t.SetTableName("Sotrudniki");
+            t.Open();
+            EXPECT_EQ(t.RecordCount(), 4);
+        });
+        if (!c.logWaiting) {
+            EXPECT_EQ(opened, "");
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(QueryOne(target, "SELECT group_concat(FIO, ', ') FROM Sotrudniki WHERE ID_S = 4"), "Новиков");
+            continue;
+        }
+        const std::string said = "Файл \"" + file + "\" не удаётся прочитать: изменения в его журнале \"" + file +
+                                 "-wal\" SQLite читает, только создав рядом с ним файл \"" + file +
+                                 "-shm\", а в папку \"" + folder + "\" записать нельзя.";
+        EXPECT_EQ(opened, said);
+        EXPECT_EQ(run.err, "arsenal-import: " + said + "\n");
+        EXPECT_FALSE(fs::exists(target));
+    }
+}
+
 TEST(ImportTool, StoppedHalfwayLeavesNothingThatLooksComplete) {
     TempDir dir;
     const std::string source = dir.Path("big.mdb");
