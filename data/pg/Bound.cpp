@@ -1,5 +1,6 @@
 #include "data/pg/Bound.h"
 
+#include "core/Text.h"
 #include "data/SearchText.h"
 #include "data/ValueFormat.h"
 
@@ -57,13 +58,27 @@ std::string ContainsCondition(const std::string& expression, const std::string& 
     return "strpos(translate(CAST(" + expression + " AS text), " + f + ", " + t + "), " + needle + ") > 0";
 }
 
-std::string ShownTextExpression(const std::string& column, const FieldDef& field) {
+std::string FieldContainsCondition(const std::string& column, const FieldDef& field, const std::string& text,
+                                   Bound& into) {
     if (field.type != ftDateTime) {
-        return column;
+        return ContainsCondition(column, text, into);
+    }
+    // A whole date or moment, as a clerk types one, is a range the column's index serves.
+    if (const std::optional<ShownDateMatch> whole = WholeShownDate(arsenal::TrimBlanks(text))) {
+        if (whole->kind == ShownDateMatch::None) {
+            return "FALSE";
+        }
+        const std::string at = into.Bind(Param(whole->iso)) + "::timestamp";
+        if (whole->kind == ShownDateMatch::Moment) {
+            return column + " = " + at;
+        }
+        return "(" + column + " >= " + at + " AND " + column + " < " + at + " + interval '1 day')";
     }
     // As FormatDateTimeDisplay: the time only when it is not midnight.
-    return "CASE WHEN to_char(" + column + ", 'HH24:MI:SS') = '00:00:00' THEN to_char(" + column +
-           ", 'DD.MM.YYYY') ELSE to_char(" + column + ", 'DD.MM.YYYY HH24:MI:SS') END";
+    const std::string moment = "CAST(" + column + " AS timestamp)";
+    const std::string shown = "CASE WHEN " + moment + " = date_trunc('day', " + moment + ") THEN to_char(" + moment +
+                              ", 'DD.MM.YYYY') ELSE to_char(" + moment + ", 'DD.MM.YYYY HH24:MI:SS') END";
+    return "strpos(" + shown + ", " + into.Bind(Param(SearchFold(text))) + ") > 0";
 }
 
 std::string FilterCondition(const RowFilter& filter, const std::vector<FieldDef>& fields,
@@ -75,7 +90,7 @@ std::string FilterCondition(const RowFilter& filter, const std::vector<FieldDef>
         std::string test;
         switch (c.test) {
         case FieldCondition::Contains:
-            test = ContainsCondition(ShownTextExpression(column, fields.at(f)), c.value.text, into);
+            test = FieldContainsCondition(column, fields.at(f), c.value.text, into);
             break;
         case FieldCondition::Equals:
             test = column + " = " + into.Bind(c.value);

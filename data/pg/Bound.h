@@ -30,9 +30,10 @@ const std::pair<std::string, std::string>& SearchFolding();
 // character of `text` (%, _, quotes) stands for itself.
 std::string ContainsCondition(const std::string& expression, const std::string& text, Bound& into);
 
-// The text a contains test looks at for a field: a date as the grid shows it (ShownDate,
-// data/SearchText.h), anything else as its text.
-std::string ShownTextExpression(const std::string& column, const FieldDef& field);
+// "the field's value contains `text`", as ContainsCondition, on a date as the grid shows it
+// (ShownDate, data/SearchText.h), which has no letters to fold.
+std::string FieldContainsCondition(const std::string& column, const FieldDef& field, const std::string& text,
+                                   Bound& into);
 
 // Every condition of the filter, joined by AND, on the columns given for the fields (an
 // expression each, by field index); empty when the filter has none.

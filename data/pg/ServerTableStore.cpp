@@ -222,7 +222,7 @@ std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& te
     // Markers are numbered as they are bound, in any order of the text.
     Bound b;
     const size_t f = static_cast<size_t>(field);
-    std::string condition = ContainsCondition(ShownTextExpression(columns_.at(f), shape_.fields.at(f)), text, b);
+    std::string condition = FieldContainsCondition(columns_.at(f), shape_.fields.at(f), text, b);
     if (!from.Empty()) {
         if (from.parts.size() != shape_.key.size()) {
             return std::nullopt;

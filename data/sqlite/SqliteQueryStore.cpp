@@ -136,10 +136,9 @@ std::string SqliteQueryStore::EffectiveSql() const {
         sql += i ? " AND " : " WHERE ";
         switch (c.test) {
         case FieldCondition::Contains:
-            sql += "arsenal_contains(" +
-                   (fields_[static_cast<size_t>(c.field)].type == ftDateTime ? "arsenal_shown_date(" + column + ")"
-                                                                             : column) +
-                   ", " + mark + ")";
+            sql += std::string(fields_[static_cast<size_t>(c.field)].type == ftDateTime ? "arsenal_date_contains("
+                                                                                        : "arsenal_contains(") +
+                   column + ", " + mark + ")";
             break;
         case FieldCondition::Equals:
             sql += column + " = " + mark;

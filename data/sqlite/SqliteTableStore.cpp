@@ -78,7 +78,7 @@ std::string SqliteTableStore::Where(const std::string& extra) const {
         std::string test;
         switch (c.test) {
         case FieldCondition::Contains:
-            test = "arsenal_contains(" + ShownText(c.field) + ", ?" + std::to_string(++parameter) + ")";
+            test = ContainsTest(c.field, "?" + std::to_string(++parameter));
             break;
         case FieldCondition::Equals:
             test = column + " = ?" + std::to_string(++parameter);
@@ -95,9 +95,10 @@ std::string SqliteTableStore::Where(const std::string& extra) const {
     return where.empty() ? "" : " WHERE " + where;
 }
 
-std::string SqliteTableStore::ShownText(int field) const {
+std::string SqliteTableStore::ContainsTest(int field, const std::string& marker) const {
     const FieldDef& f = shape_.fields.at(static_cast<size_t>(field));
-    return f.type == ftDateTime ? "arsenal_shown_date(" + QuoteName(f.name) + ")" : QuoteName(f.name);
+    return std::string(f.type == ftDateTime ? "arsenal_date_contains(" : "arsenal_contains(") + QuoteName(f.name) +
+           ", " + marker + ")";
 }
 
 std::string SqliteTableStore::OrderBy(bool reverse) const {
@@ -273,7 +274,7 @@ std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& te
         seek = Seek(*start, backward, bound);
     }
     const int textParameter = firstFree_ + static_cast<int>(bound.size());
-    const std::string match = "arsenal_contains(" + ShownText(field) + ", ?" + std::to_string(textParameter) + ")";
+    const std::string match = ContainsTest(field, "?" + std::to_string(textParameter));
     auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ +
                              Where(seek.empty() ? match : seek + " AND " + match) + OrderBy(backward) + " LIMIT 1");
     BindFilter(*s);

@@ -48,8 +48,9 @@ private:
     // " WHERE <filter> AND <extra>", or what of it there is.
     std::string Where(const std::string& extra) const;
     std::string OrderBy(bool reverse) const;
-    // What a contains test on the field looks at (data/SearchText.h): a date as the grid shows it.
-    std::string ShownText(int field) const;
+    // The field's value contains the text of the parameter `marker` (data/SearchText.h): a date
+    // as the grid shows it.
+    std::string ContainsTest(int field, const std::string& marker) const;
     // The key compared with parameters from `first` on: "k = ?2", "(k1, k2) > (?2, ?3)".
     std::string KeyCompare(const char* op, int first) const;
     // The filter's values, parameters 1 to firstFree_ - 1.

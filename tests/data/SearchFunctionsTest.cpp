@@ -7,6 +7,7 @@
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
 #include "data/SearchText.h"
+#include "data/ValueFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,73 @@ TEST_F(SearchFunctionsTest, ContainsTakesEveryCharacterAsItself) {
         EXPECT_EQ(Value("SELECT arsenal_contains(:a, :b)", c.text, c.needle), c.found) << c.text << " / " << c.needle;
     }
     EXPECT_EQ(Value("SELECT arsenal_contains(NULL, :a)", "x"), "0");
+}
+
+TEST_F(SearchFunctionsTest, ADateIsSearchedAsTheGridShowsIt) {
+    // The stored form the program writes takes a short way; every other form the general one, and
+    // both must show what the grid shows.
+    const char* const stored[] = {
+        "2026-12-14 03:45:00",
+        "2026-12-14 00:00:00",
+        "2026-12-14",
+        "2024-02-29 23:59:59",
+        "2023-02-29 10:00:00",
+        "2026-13-01 10:00:00",
+        "2026-12-14T03:45:00",
+        "14.12.2026 03:45",
+        " 2026-12-14 03:45:00",
+        "2026-12-14 24:00:00",
+        "2026-12-14 03:45:0x",
+        "не дата",
+        "",
+    };
+    for (const char* text : stored) {
+        const std::optional<arsenal::data::DateTime> dt = arsenal::data::ParseDateTime(text);
+        const std::string expected = dt ? arsenal::data::FormatDateTimeDisplay(*dt) : std::string(text);
+        EXPECT_EQ(arsenal::data::ShownDate(text), expected) << text;
+    }
+    struct Case {
+        const char* value;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"2026-12-14 03:45:00", "14.12.2026 03:45", true},
+        {"2026-12-14 03:45:00", "2026-12-14", false},
+        {"2026-12-14 00:00:00", "14.12.2026", true},
+        {"2026-12-14 00:00:00", "00:00", false},
+        {"14.12.2026", "14.12.2026", true},
+        {"2026-12-14 03:45:00", "ДЕКАБРЬ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Value("SELECT arsenal_date_contains(:a, :b)", c.value, c.text), c.found ? "1" : "0")
+            << c.value << " / " << c.text;
+    }
+}
+
+TEST(ShownDates, AWholeDateOrMomentAsShownIsADayOrAMomentAndNothingElseIs) {
+    using arsenal::data::ShownDateMatch;
+    struct Case {
+        const char* text;
+        std::optional<ShownDateMatch::Kind> kind;
+        const char* iso;
+    };
+    const Case cases[] = {
+        {"14.12.2026", ShownDateMatch::Day, "2026-12-14"},
+        {"14.12.2026 03:45:00", ShownDateMatch::Moment, "2026-12-14 03:45:00"},
+        {"14.12.2026 00:00:00", ShownDateMatch::None, "2026-12-14 00:00:00"}, // shown as the day alone
+        {"14.12.2026 03:45", std::nullopt, ""},                               // a part of a moment
+        {"1.12.2026", std::nullopt, ""},                                      // not as the grid shows it
+        {"2026-12-14", std::nullopt, ""},
+        {"30.02.2026", std::nullopt, ""},
+        {"14.12.20261", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ShownDateMatch> match = arsenal::data::WholeShownDate(c.text);
+        ASSERT_EQ(match.has_value(), c.kind.has_value()) << c.text;
+        if (match) {
+            EXPECT_EQ(match->kind, *c.kind) << c.text;
+            EXPECT_EQ(match->iso, c.iso) << c.text;
+        }
+    }
 }

@@ -188,6 +188,9 @@ TEST_P(Selection, DatesAreFilteredAndFoundAsTheGridShowsThem) {
     const Case cases[] = {
         {"02.03.2026", "2"},
         {"01.03.2026 08:00", "1"},
+        {"01.03.2026 08:00:00", "1"}, // a whole moment, found by the index on a server
+        {"02.03.2026 00:00:00", ""},  // shown as the day alone
+        {"01.03", "1"},
         {"2026-03", ""},  // the stored form is not what anyone sees
         {"00:00:00", ""}, // nor the midnight the grid leaves out
     };
