@@ -108,6 +108,16 @@ std::string ContainsPattern(const std::string& text) {
     return pattern + "%";
 }
 
+// Whether a text can be a key of that type at all: a server refuses to compare a number with
+// letters, where a file's engine finds no row.
+bool CanBeKey(TFieldType type, const std::string& text) {
+    if (type != ftInteger) {
+        return !text.empty();
+    }
+    const size_t digits = text.find_first_not_of('-') == 1 ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 } // namespace
 
 std::vector<Reference> FindReferences(Connection& connection, const std::string& table) {
@@ -149,8 +159,14 @@ std::string ReferenceLookup::NameOf(const Row& row) const {
     return name;
 }
 
-std::map<std::string, std::string> ReferenceLookup::Names(const std::vector<std::string>& keys) {
+std::map<std::string, std::string> ReferenceLookup::Names(const std::vector<std::string>& asked) {
     std::map<std::string, std::string> names;
+    std::vector<std::string> keys;
+    for (const std::string& key : asked) {
+        if (CanBeKey(reference_.keyType, key)) {
+            keys.push_back(key);
+        }
+    }
     for (size_t from = 0; from < keys.size(); from += kMaxKeys) {
         const size_t count = std::min(kMaxKeys, keys.size() - from);
         QueryParameters params;

@@ -136,6 +136,37 @@ TEST_F(LogEntryTest, TheEditorsDateBoxesTakeTypedDatesTodayAndTheCalendar) {
               today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 00:00:00");
 }
 
+// The record editor's number boxes offer the rows they refer to by name: Enter takes the row
+// marked in the list and writes its number into the field, so that the next Enter («Сохранить»)
+// stores it. The list takes no click: «Сохранить» pressed with the mouse while it is open stores
+// the number typed.
+TEST_F(LogEntryTest, TheEditorsNumberBoxesOfferTheRowsByName) {
+    ConnectTo(Form1->RadioButton3);
+    Click(Form1->Button4);
+    ASSERT_TRUE(WaitUntilActive(Form2));
+    Click(Form2->Button3);
+    ASSERT_TRUE(Form2->DBEdit1->Focused());
+    Type(QStringLiteral("сид"));
+    EXPECT_TRUE(Form2->DBEdit1->KeepsEnter()) << "the list is open";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("3"));
+    EXPECT_TRUE(Form1->ADOTable1->Modified()) << "the number is written at once";
+    EXPECT_FALSE(Form2->DBEdit1->KeepsEnter());
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("мр"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form2->DBEdit2->Text(), QStringLiteral("11"));
+    Press(Qt::Key_Return); // «Сохранить»
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 3 AND ID_G = 11"), "1");
+
+    ReplaceInBox(Form2->DBEdit1, QStringLiteral("2"));
+    Click(Form2->Button1);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 2 AND ID_G = 11"), "1");
+    EXPECT_TRUE(Messages().empty()) << Messages().join("; ").toStdString();
+}
+
 // The clerk has just chosen Kontrol, so a radio button has the focus: + and the typed number go
 // into the new row, and Enter stores it instead of pressing «Подключиться к БД», which would close
 // the table and lose the row. A scripted file dialog that nobody expected fails the test.

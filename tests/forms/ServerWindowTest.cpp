@@ -90,6 +90,41 @@ TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
 }
 
+// The server's references say what the log's numbers are: the names beside them, the rows chosen
+// by part of the name, and a number no employee has refused by the field.
+TEST_F(ServerWindowTest, TheLogShowsNamesBesideTheNumbersAndTakesARowChosenByName) {
+    Connect(Link("clerk"));
+    Click(Form1->RadioButton2);
+    EXPECT_EQ(Form1->DBGrid1->NameBeside(0, 3), Q("Иванов Иван Иванович"));
+    Click(Form1->RadioButton3);
+    TDBGrid* grid = Form1->DBGrid1;
+    EXPECT_EQ(grid->NameBeside(0, 0), Q("Иванов Иван Иванович"));
+    EXPECT_EQ(grid->NameBeside(1, 1), Q("МР-133, ИЛ 002"));
+
+    FocusGrid(grid);
+    grid->View()->setCurrentIndex(grid->Model()->index(1, 0));
+    Type(Q("сидор"));
+    Press(Qt::Key_Return); // the row taken from the list; on to ID_G
+    Type(Q("сайга"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return); // the row posted
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+    EXPECT_EQ(Stored("SELECT \"ID_S\" || '/' || \"ID_G\" FROM \"Kontrol\" WHERE \"Date_take\" = '2026-03-02'"), "3/3");
+    EXPECT_EQ(grid->NameBeside(1, 1), Q("Сайга-410К, ИЛ 003"));
+
+    FocusGrid(grid);
+    grid->View()->setCurrentIndex(grid->Model()->index(1, 0));
+    Type(Q("44"));
+    Dialogs().Press(MsgButton::OK);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(
+        Messages()[0],
+        Q("Поле \"ID_S\" может ссылаться только на строку таблицы \"Sotrudniki\", а строки с ID_S = 44 в ней нет."));
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+}
+
 TEST_F(ServerWindowTest, ARowAnotherClerkChangedIsRefusedAndRefreshShowsTheirs) {
     Connect(Link("clerk"));
     FocusGrid(Form1->DBGrid1);
@@ -315,6 +350,8 @@ TEST_F(ServerWindowTest, TheReportWritesTheServersRowsAsText) {
     EXPECT_EQ(sheet->Cell(1, 1), "ID_S");
     EXPECT_EQ(sheet->Cell(1, 4), "Date_put");
     EXPECT_EQ(sheet->Cell(1, 5), std::nullopt) << "the hidden key is no column of the report";
+    EXPECT_EQ(sheet->Cell(2, 1), "1") << "the numbers, not the names the grid draws beside them";
+    EXPECT_EQ(sheet->Cell(3, 2), "2");
     EXPECT_EQ(sheet->Cell(2, 3), "01.03.2026 08:00:00");
     EXPECT_EQ(sheet->Cell(3, 3), "02.03.2026");
     EXPECT_EQ(sheet->Cell(3, 4), std::nullopt) << "still out: the empty text";

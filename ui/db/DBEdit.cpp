@@ -7,6 +7,7 @@
 #include "ui/db/DataControlActions.h"
 #include "ui/db/DateEntry.h"
 #include "ui/db/LongText.h"
+#include "ui/db/ReferencePicker.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -111,9 +112,6 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataControl(owner, new Editor, std::make_
     auto* editor = static_cast<Editor*>(Widget());
     editor->owner = this;
     edit_ = editor;
-    arsenal::ui::AttachDateKeys(editor, [this]() -> QLineEdit* {
-        return field_ && field_->DataType() == ftDateTime && Widget() ? edit_ : nullptr;
-    });
     QObject::connect(editor, &QLineEdit::textEdited, editor, [editor] {
         if (editor->owner) {
             editor->owner->TextEdited();
@@ -153,6 +151,11 @@ bool TDBEdit::CanEdit() const {
     return field_ && !readOnly_ && !field_->ReadOnly();
 }
 
+bool TDBEdit::KeepsEnter() const {
+    const auto* picker = dynamic_cast<const arsenal::ui::ReferencePicker*>(entry_.data());
+    return picker && picker->ListShown();
+}
+
 bool TDBEdit::FocusForTyping() {
     if (!Widget() || !CanEdit()) {
         return false;
@@ -172,11 +175,32 @@ QString TDBEdit::Text() const {
 
 bool TDBEdit::Resolve() {
     field_ = nullptr;
-    if (dataField_.isEmpty() || !DataLink()->Active()) {
-        return true;
+    if (!dataField_.isEmpty() && DataLink()->Active()) {
+        field_ = DataLink()->DataSet()->FindField(dataField_.toStdString());
     }
-    field_ = DataLink()->DataSet()->FindField(dataField_.toStdString());
-    return field_ != nullptr;
+    UpdateEntry();
+    return dataField_.isEmpty() || !DataLink()->Active() || field_ != nullptr;
+}
+
+void TDBEdit::UpdateEntry() {
+    delete entry_.data();
+    if (!field_ || !Widget()) {
+        return;
+    }
+    if (field_->DataType() == ftDateTime) {
+        entry_ = arsenal::ui::AttachDateKeys(edit_);
+        return;
+    }
+    std::shared_ptr<arsenal::data::ReferenceLookup> lookup;
+    try {
+        lookup = field_->DataSet()->Reference(field_->Index());
+    } catch (const EDatabaseError&) {
+        // The database cannot say now what the field refers to: the box takes numbers only.
+    }
+    if (lookup) {
+        // A row taken from the list is written into the field at once, as leaving the box does.
+        entry_ = new arsenal::ui::ReferencePicker(edit_, std::move(lookup), [this] { Exit(); });
+    }
 }
 
 std::string TDBEdit::NotFoundMessage() const {

@@ -7,11 +7,14 @@
 // the field when the box loses the focus, or when the row is posted; Escape puts the field's
 // value back. A text field takes no more characters than its size; a stored value longer than
 // that is shown whole, and one longer than an edit box holds (kMaxEditChars) is shown from its
-// start and not edited here: typing says why, and the value stays whole in the file. Enter is not
-// kept: it presses the window's default button.
+// start and not edited here: typing says why, and the value stays whole in the file. A date field
+// has the date keys (DateEntry.h); a field that refers to another table's rows offers them by name
+// as the text is typed (ReferencePicker.h), and a row taken there is written at once. Enter is not
+// kept, except by that list while it is open: it presses the window's default button.
 
 #include "ui/db/DataControl.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <string>
@@ -37,6 +40,8 @@ public:
     void SetReadOnly(bool readOnly);
     // Whether typing would be taken: bound to a field that can be changed, not ReadOnly.
     bool CanEdit() const;
+    // While the list of the rows the field refers to is open, Enter takes the row marked there.
+    bool KeepsEnter() const override;
     // Takes the focus when typing would be taken.
     bool FocusForTyping() override;
 
@@ -73,11 +78,15 @@ private:
 
     // Looks the field up in the open dataset; false when the dataset lacks it.
     bool Resolve();
+    // The keys of a date field or the list of a field that refers to other rows, for the field
+    // bound now.
+    void UpdateEntry();
     std::string NotFoundMessage() const;
     void LoadText();
     void UpdateEditable();
 
-    QLineEdit* edit_; // the widget; used only while Widget() is not null
+    QLineEdit* edit_;         // the widget; used only while Widget() is not null
+    QPointer<QObject> entry_; // the date keys or the list of the field bound now
     QString dataField_;
     TField* field_ = nullptr;
     bool readOnly_ = false;

@@ -1,10 +1,11 @@
 #include "ui/db/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "ui/db/DBGridCellKeys.h"
+#include "ui/db/DBGridDelegate.h"
 #include "ui/db/DBGridFinding.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
-#include "ui/db/DateEntry.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -37,6 +38,9 @@ private:
 
 namespace {
 
+// Characters given to the name beside a number that refers to another table's row.
+constexpr int kReferenceNameChars = 24;
+
 // Characters a column is wide enough for, by the field's type and size.
 int ColumnChars(const TField& field) {
     switch (field.DataType()) {
@@ -64,15 +68,7 @@ TDBGrid::TDBGrid(TComponent* owner) : TDataControl(owner, new DBGridView(this), 
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->SetGridModel(model_);
-    // The date keys on a date cell open its editor, as typing does, and act there.
-    arsenal::ui::AttachDateKeys(view_, [this]() -> QLineEdit* {
-        const TField* field = model_->Field(view_->currentIndex().column());
-        if (!field || field->DataType() != ftDateTime || view_->Editor()) {
-            return nullptr;
-        }
-        static_cast<QAbstractItemView*>(view_)->edit(view_->currentIndex());
-        return view_->Editor();
-    });
+    arsenal::ui::AttachCellKeys(view_);
     finding_ = new DBGridFinding(view_);
     SetBounds(0, 0, 320, 120);
     FontChanged();
@@ -82,6 +78,15 @@ TDBGrid::~TDBGrid() = default;
 
 void TDBGrid::SetRowMarker(std::shared_ptr<const arsenal::ui::RowMarker> marker) {
     model_->SetRowMarker(std::move(marker));
+}
+
+QString TDBGrid::NameBeside(int row, int column) const {
+    if (!View()) {
+        return {};
+    }
+    auto* delegate = static_cast<arsenal::ui::DBGridDelegate*>(view_->itemDelegate());
+    const std::optional<arsenal::ui::ReferenceName> name = delegate->Names().NameOf(model_->index(row, column));
+    return name ? name->text : QString();
 }
 
 QTableView* TDBGrid::View() const {
@@ -132,7 +137,9 @@ void TDBGrid::SizeColumns() {
     const int count = std::min(ds->FieldCount(), model_->columnCount());
     for (int i = 0; i < count; ++i) {
         const TField& field = *ds->Fields(i);
-        const int text = ColumnChars(field) * cells.averageCharWidth();
+        // A number that refers to another table's row has the row's name beside it.
+        const int chars = ColumnChars(field) + (model_->Reference(i) ? kReferenceNameChars : 0);
+        const int text = chars * cells.averageCharWidth();
         const int title = titles.horizontalAdvance(QString::fromStdString(field.FieldName()));
         view_->horizontalHeader()->resizeSection(i, std::max(text, title) + 8);
     }

@@ -49,6 +49,9 @@ public:
     void SetRowMarker(std::shared_ptr<const arsenal::ui::RowMarker> marker);
     // Sorting, finding, filtering, the status line and the context menu (DBGridFinding.h).
     arsenal::ui::DBGridFinding* Finding() const { return finding_; }
+    // The name drawn beside the number of a cell that refers to another table's row (the
+    // employee's beside Kontrol.ID_S); empty when nothing is drawn there.
+    QString NameBeside(int row, int column) const;
 
 protected:
     void FontChanged() override;

@@ -4,6 +4,10 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
 #include "ui/db/DateEntry.h"
+#include "ui/db/ReferencePicker.h"
+
+#include <QKeyEvent>
+#include <QPainter>
 
 #include <QLineEdit>
 
@@ -16,7 +20,7 @@ namespace {
 constexpr int kLineEditMaxLength = 32767;
 } // namespace
 
-DBGridDelegate::DBGridDelegate(DBGridView* view) : QStyledItemDelegate(view), view_(view) {}
+DBGridDelegate::DBGridDelegate(DBGridView* view) : QStyledItemDelegate(view), view_(view), names_(view) {}
 
 void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -39,10 +43,61 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     editor->setFrame(false);
     const TField* field = view_->Model()->Field(index.column());
     if (field && field->DataType() == ftDateTime) {
-        AttachDateKeys(editor, [editor] { return editor; });
+        AttachDateKeys(editor);
+    } else if (std::shared_ptr<data::ReferenceLookup> lookup = view_->Model()->Reference(index.column())) {
+        // A row taken from the list is written at once, and the next cell is current.
+        DBGridView* view = view_;
+        new ReferencePicker(
+            editor, std::move(lookup), [view] { view->CommitAndMoveOn(); }, ReferencePicker::Keys::FromOwner);
     }
     view_->EditorCreated(editor);
     return editor;
+}
+
+bool DBGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    // The list of the editor's rows has the keys first: Enter takes a row there, not the text.
+    if (event->type() == QEvent::KeyPress) {
+        if (ReferencePicker* picker = ReferencePicker::Of(qobject_cast<QLineEdit*>(object));
+            picker && picker->Key(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const std::optional<ReferenceName> name = names_.NameOf(index);
+    if (!name) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The number on the left, as typed; the name after it, told apart by its grey italics.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QStyle* style = view_->style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view_);
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view_);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    const int gap = cell.fontMetrics.horizontalAdvance(QStringLiteral("  "));
+    const QRect room = text.adjusted(margin + cell.fontMetrics.horizontalAdvance(cell.text) + gap, 0, -margin, 0);
+    if (room.width() <= 0) {
+        return;
+    }
+    QFont font = cell.font;
+    font.setItalic(true);
+    const bool selected = cell.state & QStyle::State_Selected;
+    QColor ink = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    ink.setAlphaF(0.55);
+    if (name->missing) {
+        ink = selected ? cell.palette.color(QPalette::HighlightedText) : QColor(0xb0, 0x20, 0x20);
+    }
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(ink);
+    painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(font).elidedText(name->text, Qt::ElideRight, room.width()));
+    painter->restore();
 }
 
 void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

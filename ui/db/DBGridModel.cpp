@@ -38,6 +38,18 @@ TField* DBGridModel::Field(int column) const {
     return ds && column >= 0 && column < ds->FieldCount() ? ds->Fields(column) : nullptr;
 }
 
+std::shared_ptr<data::ReferenceLookup> DBGridModel::Reference(int column) const {
+    TDataSet* ds = DataSet();
+    if (!ds || column < 0 || column >= ds->FieldCount()) {
+        return nullptr;
+    }
+    try {
+        return ds->Reference(column);
+    } catch (const EDatabaseError&) {
+        return nullptr;
+    }
+}
+
 int DBGridModel::CurrentRow() const {
     TDataSet* ds = DataSet();
     const std::int64_t row = ds ? ds->ViewRow() : -1;

@@ -24,6 +24,10 @@
 #include <vector>
 
 class TDataLink;
+
+namespace arsenal::data {
+class ReferenceLookup;
+}
 class TDataSet;
 class TField;
 
@@ -54,6 +58,9 @@ public:
 
     TDataSet* DataSet() const;
     TField* Field(int column) const;
+    // The lookup of the rows the column's values refer to, or nullptr (also while the database
+    // cannot say).
+    std::shared_ptr<data::ReferenceLookup> Reference(int column) const;
     // The dataset's current row as a row of this model; -1 when there is none or it is past the
     // rows the model shows.
     int CurrentRow() const;

@@ -120,6 +120,17 @@ bool DBGridView::CommitEditor() {
     return !commitFailed_;
 }
 
+void DBGridView::CommitAndMoveOn() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QLineEdit* editor = Editor(); editor && CommitEditor()) {
+                closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void DBGridView::commitData(QWidget* editor) {
     // A write or close asked for later may name an editor that is gone; only its address is compared.
     if (committing_ || editor != editor_.data() || !editIndex_.isValid()) {

@@ -43,6 +43,9 @@ public:
     void DiscardEditor();
     // Commits the editor's text; true when the field took it.
     bool CommitEditor();
+    // After a choice in the cell editor's list: the cell written, and the next cell current, as
+    // Tab makes it; later, once the list's key has been handled.
+    void CommitAndMoveOn();
     // Moves the view's current cell without moving the dataset.
     void SetCurrentQuietly(const QModelIndex& index);
     // From the delegate: the editor it has made for the cell being opened.

@@ -46,6 +46,8 @@ QString Unselected(const QLineEdit& line) {
     return text;
 }
 
+} // namespace
+
 void PutToday(QLineEdit& line) {
     line.insert(QDate::currentDate().toString(kDayFormat));
 }
@@ -88,30 +90,37 @@ void OpenCalendar(QLineEdit& line) {
     calendar->setFocus(Qt::PopupFocusReason);
 }
 
-void AddKey(QWidget* owner, const QList<QKeySequence>& keys, const std::function<QLineEdit*()>& line,
-            void (*act)(QLineEdit&)) {
-    auto* action = new QAction(owner);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(action, &QAction::triggered, owner, [line, act] {
-        QLineEdit* target = line();
-        if (target && !target->isReadOnly()) {
-            act(*target);
-        }
-    });
-    owner->addAction(action);
+QList<QKeySequence> TodayKeys() {
+    return {QKeySequence(Qt::CTRL | Qt::Key_Semicolon)};
 }
 
-} // namespace
-
-void AttachDateKeys(QWidget* owner, std::function<QLineEdit*()> line) {
-    AddKey(owner, {QKeySequence(Qt::CTRL | Qt::Key_Semicolon)}, line, PutToday);
+QList<QKeySequence> TimeNowKeys() {
     // With Shift, the key of ; gives : on most layouts.
-    AddKey(owner,
-           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Semicolon), QKeySequence(Qt::CTRL | Qt::Key_Colon),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Colon)},
-           line, PutTimeNow);
-    AddKey(owner, {QKeySequence(Qt::ALT | Qt::Key_Down)}, line, OpenCalendar);
+    return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Semicolon), QKeySequence(Qt::CTRL | Qt::Key_Colon),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Colon)};
+}
+
+QList<QKeySequence> DropDownKeys() {
+    return {QKeySequence(Qt::ALT | Qt::Key_Down)};
+}
+
+QObject* AttachDateKeys(QLineEdit* line) {
+    auto* keys = new QObject(line);
+    const auto add = [line, keys](const QList<QKeySequence>& sequences, void (*act)(QLineEdit&)) {
+        auto* action = new QAction(keys);
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(action, &QAction::triggered, line, [line, act] {
+            if (!line->isReadOnly()) {
+                act(*line);
+            }
+        });
+        line->addAction(action);
+    };
+    add(TodayKeys(), PutToday);
+    add(TimeNowKeys(), PutTimeNow);
+    add(DropDownKeys(), OpenCalendar);
+    return keys;
 }
 
 } // namespace arsenal::ui

@@ -5,15 +5,25 @@
 // keeping its time. The text changes as typing changes it, so that it is written into the field as
 // typed text is.
 
-#include <functional>
+#include <QKeySequence>
+#include <QList>
 
 class QLineEdit;
-class QWidget;
+class QObject;
 
 namespace arsenal::ui {
 
-// The keys act while `owner` has the focus, on the line `line` gives at that moment: the owner
-// itself, or a grid's cell editor it opens; nullptr where the keys do not apply.
-void AttachDateKeys(QWidget* owner, std::function<QLineEdit*()> line);
+// Gives `line` the keys; they go with the object returned (a child of the line), or with the line.
+QObject* AttachDateKeys(QLineEdit* line);
+
+// What each key does to a line.
+void PutToday(QLineEdit& line);
+void PutTimeNow(QLineEdit& line);
+void OpenCalendar(QLineEdit& line);
+
+// The keys, for a control that passes them on to the line it opens (the grid's cell editor).
+QList<QKeySequence> TodayKeys();
+QList<QKeySequence> TimeNowKeys();
+QList<QKeySequence> DropDownKeys();
 
 } // namespace arsenal::ui
