@@ -17,6 +17,22 @@ std::string Quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
+std::string Shortened(const std::string& text) {
+    constexpr size_t kHead = 60, kTail = 30;
+    // Where each character starts (UTF-8), so that no character is cut.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= kHead + kTail + 10) {
+        return text;
+    }
+    return text.substr(0, starts[kHead]) + "…" + text.substr(starts[starts.size() - kTail]) + " (" +
+           std::to_string(starts.size()) + " символов)";
+}
+
 std::string SystemReason(int error) {
     switch (error) {
     case EACCES:

@@ -13,6 +13,9 @@ namespace arsenal::data::messages {
 
 // A name as every sentence quotes it: "Guns".
 std::string Quoted(const std::string& name);
+// A name or value too long to be read in a sentence (a link's parameter of kilobytes) by its
+// start and its end, with its length: "xxxx…xxxx (60000 символов)"; a shorter one as it is.
+std::string Shortened(const std::string& text);
 
 // What an operating-system error number means, as a phrase to follow a colon ("нет прав
 // доступа"); never the system's English text.

@@ -22,9 +22,18 @@ void AppendSearchFold(std::string_view text, std::string& out) {
             if (cp == 0x0451) {
                 cp = 0x0435; // ё is е
             }
+            // й and ё written as и or е with a combining breve (CC 86) or diaeresis (CC 88).
+            const auto mark = [&](unsigned char second) {
+                return i + 3 < text.size() && static_cast<unsigned char>(text[i + 2]) == 0xCC &&
+                       static_cast<unsigned char>(text[i + 3]) == second;
+            };
+            const bool combined = (cp == 0x0438 && mark(0x86)) || (cp == 0x0435 && mark(0x88));
+            if (cp == 0x0438 && combined) {
+                cp = 0x0439;
+            }
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
-            ++i;
+            i += combined ? 3 : 1;
         } else {
             out += static_cast<char>(c);
         }

@@ -26,7 +26,9 @@
 namespace arsenal::data {
 
 // Lower case for Latin and Cyrillic letters, and ё as е (a Russian speaker writes either, so
-// «Федорова» finds «Фёдорова» and the other way round); every other character as it is.
+// «Федорова» finds «Фёдорова» and the other way round); й and ё written as a letter with its
+// combining mark (и + U+0306, е + U+0308, as some keyboards and programs write them) as the letter
+// itself; every other character as it is.
 std::string SearchFold(const std::string& text);
 // The same, added to `out`: for folding many values into one buffer.
 void AppendSearchFold(std::string_view text, std::string& out);

@@ -45,6 +45,13 @@ const std::pair<std::string, std::string>& SearchFolding() {
     return folding;
 }
 
+const std::pair<std::string, std::string>& CombinedLetters() {
+    // After translate(): и with a breve is й, е with a diaeresis is е (ё is е already).
+    static const std::pair<std::string, std::string> combined{
+        "replace(replace(", ", '\xD0\xB8\xCC\x86', '\xD0\xB9'), '\xD0\xB5\xCC\x88', '\xD0\xB5')"};
+    return combined;
+}
+
 std::string Bound::Bind(Param value) {
     params.push_back(std::move(value));
     return "$" + std::to_string(params.size());
@@ -55,7 +62,9 @@ std::string ContainsCondition(const std::string& expression, const std::string& 
     const std::string f = into.Bind(Param(from));
     const std::string t = into.Bind(Param(to));
     const std::string needle = into.Bind(Param(SearchFold(text)));
-    return "strpos(translate(CAST(" + expression + " AS text), " + f + ", " + t + "), " + needle + ") > 0";
+    const auto& [before, after] = CombinedLetters();
+    return "strpos(" + before + "translate(CAST(" + expression + " AS text), " + f + ", " + t + ")" + after + ", " +
+           needle + ") > 0";
 }
 
 std::string FieldContainsCondition(const std::string& column, const FieldDef& field, const std::string& text,

@@ -25,6 +25,9 @@ struct Bound {
 // The letters SearchFold changes and, at the same places, what it makes of them: the two texts of
 // the server's translate() that folds as SearchFold does.
 const std::pair<std::string, std::string>& SearchFolding();
+// What goes before and after a translate() of SearchFolding so that й and ё written with their
+// combining marks become the letters themselves, as SearchFold makes them.
+const std::pair<std::string, std::string>& CombinedLetters();
 
 // "the expression's text contains `text`, ignoring case (Latin and Cyrillic, ё as е)"; every
 // character of `text` (%, _, quotes) stands for itself.

@@ -28,6 +28,35 @@ using Kind = EDatabaseError::Kind;
 
 using messages::Quoted;
 
+// The most the server takes in the first message of a connection (its MAX_STARTUP_PACKET_LENGTH):
+// the parameters below, with the program's own options. Longer, it closes the connection unread.
+constexpr size_t kStartupBytes = 10000;
+
+[[noreturn]] void Damaged(const std::string& path, const std::string& why);
+
+// Refuses a link whose parameters sent in that message could not reach the server.
+void CheckStartupSize(const ServerLink& link) {
+    size_t bytes = StartupOptions(link.Param("options")).size() + 64;
+    std::string longest;
+    size_t longestBytes = 0;
+    for (const char* keyword : {"dbname", "user", "options", "application_name", "fallback_application_name",
+                                "client_encoding", "replication"}) {
+        const size_t n = link.Param(keyword).size();
+        bytes += n + std::char_traits<char>::length(keyword) + 2;
+        if (n > longestBytes) {
+            longest = keyword;
+            longestBytes = n;
+        }
+    }
+    if (bytes > kStartupBytes) {
+        Damaged(link.path, "её параметры слишком длинные для сервера: " + longest + " занимает " +
+                               std::to_string(longestBytes) +
+                               " байт, а всё, что программа передаёт серверу при "
+                               "подключении, вместе не может быть длиннее " +
+                               std::to_string(kStartupBytes) + " байт.");
+    }
+}
+
 [[noreturn]] void Damaged(const std::string& path, const std::string& why) {
     throw EDatabaseError("Файл " + Quoted(path) + " не удаётся прочитать как ссылку на сервер PostgreSQL: " + why,
                          Kind::Damaged);
@@ -276,12 +305,12 @@ std::string ServerLink::ServerName() const {
         std::string port = p.size() == 1 ? p[0] : i < p.size() ? p[i] : "";
         out += (i ? "," : "") + h[i] + (port.empty() ? "" : ":" + port);
     }
-    return out;
+    return messages::Shortened(out);
 }
 
 std::string ServerLink::DatabaseName() const {
     std::string db = Param("dbname");
-    return db.empty() ? "служба " + Param("service") : db;
+    return messages::Shortened(db.empty() ? "служба " + Param("service") : db);
 }
 
 ServerLink ReadServerLink(const std::string& path) {
@@ -327,6 +356,7 @@ ServerLink ReadServerLink(const std::string& path) {
         }
     }
     CheckLinkOptions(link, link.Param("options"));
+    CheckStartupSize(link);
     if (link.Param("dbname").empty() && link.Param("service").empty()) {
         throw EDatabaseError("В ссылке на сервер " + Quoted(path) +
                                  " не указана база данных: её имя пишется после адреса сервера, "

@@ -98,15 +98,16 @@ struct Portable {
 const std::vector<Portable>& PortableFunctions() {
     static const std::vector<Portable> functions = [] {
         const auto& [from, to] = SearchFolding();
+        const auto& [before, after] = CombinedLetters();
+        const std::string fold = ") AS text), '" + from + "', '" + to + "')" + after;
         return std::vector<Portable>{
-            {"arsenal_fold", "translate(CAST((", ") AS text), '" + from + "', '" + to + "')", ""},
+            {"arsenal_fold", before + "translate(CAST((", fold, ""},
             // The server's dates are typed: their text, or an ISO day bound as a parameter, is a
             // date in any DateStyle of the connection.
             {"arsenal_day", "CAST((", ") AS date)", ""},
             // 1 or 0, as the file's engine gives it: 0 for a NULL text, 1 for an empty part.
-            {"arsenal_contains", "(CASE WHEN strpos(translate(CAST((",
-             ") AS text), '" + from + "', '" + to + "')) > 0 THEN 1 ELSE 0 END)",
-             ") AS text), '" + from + "', '" + to + "'), translate(CAST(("},
+            {"arsenal_contains", "(CASE WHEN strpos(" + before + "translate(CAST((", fold + ") > 0 THEN 1 ELSE 0 END)",
+             fold + ", " + before + "translate(CAST(("},
         };
     }();
     return functions;

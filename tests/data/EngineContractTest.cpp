@@ -459,6 +459,31 @@ TEST_P(EngineContract, TheSearchFunctionsAndTheFilterFindTheSameRowsOnEveryEngin
     }
 }
 
+// ё and й typed or stored as a letter with its combining mark (е + U+0308, и + U+0306, as some
+// keyboards and other programs write them) find the letter itself, and the other way round.
+TEST_P(EngineContract, ALetterWithItsCombiningMarkFindsTheLetterItself) {
+    if (!H().Writable()) {
+        GTEST_SKIP() << "no row can be written here";
+    }
+    const Texts keys = Stored(T().key);
+    const std::string composed = "Николай Семёнов";
+    const std::string decomposed = "НИКОЛАИ\u0306 СЕМЕ\u0308НОВ";
+    StoreAt(T().text, keys[0], composed);
+    StoreAt(T().text, keys[1], decomposed);
+    const Texts both = {keys[0], keys[1]};
+    auto t = Open();
+    for (const std::string part : {"николай", "николаи\u0306", "Семёнов", "семе\u0308н", "й с"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(Found("arsenal_contains(" + AsWritten(T().text) + ", :v) = 1", part), both);
+        t->SetFiltered(false);
+        t->SetFilterConditions({TFilterCondition::Containing(T().text, part)});
+        t->SetFiltered(true);
+        EXPECT_EQ(ColumnOf(*t, T().key), both);
+    }
+    EXPECT_EQ(Found("arsenal_fold(" + AsWritten(T().text) + ") = arsenal_fold(:v)", "николаи\u0306 семе\u0308нов"),
+              both);
+}
+
 TEST_P(EngineContract, EveryFailureSaysItsKindAndChangesNothing) {
     const std::int64_t count = StoredCount();
     struct Case {

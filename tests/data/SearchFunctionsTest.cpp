@@ -49,8 +49,19 @@ protected:
 
 TEST_F(SearchFunctionsTest, FoldIgnoresCaseAndTakesYoAsYe) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ИЖ-71", "иж-71"},       {"Фёдорова", "федорова"}, {"ЁЛКА", "елка"},         {"MP-71", "mp-71"},
-        {"O'Neil-9", "o'neil-9"}, {"100% _x_", "100% _x_"}, {"Ђурђевић", "ђурђевић"}, {"", ""},
+        {"ИЖ-71", "иж-71"},
+        {"Фёдорова", "федорова"},
+        {"ЁЛКА", "елка"},
+        {"MP-71", "mp-71"},
+        {"O'Neil-9", "o'neil-9"},
+        {"100% _x_", "100% _x_"},
+        {"Ђурђевић", "ђурђевић"},
+        {"", ""},
+        // A letter written with its combining mark, as the letter itself; a mark alone stays.
+        {"СЕМЕ\u0308НОВ", "семенов"},
+        {"Николаи\u0306", "николай"},
+        {"И\u0306", "й"},
+        {"\u0306и\u0308", "\u0306и\u0308"},
     };
     for (const auto& [typed, folded] : cases) {
         EXPECT_EQ(Value("SELECT arsenal_fold(:a)", typed), folded) << typed;

@@ -207,3 +207,44 @@ INSTANTIATE_TEST_SUITE_P(
                 "postgresql://[::1]/chop?sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20root.crt"}));
 
 } // namespace
+
+namespace {
+
+// A link of tens of kilobytes. What the server's first packet carries (the database, the user,
+// the application's name, the options) and cannot hold is refused before anything is sent,
+// naming the file and the parameter; a long host is named in messages by its start and its end.
+TEST(ServerLinkFile, ParametersTooLongForTheServerAreRefusedAndLongNamesAreShortened) {
+    TempDir dir;
+    const std::string path = dir.Path("chop.mdb");
+    const std::string big(60000, 'x');
+    const std::pair<std::string, std::string> sent[] = {
+        {"postgresql://db.example/chop?application_name=" + big, "application_name"},
+        {"postgresql://db.example/" + big, "dbname"},
+        {"postgresql://" + big + "@db.example/chop", "user"},
+        {"postgresql://db.example/chop?options=-c%20lock_timeout%3D" + big, "options"},
+    };
+    for (const auto& [uri, parameter] : sent) {
+        SCOPED_TRACE(parameter);
+        WriteBytes(path, uri + "\n");
+        try {
+            ReadServerLink(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(e.GetKind(), Kind::Damaged);
+            EXPECT_NE(message.find(path), std::string::npos) << message.substr(0, 300);
+            EXPECT_NE(message.find(parameter), std::string::npos) << message.substr(0, 300);
+            EXPECT_EQ(message.find("не отвечает"), std::string::npos) << message.substr(0, 300);
+            EXPECT_LT(message.size(), 1000u) << "the long value is not repeated whole";
+        }
+    }
+    WriteBytes(path, "postgresql://" + big + "end:5432/chop\n");
+    const std::string server = ReadServerLink(path).ServerName();
+    EXPECT_LT(server.size(), 200u);
+    EXPECT_EQ(server.rfind("xxxx", 0), 0u) << server;
+    EXPECT_NE(server.find("…"), std::string::npos) << server;
+    EXPECT_NE(server.find("end:5432"), std::string::npos) << server;
+    EXPECT_NE(server.find("60008"), std::string::npos) << "says how long it is: " << server;
+}
+
+} // namespace

@@ -73,10 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SELECT 1e5, 10guns", "SELECT 1e5, 10guns", {}}));
 
 // The searches' portable functions become the server's own SQL, nested calls and parentheses
-// inside them closed where they close; FOLD stands for the two texts of the folding translate().
+// inside them closed where they close; FOLD stands for the two texts of the folding translate(),
+// and each such translate() stands within the replace() calls of the combined letters.
 TEST(PortableFunctions, BecomeTheServersSql) {
     const auto& [from, to] = arsenal::data::pg::SearchFolding();
-    const std::string fold = "'" + from + "', '" + to + "'";
+    const auto& [before, after] = arsenal::data::pg::CombinedLetters();
+    const std::string fold = "'" + from + "', '" + to + "')" + after;
     const std::pair<std::string, std::string> cases[] = {
         {"SELECT * FROM Guns WHERE arsenal_fold(Model_guns) = arsenal_fold(:Model_guns)",
          "SELECT * FROM \"Guns\" WHERE translate(CAST((\"Model_guns\") AS text), FOLD) = "
@@ -96,8 +98,11 @@ TEST(PortableFunctions, BecomeTheServersSql) {
     };
     for (const auto& [sql, server] : cases) {
         std::string expected = server;
-        for (size_t at; (at = expected.find("FOLD")) != std::string::npos;) {
-            expected.replace(at, 4, fold);
+        for (size_t at; (at = expected.find("FOLD)")) != std::string::npos;) {
+            expected.replace(at, 5, fold);
+        }
+        for (size_t at = 0; (at = expected.find("translate(", at)) != std::string::npos; at += before.size() + 10) {
+            expected.insert(at, before);
         }
         EXPECT_EQ(PrepareStatement(sql, Stored).sql, expected) << sql;
     }
