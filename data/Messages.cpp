@@ -305,6 +305,12 @@ std::string FileTooShort(const std::string& path, long long bytes, const std::st
     return "Файл " + Quoted(path) + " слишком короткий (" + std::to_string(bytes) + " байт): " + what + ".";
 }
 
+std::string RuleBrokenByFile(const std::string& path, const std::string& table, long long row,
+                             const std::string& rule) {
+    return "Файл " + Quoted(path) + " нарушает правило своей же таблицы " + Quoted(table) +
+           (row > 0 ? " в строке " + std::to_string(row) : std::string()) + ": " + rule + ".";
+}
+
 std::string NotADatabase(const std::string& path) {
     return "Файл " + Quoted(path) +
            " не является базой данных (ни SQLite, ни Access, ни ссылкой на сервер PostgreSQL).";

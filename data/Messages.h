@@ -100,5 +100,9 @@ std::string SpecialFileKind(unsigned mode);
 std::string FileUnreadable(const std::string& path, int error);
 std::string FileTooShort(const std::string& path, long long bytes, const std::string& what);
 std::string NotADatabase(const std::string& path);
+// A file whose own rows break a rule of its table: a field made required after rows were left
+// empty, a check its rows were let past, a key twice. `row` counts from 1 in the order the table
+// is read; 0: not one row. `rule` says which rule and how.
+std::string RuleBrokenByFile(const std::string& path, const std::string& table, long long row, const std::string& rule);
 
 } // namespace arsenal::data::messages

@@ -1,5 +1,7 @@
 #include "data/SqlText.h"
 
+#include "core/Names.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -117,6 +119,29 @@ std::string WithoutTrailingSemicolons(const std::string& sql) {
         --end;
     }
     return sql.substr(0, end);
+}
+
+std::vector<std::string> CheckExpressions(const std::string& createTableSql) {
+    const std::vector<SqlToken> tokens = SqlTokens(createTableSql);
+    std::vector<std::string> checks;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || !SameName(tokens[i].text, "CHECK") ||
+            tokens[i + 1].kind != SqlToken::Symbol || tokens[i + 1].text != "(") {
+            continue;
+        }
+        int depth = 0;
+        for (size_t j = i + 1; j < tokens.size(); ++j) {
+            if (tokens[j].kind == SqlToken::Symbol && tokens[j].text == "(") {
+                ++depth;
+            } else if (tokens[j].kind == SqlToken::Symbol && tokens[j].text == ")" && --depth == 0) {
+                checks.push_back(
+                    createTableSql.substr(tokens[i + 1].offset, tokens[j].offset + 1 - tokens[i + 1].offset));
+                i = j;
+                break;
+            }
+        }
+    }
+    return checks;
 }
 
 std::string NameAt(const std::vector<SqlToken>& tokens, std::size_t offset) {

@@ -25,6 +25,10 @@ struct SqlToken {
 
 std::vector<SqlToken> SqlTokens(const std::string& sql);
 
+// The conditions of the CHECK rules of a CREATE TABLE statement, each as written, in its
+// parentheses: "(Count >= 0)".
+std::vector<std::string> CheckExpressions(const std::string& createTableSql);
+
 // A name quoted for SQL text: "name", inner quotes doubled, as every engine's dialect reads it.
 std::string QuoteName(const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include "core/Names.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/SqlText.h"
 
 #include <cmath>
@@ -120,7 +121,12 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
         RowDigest& digest = digests[t];
         while (const CopyRow* row = source.Next()) {
             const CopyRow& kept = target.Kept(*row);
-            target.Write(kept);
+            try {
+                target.Write(kept);
+            } catch (const RowBreaksRule& e) {
+                throw EDatabaseError(messages::RuleBrokenByFile(sourceName, e.Table(), digest.Rows() + 1, e.what()),
+                                     EDatabaseError::Kind::Constraint);
+            }
             digest.Add(kept);
             if (progress && digest.Rows() % kProgressEvery == 0) {
                 progress(tables[t].name, digest.Rows(), tables[t].rows);
@@ -138,7 +144,12 @@ CopySummary CopyRegister(RegisterSource& source, RegisterTarget& target, const s
             progress(tables[t].name, digests[t].Rows(), tables[t].rows);
         }
     };
-    target.Finish();
+    try {
+        target.Finish();
+    } catch (const RowBreaksRule& e) {
+        throw EDatabaseError(messages::RuleBrokenByFile(sourceName, e.Table(), 0, e.what()),
+                             EDatabaseError::Kind::Constraint);
+    }
     if (!tables.empty()) {
         reportDone(tables.size() - 1);
     }

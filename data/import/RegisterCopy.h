@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,18 @@ public:
     virtual const CopyRow* Next() = 0;
 };
 
+// Thrown by a target for a row, or rows, of the source that break the source's own table's rules
+// (a required field empty, a key twice, a check not met): the source breaks them, not the copy.
+// `what()` says which rule, as a phrase; CopyRegister names the source, the table and the row.
+class RowBreaksRule : public std::runtime_error {
+public:
+    RowBreaksRule(std::string table, const std::string& rule) : std::runtime_error(rule), table_(std::move(table)) {}
+    const std::string& Table() const { return table_; }
+
+private:
+    std::string table_;
+};
+
 class RegisterTarget {
 public:
     virtual ~RegisterTarget() = default;
@@ -107,9 +120,10 @@ public:
     // EDatabaseError naming the table, field and row for a value it cannot keep exactly. A file
     // keeps every value as it is given. Valid until the next call.
     virtual const CopyRow& Kept(const CopyRow& row) { return row; }
-    // A row as Kept gave it.
+    // A row as Kept gave it; throws RowBreaksRule for one the source's own rules refuse.
     virtual void Write(const CopyRow& row) = 0;
-    // After the last row: the indexes, then a check of every reference.
+    // After the last row: the indexes, then a check of every reference (RowBreaksRule for rows
+    // that repeat a unique value or refer to rows that are not there).
     virtual void Finish() = 0;
     // The written copy, read back for the comparison with the source.
     virtual std::unique_ptr<RegisterSource> ReadBack() = 0;

@@ -90,6 +90,7 @@ private:
     std::vector<CopyTable> tables_;
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> insert_;
     std::vector<size_t> written_; // the columns the insert names, in its order
+    size_t table_ = 0;            // the table the rows go into
     bool inTransaction_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "data/DatabaseError.h"
+#include "data/import/RuleBreach.h"
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/PeriodOfUse.h"
 
@@ -55,6 +56,8 @@ SqliteHandle SqliteTarget::OpenFile(const std::string& file, const std::string& 
     if (rc != SQLITE_OK) {
         throw EDatabaseError(EngineMessage(raw, rc, shownName));
     }
+    // The extended codes tell which rule a refused row breaks.
+    sqlite3_extended_result_codes(raw, 1);
     return db;
 }
 
@@ -111,6 +114,7 @@ void SqliteTarget::CreateTables(const std::vector<CopyTable>& tables) {
 
 void SqliteTarget::BeginRows(size_t table) {
     const CopyTable& t = tables_.at(table);
+    table_ = table;
     // A computed field's values come from its expression, kept with the source's statement.
     written_.clear();
     std::string names;
@@ -136,36 +140,17 @@ void SqliteTarget::BeginRows(size_t table) {
 void SqliteTarget::Write(const CopyRow& row) {
     sqlite3_stmt* s = insert_.get();
     for (size_t w = 0; w < written_.size(); ++w) {
-        const CopyValue& v = row[written_[w]];
-        int at = static_cast<int>(w + 1);
-        int rc = SQLITE_OK;
-        switch (v.kind) {
-        case CopyValue::Null:
-            rc = sqlite3_bind_null(s, at);
-            break;
-        case CopyValue::Integer:
-            rc = sqlite3_bind_int64(s, at, v.integer);
-            break;
-        case CopyValue::Real:
-            rc = sqlite3_bind_double(s, at, v.real);
-            break;
-        // The bytes stay valid until the source's next row, past this step. An empty value has no
-        // bytes to point at, and a null pointer would bind NULL: it is given one of its own.
-        case CopyValue::Text:
-            rc = sqlite3_bind_text(s, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
-                                   SQLITE_STATIC);
-            break;
-        case CopyValue::Blob:
-            rc = sqlite3_bind_blob(s, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
-                                   SQLITE_STATIC);
-            break;
-        }
+        int rc = BindCopyValue(s, static_cast<int>(w + 1), row[written_[w]]);
         if (rc != SQLITE_OK) {
             Fail(rc);
         }
     }
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        // Rows come as the source holds them: a rule they break is the source's own.
+        throw RowBreaksRule(tables_.at(table_).name, BrokenRule(db_, tables_.at(table_), row, rc));
+    }
     if (rc != SQLITE_DONE) {
         Fail(rc);
     }
@@ -178,10 +163,18 @@ void SqliteTarget::Finish() {
             if (!t.sqliteSql.empty() && index.inTable) {
                 continue; // made with the table by its own statement
             }
-            Exec(!index.sqliteSql.empty()
-                     ? index.sqliteSql
-                     : std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteName(index.name) +
-                           " ON " + QuoteName(t.name) + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
+            const std::string sql = !index.sqliteSql.empty()
+                                        ? index.sqliteSql
+                                        : std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                                              QuoteName(index.name) + " ON " + QuoteName(t.name) + " (" +
+                                              QuotedColumns(t, index.columns, index.descending) + ")";
+            const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+            if ((rc & 0xFF) == SQLITE_CONSTRAINT && index.unique && !index.columns.empty()) {
+                throw RowBreaksRule(t.name, RepeatedValue(db_, t, index));
+            }
+            if (rc != SQLITE_OK) {
+                Fail(rc);
+            }
         }
         if (t.sequence > 0) {
             // AUTOINCREMENT goes on after the last number it gave, a row deleted since included.
@@ -212,8 +205,8 @@ void SqliteTarget::Finish() {
 void SqliteTarget::CheckReferences() {
     Statement check(db_, "SELECT \"table\", parent FROM pragma_foreign_key_check LIMIT 1", name_);
     if (check.Step()) {
-        throw EDatabaseError("В таблице \"" + check.Column(0).text + "\" базы данных есть строки, ссылающиеся на " +
-                             "несуществующие строки таблицы \"" + check.Column(1).text + "\": копия не записана.");
+        throw RowBreaksRule(check.Column(0).text, "в ней есть строки, ссылающиеся на несуществующие строки таблицы \"" +
+                                                      check.Column(1).text + "\"");
     }
 }
 

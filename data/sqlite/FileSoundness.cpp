@@ -4,7 +4,9 @@
 #include "data/Messages.h"
 #include "data/sqlite/Sqlite.h"
 
+#include <cstdint>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace arsenal::data {
@@ -49,9 +51,53 @@ bool Passes(sqlite3* db, const std::string& pragma, const std::string& shown) {
     return s.Step() && s.Column(0).text == "ok";
 }
 
-// Runs `pragma` (quick_check or integrity_check) over the whole file; when it finds damage, the
-// table it is in is looked for through the same check of each table, with its indexes.
-void Check(sqlite3* db, const std::string& pragma, const std::string& shown) {
+// The first row of `table` that passes `condition`, counted from 1 in the order of its row key;
+// 0 when none does (a table without a row key: 1 when some row does).
+std::int64_t FirstRowWhere(sqlite3* db, const std::string& table, const std::string& condition,
+                           const std::string& shown) {
+    const std::string quoted = QuoteName(table);
+    Statement keyed(db, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1", shown);
+    keyed.BindText(1, table);
+    const bool withoutRowid = keyed.Step() && keyed.ColumnInteger(0) != 0;
+    Statement s(db,
+                withoutRowid ? "SELECT count(*) > 0 FROM (SELECT 1 FROM " + quoted + " WHERE " + condition + " LIMIT 1)"
+                             : "SELECT count(*) FROM " + quoted + " WHERE rowid <= (SELECT rowid FROM " + quoted +
+                                   " WHERE " + condition + " ORDER BY rowid LIMIT 1)",
+                shown);
+    return s.Step() ? s.ColumnInteger(0) : 0;
+}
+
+// A rule of the table's own its stored rows break, which SQLite's check also reports: a required
+// field left empty (made required after the rows were stored), a check the rows were let past.
+void CheckOwnRules(sqlite3* db, const std::string& table, const std::string& sql, const std::string& shown) {
+    std::vector<std::string> required;
+    {
+        Statement s(db, "SELECT name FROM pragma_table_info(?1) WHERE \"notnull\"", shown);
+        s.BindText(1, table);
+        while (s.Step()) {
+            required.push_back(s.Column(0).text);
+        }
+    }
+    for (const std::string& column : required) {
+        // Not "IS NULL", which SQLite takes to be false for a required field without looking.
+        if (const std::int64_t row = FirstRowWhere(db, table, "typeof(" + QuoteName(column) + ") = 'null'", shown)) {
+            throw EDatabaseError(
+                messages::RuleBrokenByFile(shown, table, row, "поле " + Quoted(column) + " обязательно, а оно пусто"),
+                EDatabaseError::Kind::Constraint);
+        }
+    }
+    for (const std::string& check : CheckExpressions(sql)) {
+        if (const std::int64_t row = FirstRowWhere(db, table, "NOT " + check, shown)) {
+            throw EDatabaseError(messages::RuleBrokenByFile(shown, table, row, "условие " + check + " не выполняется"),
+                                 EDatabaseError::Kind::Constraint);
+        }
+    }
+}
+
+// Runs `pragma` (quick_check or integrity_check) over the whole file; when it finds something, a
+// rule of a table's own its rows break is looked for, else the table the damage is in, through
+// the same check of each table with its indexes.
+void Check(sqlite3* db, const std::string& pragma, const std::string& shown, bool rulesToo) {
     try {
         if (Passes(db, pragma + "(1)", shown)) {
             return;
@@ -61,14 +107,26 @@ void Check(sqlite3* db, const std::string& pragma, const std::string& shown) {
             throw;
         }
     }
-    std::vector<std::string> tables;
+    std::vector<std::pair<std::string, std::string>> tables;
     {
-        Statement s(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY rowid", shown);
+        Statement s(db, "SELECT name, coalesce(sql, '') FROM sqlite_schema WHERE type = 'table' ORDER BY rowid", shown);
         while (s.Step()) {
-            tables.push_back(s.Column(0).text);
+            tables.emplace_back(s.Column(0).text, s.Column(1).text);
         }
     }
-    for (const std::string& table : tables) {
+    for (const auto& [table, sql] : tables) {
+        try {
+            CheckOwnRules(db, table, sql, shown);
+        } catch (const EDatabaseError& e) {
+            if (e.GetKind() == EDatabaseError::Kind::Constraint && !rulesToo) {
+                return; // such rows are shown, to be mended; a post of one is refused by name
+            }
+            if (e.GetKind() != EDatabaseError::Kind::Damaged) {
+                throw;
+            }
+        }
+    }
+    for (const auto& [table, sql] : tables) {
         bool sound = false;
         try {
             sound = Passes(db, "integrity_check(" + QuoteName(table) + ")", shown);
@@ -89,13 +147,13 @@ void Check(sqlite3* db, const std::string& pragma, const std::string& shown) {
 void CheckSoundAtOpen(sqlite3* db, const std::string& shown) {
     CheckLength(db, shown);
     if (Pragma(db, "page_count", shown) <= kCheckedAtOpenPages) {
-        Check(db, "quick_check", shown);
+        Check(db, "quick_check", shown, false);
     }
 }
 
 void CheckSoundWhole(sqlite3* db, const std::string& shown) {
     CheckLength(db, shown);
-    Check(db, "integrity_check", shown);
+    Check(db, "integrity_check", shown, true);
 }
 
 } // namespace arsenal::data

@@ -13,11 +13,13 @@ namespace arsenal::data {
 inline constexpr int kCheckedAtOpenPages = 2048;
 
 // At every open: the file is as long as its header says, and SQLite's quick check finds nothing
-// in a file of up to kCheckedAtOpenPages pages. Throws EDatabaseError (Kind::Damaged) naming
-// `shown`, and the table where SQLite can tell.
+// in a file of up to kCheckedAtOpenPages pages, or only rows that break their table's own rules
+// (a field made required after they were stored), which are shown to be mended. Throws
+// EDatabaseError (Kind::Damaged) naming `shown`, and the table where SQLite can tell.
 void CheckSoundAtOpen(sqlite3* db, const std::string& shown);
 
-// Before a copy: the same and SQLite's integrity check of every page, index and row.
+// Before a copy: the same and SQLite's integrity check of every page, index and row; a row that
+// breaks its table's own rules is refused too (Kind::Constraint), naming the table, row and rule.
 void CheckSoundWhole(sqlite3* db, const std::string& shown);
 
 } // namespace arsenal::data

@@ -95,6 +95,26 @@ TEST(EngineFiles, ALargeDamagedRegisterSaysSoWhenItsRowsAreRead) {
     }
 }
 
+// Rows that break a rule their table was given after they were stored are not damage: the file
+// opens and shows them, so that they can be mended.
+TEST(EngineFiles, RowsThatBreakTheirTablesOwnRuleAreShownToBeMended) {
+    TempDir dir;
+    const std::string path = MakeRegister(dir, "required.mdb");
+    ExecSql(path, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                  "'Telefon TEXT(20)', 'Telefon TEXT(20) NOT NULL') WHERE name = 'Sotrudniki';");
+    TADOTable t;
+    t.SetConnectionString(BuildConnectionString(path));
+    t.SetTableName("Sotrudniki");
+    ASSERT_NO_THROW(t.Open());
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.SetRecNo(3);
+    EXPECT_EQ(t.FieldByName("Telefon")->AsString(), "");
+    t.Edit();
+    t.FieldByName("Telefon")->SetAsString("333");
+    t.Post();
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 3"), "333");
+}
+
 TEST(EngineFiles, MissingFilesFoldersAndTablesAreNamed) {
     TempDir dir;
     std::string file = MakeRegister(dir);

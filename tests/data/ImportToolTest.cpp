@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -212,6 +213,71 @@ TEST(ImportTool, AWalRegisterInAFolderThatCannotBeWrittenIsReadOrSaysWhy) {
                                  "-shm\", а в папку \"" + folder + "\" записать нельзя.";
         EXPECT_EQ(opened, said);
         EXPECT_EQ(run.err, "arsenal-import: " + said + "\n");
+        EXPECT_FALSE(fs::exists(target));
+    }
+}
+
+// A source whose rows break its own table's rules (a field made required after rows were left
+// empty, a check its rows were let past, not a number in a required field, a key twice) is refused
+// naming the source, the table, the row and the rule, never the copy or a file of its own.
+TEST(ImportTool, ASourceThatBreaksItsOwnRulesIsRefusedSayingWhere) {
+    ARSENAL_REQUIRE_FIXTURE("nwind.mdb");
+    // nwind's first order line: OrderID 10248, ProductID 11, UnitPrice 14, Quantity 12, Discount 0.
+    const std::string firstLine = std::string("\x08\x28\x00\x00\x0b\x00\x00\x00", 8);
+    const struct {
+        const char* what;
+        std::function<std::string(const TempDir&)> make;
+        std::string table;
+        std::string where; // the rule and the row
+    } cases[] = {
+        {"a field made required after rows were left empty",
+         [](const TempDir& d) {
+             const std::string file = MakeRegister(d, "required.mdb");
+             ExecSql(file, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                           "'Telefon TEXT(20)', 'Telefon TEXT(20) NOT NULL') WHERE name = 'Sotrudniki';");
+             return file;
+         },
+         "Sotrudniki", "в строке 3: поле \"Telefon\" обязательно, а оно пусто"},
+        {"a check its rows were let past",
+         [](const TempDir& d) {
+             const std::string file = d.Path("check.mdb");
+             ExecSql(file, "CREATE TABLE Stock (ID INTEGER PRIMARY KEY, Count INT CHECK (Count >= 0));"
+                           "PRAGMA ignore_check_constraints = ON; INSERT INTO Stock VALUES (1, 5), (2, -1);");
+             return file;
+         },
+         "Stock", "в строке 2: условие (Count >= 0) не выполняется"},
+        {"not a number in a required field",
+         [&](const TempDir& d) {
+             const std::string file = CopyFixture(d, "nwind.mdb");
+             std::string bytes = ReadBytes(file);
+             const size_t at = bytes.find(firstLine);
+             bytes.replace(at + 18, 4, std::string("\x00\x00\xc0\x7f", 4)); // Discount, a single
+             WriteBytes(file, bytes);
+             return file;
+         },
+         "Order Details", "в строке 1: поле \"Discount\" обязательно, а в нём не число"},
+        {"a key twice",
+         [&](const TempDir& d) {
+             const std::string file = CopyFixture(d, "nwind.mdb");
+             std::string bytes = ReadBytes(file);
+             // The second line, (10248, 42), made (10248, 11) again.
+             const size_t at = bytes.find(std::string("\x08\x28\x00\x00\x2a\x00\x00\x00", 8));
+             bytes[at + 4] = '\x0b';
+             WriteBytes(file, bytes);
+             return file;
+         },
+         "Order Details",
+         "в строке 2: сочетание значений полей \"OrderID\", \"ProductID\" уже есть в другой её строке"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = c.make(dir);
+        const std::string target = dir.Path("copy.mdb");
+        ToolRun run = RunImport({source, target}, dir);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "arsenal-import: Файл \"" + source + "\" нарушает правило своей же таблицы \"" + c.table +
+                               "\" " + c.where + ".\n");
         EXPECT_FALSE(fs::exists(target));
     }
 }
