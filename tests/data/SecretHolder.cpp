@@ -14,12 +14,14 @@
 #include "data/ConnectionString.h"
 #include "data/Engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
@@ -48,14 +50,31 @@ std::optional<std::string> Password(const std::string&) {
     return plain;
 }
 
-// How many times the password stands in the readable memory of this process. Read as another
-// process would read it (process_vm_readv), which works on itself even when /proc/self/mem is
-// closed to its user.
+// How many times the password occurs in `bytes`.
+int Count(const std::vector<unsigned char>& bytes, size_t size) {
+    int found = 0;
+    for (size_t i = 0; i + masked.size() <= size; ++i) {
+        size_t k = 0;
+        while (k < masked.size() && (bytes[i + k] ^ kMask) == masked[k]) {
+            ++k;
+        }
+        found += k == masked.size() ? 1 : 0;
+    }
+    return found;
+}
+
+// How many times the password stands in the memory of this process that is there to read: the
+// pages of its readable mappings that are resident (the reserved expanses of a sanitizer's shadow
+// are not). Read as another process would read it (process_vm_readv), which works on itself even
+// when /proc/self/mem is closed to its user.
 int Scan() {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr size_t kWindow = 64 * 1024 * 1024;
     std::ifstream maps("/proc/self/maps");
     int found = 0;
     std::string line;
-    std::vector<unsigned char> region;
+    std::vector<unsigned char> resident(kWindow / page);
+    std::vector<unsigned char> bytes;
     while (std::getline(maps, line)) {
         std::istringstream fields(line);
         std::string range, perms;
@@ -66,18 +85,31 @@ int Scan() {
         }
         const unsigned long start = std::stoul(range.substr(0, range.find('-')), nullptr, 16);
         const unsigned long end = std::stoul(range.substr(range.find('-') + 1), nullptr, 16);
-        region.assign(end - start, 0);
-        iovec local{region.data(), region.size()};
-        iovec remote{reinterpret_cast<void*>(start), region.size()};
-        const ssize_t n = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
-        for (ssize_t i = 0; n > 0 && i + static_cast<ssize_t>(masked.size()) <= n; ++i) {
-            size_t k = 0;
-            while (k < masked.size() && (region[static_cast<size_t>(i) + k] ^ kMask) == masked[k]) {
-                ++k;
+        for (unsigned long window = start; window < end; window += kWindow) {
+            const size_t length = std::min<unsigned long>(kWindow, end - window);
+            if (::mincore(reinterpret_cast<void*>(window), length, resident.data()) != 0) {
+                continue;
             }
-            found += k == masked.size() ? 1 : 0;
+            // Each run of resident pages, read whole.
+            const size_t pages = (length + page - 1) / page;
+            for (size_t p = 0; p < pages;) {
+                if (!(resident[p] & 1)) {
+                    ++p;
+                    continue;
+                }
+                size_t q = p;
+                while (q < pages && (resident[q] & 1)) {
+                    ++q;
+                }
+                bytes.assign((q - p) * page, 0);
+                iovec local{bytes.data(), bytes.size()};
+                iovec remote{reinterpret_cast<void*>(window + p * page), bytes.size()};
+                const ssize_t n = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+                found += n > 0 ? Count(bytes, static_cast<size_t>(n)) : 0;
+                std::fill(bytes.begin(), bytes.end(), 0);
+                p = q;
+            }
         }
-        std::fill(region.begin(), region.end(), 0);
     }
     return found;
 }

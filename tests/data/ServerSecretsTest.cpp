@@ -112,7 +112,8 @@ TEST_F(ServerSecrets, AProgramHoldingAPasswordDumpsNoCoreAndCannotBeTraced) {
         control->Wait();
     }
     if (Cores().empty()) {
-        GTEST_SKIP() << "this machine writes no core files into the folder (core_pattern: "
+        // A sanitizer's build turns core files off for itself; a system may send them elsewhere.
+        GTEST_SKIP() << "no core file was written for a program that holds no secret (core_pattern: "
                      << arsenal::test::ReadBytes("/proc/sys/kernel/core_pattern") << ")";
     }
     for (const std::string& core : Cores()) {
