@@ -14,7 +14,7 @@ build=${BUILD_DIR:-$top/build}
 out=${SHOTS_DIR:-$top/docs}
 scale=${SHOTS_SCALE:-1}
 
-for tool in Xvfb openbox xdotool setxkbmap import soffice sqlite3; do
+for tool in Xvfb openbox xdotool xwininfo setxkbmap import soffice sqlite3; do
     command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -86,11 +86,12 @@ gone() {
     return 1
 }
 
-# A click at a point of a window's client area, in the layout's pixels (96 dpi); the window is
-# brought to the front first, since the program's windows overlap.
+# A click at a point of a window's client area, in the layout's pixels (96 dpi), with the left
+# mouse button or the one given (3: the right); the window is brought to the front first, since
+# the program's windows overlap.
 click() {
     xdotool windowactivate --sync "$1" 2>/dev/null || true
-    xdotool mousemove --window "$1" "$(($2 * scale))" "$(($3 * scale))" click 1
+    xdotool mousemove --window "$1" "$(($2 * scale))" "$(($3 * scale))" click "${4:-1}"
     sleep 0.4
 }
 
@@ -125,6 +126,22 @@ key() {
     sleep 0.4
 }
 
+# The screen where a window is, its frame included, with what lies over it (a menu, a small box,
+# a tip) and the given room more to the right and below, as it is: nothing is brought forward.
+shot_over() {
+    local frame geometry x y w h
+    sleep 0.8
+    # The frame's place and size: the window manager puts the window into its frame, the parent.
+    frame=$(xwininfo -tree -id "$2" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    geometry=$(xwininfo -id "$frame")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+    w=$(sed -n 's/.*Width: *//p' <<<"$geometry")
+    h=$(sed -n 's/.*Height: *//p' <<<"$geometry")
+    import -window root -crop "$((w + ${3:-0}))x$((h + ${4:-0}))+$x+$y" +repage "$out/$1.png"
+    echo "screenshots.sh: $out/$1.png"
+}
+
 # The window with its frame, as the user sees it.
 shot() {
     xdotool windowactivate --sync "$2" 2>/dev/null || true
@@ -138,6 +155,9 @@ shot() {
 demo="$work/demo"
 mkdir -p "$demo"
 "$build/mkdemo" "$demo/chop.mdb" >/dev/null
+# A weapon taken two hours ago and not back: out now, not yet overdue (the demo's are older).
+sqlite3 "$demo/chop.mdb" "INSERT INTO Kontrol (ID_S, ID_G, Date_take, Date_put)
+    VALUES (7, 12, strftime('%Y-%m-%d %H:%M:00', 'now', 'localtime', '-2 hours'), NULL)"
 printf 'Отчёт\n' >"$work/otchet.csv"
 soffice --headless --norestore "-env:UserInstallation=file://$work/convert-profile" \
     --convert-to ods --outdir "$demo" "$work/otchet.csv" >"$work/convert.log" 2>&1
@@ -164,6 +184,40 @@ click "$main" 56 368
 shot 04-main-guns "$main"
 click "$main" 56 392
 shot 05-main-kontrol "$main"
+
+# Sorting, finding and filtering in the log: Kontrol sorted by Date_take, newest first (two
+# clicks on the column's title) from its first row; the weapons out now stand out, overdue ones
+# in red.
+click "$main" 330 84
+click "$main" 216 72
+click "$main" 216 72
+key ctrl+Home
+shot 18-sort-kontrol "$main"
+
+# Ctrl+F: the find box, and the row found.
+key ctrl+Home
+click "$main" 216 84
+key ctrl+f
+window "^Найти$own" >/dev/null
+type_text "17.11.2026 08:1"
+key Return
+shot_over 19-find-box "$main"
+key Escape
+gone "^Найти$own"
+
+# The grid's menu on the empty Date_put of the weapon out now; then only the weapons out.
+key ctrl+Home
+click "$main" 330 84 3
+shot_over 20-grid-menu "$main" 200
+key Escape
+key ctrl+shift+f
+shot 21-filter-out-now "$main"
+# The tip of an overdue row.
+xdotool mousemove --window "$main" 100 116
+sleep 1.5
+shot_over 22-out-now-tip "$main"
+key ctrl+shift+l
+
 click "$main" 56 344
 
 # The record editor on the third employee: change the telephone and save.

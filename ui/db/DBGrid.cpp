@@ -117,6 +117,9 @@ void TDBGrid::FontChanged() {
     view_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     view_->Settle();
     ApplyTitleFont();
+    if (finding_) {
+        finding_->FitStatusFont();
+    }
 }
 
 void TDBGrid::ApplyTitleFont() {

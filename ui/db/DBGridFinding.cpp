@@ -12,9 +12,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace arsenal::ui {
 
@@ -100,6 +104,18 @@ int DBGridFinding::CurrentColumn() const {
 
 const TField* DBGridFinding::FieldOf(int column) const {
     return view_->Model() ? view_->Model()->Field(column) : nullptr;
+}
+
+void DBGridFinding::FitStatusFont() {
+    QFont font = view_->font();
+    font.setBold(false);
+    const int room = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    // A line of text is about a fifth higher than the font's pixel size.
+    const int most = std::max(6, (room - 1) * 5 / 6);
+    if (QFontMetrics(font).height() > room - 1) {
+        font.setPixelSize(most);
+    }
+    status_->setFont(font);
 }
 
 void DBGridFinding::Follow() {

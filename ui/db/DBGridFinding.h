@@ -34,6 +34,9 @@ public:
 
     // The dataset opened, closed, moved or changed: the status line and the sort mark follow.
     void Follow();
+    // The grid's font changed: the status line takes it, regular and no higher than the scroll
+    // bar beside it.
+    void FitStatusFont();
 
     DBGridStatus* Status() const { return status_; }
     DBGridFinder& Finder() const { return *finder_; }
