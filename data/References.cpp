@@ -140,6 +140,10 @@ std::vector<Reference> FindReferences(Connection& connection, const std::string&
 ReferenceLookup::ReferenceLookup(std::shared_ptr<Connection> connection, Reference reference)
     : connection_(std::move(connection)), reference_(std::move(reference)) {}
 
+bool ReferenceLookup::Remote() const {
+    return connection_->Kind() == EngineKind::Server;
+}
+
 std::string ReferenceLookup::NameColumns() const {
     std::string columns = QuoteName(reference_.key);
     for (const std::string& name : reference_.names) {

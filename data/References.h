@@ -43,6 +43,8 @@ public:
     ReferenceLookup(std::shared_ptr<Connection> connection, Reference reference);
 
     const Reference& Target() const { return reference_; }
+    // Whether its answers come from a server, which a paint must not wait for.
+    bool Remote() const;
 
     // The names of the rows with these keys (the keys as the grid shows them); a key no row has
     // is left out.

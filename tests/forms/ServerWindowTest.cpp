@@ -94,12 +94,17 @@ TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
 // by part of the name, and a number no employee has refused by the field.
 TEST_F(ServerWindowTest, TheLogShowsNamesBesideTheNumbersAndTakesARowChosenByName) {
     Connect(Link("clerk"));
-    Click(Form1->RadioButton2);
-    EXPECT_EQ(Form1->DBGrid1->NameBeside(0, 3), Q("Иванов Иван Иванович"));
-    Click(Form1->RadioButton3);
+    // A paint asks the server nothing: the names are read after it, and drawn then.
     TDBGrid* grid = Form1->DBGrid1;
-    EXPECT_EQ(grid->NameBeside(0, 0), Q("Иванов Иван Иванович"));
-    EXPECT_EQ(grid->NameBeside(1, 1), Q("МР-133, ИЛ 002"));
+    const auto nameBeside = [grid](int row, int column) {
+        (void)QTest::qWaitFor([&] { return !grid->NameBeside(row, column).isEmpty(); }, 2000);
+        return grid->NameBeside(row, column);
+    };
+    Click(Form1->RadioButton2);
+    EXPECT_EQ(nameBeside(0, 3), Q("Иванов Иван Иванович"));
+    Click(Form1->RadioButton3);
+    EXPECT_EQ(nameBeside(0, 0), Q("Иванов Иван Иванович"));
+    EXPECT_EQ(nameBeside(1, 1), Q("МР-133, ИЛ 002"));
 
     FocusGrid(grid);
     grid->View()->setCurrentIndex(grid->Model()->index(1, 0));
@@ -110,7 +115,7 @@ TEST_F(ServerWindowTest, TheLogShowsNamesBesideTheNumbersAndTakesARowChosenByNam
     Press(Qt::Key_Return); // the row posted
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
     EXPECT_EQ(Stored("SELECT \"ID_S\" || '/' || \"ID_G\" FROM \"Kontrol\" WHERE \"Date_take\" = '2026-03-02'"), "3/3");
-    EXPECT_EQ(grid->NameBeside(1, 1), Q("Сайга-410К, ИЛ 003"));
+    EXPECT_EQ(nameBeside(1, 1), Q("Сайга-410К, ИЛ 003"));
 
     FocusGrid(grid);
     grid->View()->setCurrentIndex(grid->Model()->index(1, 0));

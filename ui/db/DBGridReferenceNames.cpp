@@ -6,6 +6,8 @@
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridView.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -59,6 +61,10 @@ std::optional<ReferenceName> DBGridReferenceNames::NameOf(const QModelIndex& ind
         return std::nullopt;
     }
     if (!names->names.count(key) && !names->unknown.count(key)) {
+        if (names->lookup->Remote()) {
+            ReadAfterPaint(index.column(), key);
+            return std::nullopt;
+        }
         ReadScreen(index.column(), key, *names);
     }
     const auto found = names->names.find(key);
@@ -70,6 +76,38 @@ std::optional<ReferenceName> DBGridReferenceNames::NameOf(const QModelIndex& ind
                              true};
     }
     return ReferenceName{*found->second, false};
+}
+
+void DBGridReferenceNames::ReadAfterPaint(int column, const QString& key) {
+    waiting_.emplace(column, key);
+    if (!readPosted_) {
+        readPosted_ = true;
+        QTimer::singleShot(0, view_, [this] { ReadWaitingNames(); });
+    }
+}
+
+void DBGridReferenceNames::ReadWaitingNames() {
+    if (data::Waiting()) {
+        // Another action waits for the server: this read comes after it.
+        QTimer::singleShot(20, view_, [this] { ReadWaitingNames(); });
+        return;
+    }
+    readPosted_ = false;
+    std::map<int, QString> asked;
+    asked.swap(waiting_);
+    if (asked.empty() || !view_->Model()) {
+        return;
+    }
+    {
+        // One action on the server: its waits share the bounds and show what they wait for.
+        data::ServerAction action;
+        for (const auto& [column, key] : asked) {
+            if (Column* names = ColumnOf(column)) {
+                ReadScreen(column, key, *names);
+            }
+        }
+    }
+    view_->viewport()->update();
 }
 
 void DBGridReferenceNames::ReadScreen(int column, const QString& asked, Column& names) {

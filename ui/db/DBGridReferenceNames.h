@@ -42,12 +42,20 @@ private:
     Column* ColumnOf(int column);
     // Reads the names of `key` and of the numbers on screen in the column not known yet.
     void ReadScreen(int column, const QString& key, Column& names);
+    // A server's names are read after the paint, which must not wait for it, and drawn then.
+    void ReadAfterPaint(int column, const QString& key);
+    void ReadWaitingNames();
     void FollowModel();
-    void Forget() { columns_.clear(); }
+    void Forget() {
+        columns_.clear();
+        waiting_.clear();
+    }
 
     DBGridView* view_;
     QPointer<QObject> followed_;
     std::map<int, Column> columns_;
+    std::map<int, QString> waiting_; // column -> a number on screen whose name is to be read
+    bool readPosted_ = false;
 };
 
 } // namespace arsenal::ui

@@ -107,6 +107,8 @@ void ReferencePicker::Offer(const QString& typed) {
     const QString text = typed.trimmed();
     std::vector<data::ReferenceChoice> choices;
     try {
+        // A key of the person's: its waits for the server show what they wait for.
+        data::ServerAction action;
         choices = lookup_->Matching(text.toStdString(), kRows);
     } catch (const EDatabaseError&) {
         // No list while the database cannot be asked; the typed text stays for the field.
