@@ -43,6 +43,7 @@ private:
     void ReadDeclared(CopyTable& table);
     void ReadIndexes(CopyTable& table);
     void ReadReferences(CopyTable& table);
+    void CheckReferenced(const CopyTable& table, const CopyReference& reference);
 
     SqliteHandle owned_;
     sqlite3* db_;

@@ -289,10 +289,62 @@ void SqliteSource::ReadReferences(CopyTable& table) {
     }
     // SQLite lists references in reverse order of declaration.
     std::reverse(table.references.begin(), table.references.end());
+    for (const CopyReference& r : table.references) {
+        CheckReferenced(table, r);
+    }
 }
 
 void SqliteSource::CheckSound() {
     CheckSoundWhole(db_, name_);
+}
+
+// A reference must name its parent's key or fields the parent keeps unique: SQLite cannot check
+// any other (its check fails on it), nor can a server hold it.
+void SqliteSource::CheckReferenced(const CopyTable& table, const CopyReference& r) {
+    std::vector<std::string> named = r.parentColumns;
+    if (named.empty()) {
+        return; // the parent's key
+    }
+    std::sort(named.begin(), named.end(),
+              [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
+    const auto same = [&](std::vector<std::string> columns) {
+        std::sort(columns.begin(), columns.end(),
+                  [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
+        return columns.size() == named.size() && std::equal(columns.begin(), columns.end(), named.begin(), SameName);
+    };
+    std::vector<std::string> key;
+    {
+        Statement s(db_, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0", name_);
+        s.BindText(1, r.parent);
+        while (s.Step()) {
+            key.push_back(s.Column(0).text);
+        }
+    }
+    if (same(key)) {
+        return;
+    }
+    Statement unique(db_, "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND NOT partial", name_);
+    unique.BindText(1, r.parent);
+    while (unique.Step()) {
+        std::vector<std::string> columns;
+        Statement keys(db_, "SELECT coalesce(name, '') FROM pragma_index_info(?1)", name_);
+        keys.BindText(1, unique.Column(0).text);
+        while (keys.Step()) {
+            columns.push_back(keys.Column(0).text);
+        }
+        if (same(columns)) {
+            return;
+        }
+    }
+    std::string fields;
+    for (const std::string& c : r.parentColumns) {
+        fields += (fields.empty() ? "" : ", ") + QuoteName(c);
+    }
+    throw EDatabaseError("В файле \"" + name_ + "\" ссылка таблицы \"" + table.name + "\" на таблицу \"" + r.parent +
+                             "\" (" + (r.parentColumns.size() == 1 ? "поле " : "поля ") + fields +
+                             ") не действует: поля, на которые она ссылается, не ключ этой таблицы и не единственны "
+                             "в ней. Копия не записана.",
+                         EDatabaseError::Kind::Constraint);
 }
 
 void SqliteSource::Begin(size_t table) {

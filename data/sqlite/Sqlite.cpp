@@ -1,5 +1,9 @@
 #include "data/sqlite/Sqlite.h"
 
+#include "core/Names.h"
+
+#include <vector>
+
 namespace arsenal::data {
 
 namespace {
@@ -20,6 +24,44 @@ EDatabaseError::Kind KindOf(int rc) {
     default:
         return EDatabaseError::Kind::Other;
     }
+}
+
+// The tables the statement names that the file no longer holds (another program dropped or
+// renamed them since the statement was made): the first of them, or empty.
+std::string GoneTable(sqlite3* db, sqlite3_stmt* stmt) {
+    const char* sql = stmt ? sqlite3_sql(stmt) : nullptr;
+    if (!sql) {
+        return {};
+    }
+    const std::vector<SqlToken> tokens = SqlTokens(sql);
+    std::vector<std::string> names = TablesNamed(tokens);
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const bool written = tokens[i].kind == SqlToken::Word &&
+                             (SameName(tokens[i].text, "UPDATE") || SameName(tokens[i].text, "INTO"));
+        if (written && tokens[i + 1].kind != SqlToken::Symbol) {
+            names.push_back(tokens[i + 1].text);
+        }
+    }
+    for (const std::string& name : names) {
+        if (name.rfind("pragma_", 0) == 0) {
+            continue; // SQLite's own table-valued functions
+        }
+        sqlite3_stmt* look = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ?1 "
+                               "COLLATE NOCASE",
+                               -1, &look, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(look);
+            return {};
+        }
+        sqlite3_bind_text(look, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(look);
+        sqlite3_finalize(look);
+        if (rc == SQLITE_DONE) {
+            return name;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -76,8 +118,16 @@ bool Statement::Step() {
         return false;
     }
     // The handle's extended code is the precise one even where the step's own is not.
-    EDatabaseError error = SqliteError(db_, sqlite3_extended_errcode(db_), path_);
+    const int code = sqlite3_extended_errcode(db_);
+    EDatabaseError error = SqliteError(db_, code, path_);
     sqlite3_reset(stmt_.get());
+    // A statement that ran before fails to be made again when a table it reads is gone.
+    if (const std::string gone = (code & 0xFF) == SQLITE_ERROR ? GoneTable(db_, stmt_.get()) : std::string();
+        !gone.empty()) {
+        throw EDatabaseError("В файле \"" + path_ + "\" больше нет таблицы \"" + gone +
+                                 "\": её удалила или переименовала другая программа.",
+                             EDatabaseError::Kind::Missing, SQLITE_ERROR, code);
+    }
     throw error;
 }
 

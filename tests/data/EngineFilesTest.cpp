@@ -115,6 +115,47 @@ TEST(EngineFiles, RowsThatBreakTheirTablesOwnRuleAreShownToBeMended) {
     EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 3"), "333");
 }
 
+// Another program drops or renames the table, or renames one of its fields, while the register is
+// open: a read or post that meets it says what is gone and where, never only an engine's number.
+TEST(EngineFiles, ATableOrFieldChangedByAnotherProgramIsNamed) {
+    const struct {
+        const char* what;
+        const char* change;
+        const char* said; // "": read and posted without a word
+    } cases[] = {
+        {"the table dropped", "DROP TABLE Kontrol",
+         "В файле \"%\" больше нет таблицы \"Kontrol\": её удалила или переименовала другая программа."},
+        {"the table renamed", "ALTER TABLE Kontrol RENAME TO Zhurnal",
+         "В файле \"%\" больше нет таблицы \"Kontrol\": её удалила или переименовала другая программа."},
+        {"a field renamed", "ALTER TABLE Kontrol RENAME COLUMN Date_put TO Vozvrat", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = MakeLongKontrol(dir, 500);
+        TADOTable t;
+        t.SetConnectionString(BuildConnectionString(path));
+        t.SetTableName("Kontrol");
+        t.Open();
+        ExecSql(path, c.change);
+        std::string said = c.said;
+        if (!said.empty()) {
+            said.replace(said.find('%'), 1, path);
+        }
+        EXPECT_EQ(ErrorMessage([&] {
+                      t.Last();
+                      (void)t.FieldByName("ID_S")->AsString();
+                  }),
+                  said);
+        EXPECT_EQ(ErrorMessage([&] {
+                      t.Edit();
+                      t.FieldByName("ID_S")->SetAsString("7");
+                      t.Post();
+                  }),
+                  said);
+    }
+}
+
 TEST(EngineFiles, MissingFilesFoldersAndTablesAreNamed) {
     TempDir dir;
     std::string file = MakeRegister(dir);

@@ -170,6 +170,47 @@ TEST(RegisterCopy, EverythingAnSqliteTableDeclaresIsCarried) {
     EXPECT_EQ(db.One("SELECT max(ID) || ' ' || Label FROM Stock"), "4 x-1") << "number 3 was given before";
 }
 
+// Shapes an SQLite register may have that a copy made by the description stumbled on: an index
+// named like the one a UNIQUE rule is given, a key declared INTEGER PRIMARY KEY DESC (no row key,
+// so text may stand in it); both copy as they are. A reference to fields that are neither the
+// key nor unique, which no engine can check, is refused saying so.
+TEST(RegisterCopy, OddShapesCopyAndAReferenceThatCannotWorkIsNamed) {
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* refused; // nullptr: copied as it is
+    } cases[] = {
+        {"an index named like a unique rule's",
+         "CREATE TABLE t (a UNIQUE, b); CREATE INDEX t_a_unique ON t (b); INSERT INTO t VALUES (1, 2);", nullptr},
+        {"a descending integer key",
+         "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, v TEXT); INSERT INTO t VALUES (3, 'c'), (1, 'a'), "
+         "('x', 'строка');",
+         nullptr},
+        {"a reference to a field that is not unique",
+         "CREATE TABLE P (a INT, b INT); CREATE TABLE C (x INT REFERENCES P (b)); INSERT INTO P VALUES (1, 2);"
+         "INSERT INTO C VALUES (2);",
+         "ссылка таблицы \"C\" на таблицу \"P\" (поле \"b\") не действует: поля, на которые она ссылается, не "
+         "ключ этой таблицы и не единственны в ней"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = dir.Path("odd.mdb");
+        ExecSql(source, c.sql);
+        const std::string copy = dir.Path("copy.mdb");
+        const std::string said = ErrorMessage([&] { data::CopyRegisterFile(source, copy); });
+        if (c.refused) {
+            EXPECT_EQ(said, "В файле \"" + source + "\" " + c.refused + ". Копия не записана.");
+            EXPECT_FALSE(std::filesystem::exists(copy));
+            continue;
+        }
+        EXPECT_EQ(said, "");
+        const char* all = "SELECT type, name, sql FROM sqlite_schema ORDER BY name";
+        EXPECT_EQ(QueryRows(copy, all), QueryRows(source, all));
+        EXPECT_EQ(QueryRows(copy, "SELECT * FROM t ORDER BY 1"), QueryRows(source, "SELECT * FROM t ORDER BY 1"));
+    }
+}
+
 TEST(RegisterCopy, AnEmptyValueAndAnEmptyFieldStayApart) {
     TempDir dir;
     const std::string source = dir.Path("empty.mdb");
