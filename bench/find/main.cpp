@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         const TFindResult result = t.FindRecord(fieldName, text, false);
         const double findMs = MsSince(start);
         if (result == TFindResult::NotFound) {
-            throw std::runtime_error("«" + text + "» не найдено в поле \"" + fieldName + "\"");
+            throw std::runtime_error("Не найдено: «" + text + "» в поле \"" + fieldName + "\"");
         }
         const std::int64_t found = t.RecNo();
 

@@ -57,12 +57,7 @@ protected:
         }
         return values;
     }
-    static void ClickHeader(TDBGrid* grid, int column) {
-        QHeaderView* header = grid->View()->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
-        QApplication::processEvents();
-    }
+    static void ClickHeader(TDBGrid* grid, int column) { ClickColumnTitle(grid, column); }
 
     TempDir folder_;
     std::string file_;

@@ -62,6 +62,32 @@ TEST_F(ServerWindowTest, ConnectsThroughALinkAndBrowsesTheThreeTables) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
 }
 
+TEST_F(ServerWindowTest, AHeaderClickSortsTheServersRowsAndFindAndTheFilterWorkThere) {
+    Other().Exec("INSERT INTO \"Sotrudniki\" (\"ID_S\", \"FIO\", \"Telefon\") VALUES "
+                 "(4, 'Петрова Ольга Сергеевна', NULL), (5, 'Абрамов Ёжик', '')");
+    Connect(Link("clerk"));
+    ASSERT_TRUE(Form1->ADOTable1->Active()) << Messages().join("; ").toStdString();
+    Form1->ADOTable1->SetRecNo(4);
+    arsenal::test::ClickColumnTitle(Form1->DBGrid1, 1);
+    arsenal::test::ClickColumnTitle(Form1->DBGrid1, 1);
+    // Descending by FIO, the two Петровы in the key's order; the row stays current.
+    EXPECT_EQ(Column(Form1->DBGrid1, 0), (QStringList{"3", "2", "4", "1", "5"}));
+    EXPECT_EQ(Form1->ADOTable1->FieldByName("ID_S")->AsString(), "4");
+    EXPECT_EQ(Form1->DBGrid1->Model()->CurrentRow(), 2);
+    // Found by the server, from the current row on, in the column of the current cell.
+    FocusGrid(Form1->DBGrid1);
+    QTableView* view = Form1->DBGrid1->View();
+    view->setCurrentIndex(view->model()->index(0, 1));
+    EXPECT_EQ(Form1->ADOTable1->FindRecord("FIO", "ЁЖ", false), TFindResult::Found);
+    EXPECT_EQ(Form1->ADOTable1->FieldByName("ID_S")->AsString(), "5");
+    // The telephones missing and empty both are empty.
+    view->setCurrentIndex(view->model()->index(2, 2));
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Column(Form1->DBGrid1, 0), (QStringList{"3", "4", "5"}));
+    EXPECT_EQ(Form1->ADOTable1->RecordCount(), 3);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+}
+
 TEST_F(ServerWindowTest, EditsInTheGridAndTheRecordEditorAreStoredOnTheServer) {
     Connect(Link("clerk"));
     FocusGrid(Form1->DBGrid1);

@@ -5,6 +5,7 @@
 // tells the position and the count through moves, inserts and deletes; the context menu offers
 // all of it with its keys. Every grid on the dataset shows the same.
 
+#include "tests/support/Fixtures.h"
 #include "tests/ui/DataControlsFixture.h"
 
 #include "ui/db/DBGridFind.h"
@@ -22,6 +23,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using arsenal::test::QueryOne;
 using arsenal::test::ReplaceText;
@@ -57,12 +62,7 @@ protected:
     }
     QString CurrentId() const { return QString::fromStdString(table_->FieldByName("ID_S")->AsString()); }
 
-    void ClickHeader(int column) {
-        QHeaderView* header = grid_->View()->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
-        QApplication::processEvents();
-    }
+    void ClickHeader(int column) { arsenal::test::ClickColumnTitle(grid_, column); }
     // The column the header marks as sorted, and which way; -1 for none.
     static int Marked(TDBGrid* grid, Qt::SortOrder* order) {
         QHeaderView* header = grid->View()->horizontalHeader();
@@ -164,8 +164,8 @@ TEST_F(GridFindingTest, FindMovesToTheNextAndPreviousMatchInTheCurrentColumnAndS
     ReplaceText(box->Line(), QStringLiteral("Смирнов"));
     QTest::keyClick(box->Line(), Qt::Key_Return);
     EXPECT_EQ(CurrentId(), "5");
-    EXPECT_EQ(box->Note(), QStringLiteral("«Смирнов» не найдено в поле «FIO»"));
-    EXPECT_EQ(Status(), QStringLiteral("«Смирнов» не найдено в поле «FIO»"));
+    EXPECT_EQ(box->Note(), QStringLiteral("Не найдено: «Смирнов» в поле «FIO»"));
+    EXPECT_EQ(Status(), QStringLiteral("Не найдено: «Смирнов» в поле «FIO»"));
     EXPECT_TRUE(TestDialogs().Record().empty());
 
     // Escape closes the box; F3 and Shift+F3 in the grid go on with the last text, in the
@@ -307,4 +307,43 @@ TEST_F(GridFindingTest, TheContextMenuOffersTheActionsWithTheirKeysInRussian) {
     GoTo(4, 1);
     Press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ёлкина"));
+}
+
+TEST_F(GridFindingTest, AHeaderClickSortsTheRowsOfAnAccessFileStablyEitherWay) {
+    ARSENAL_REQUIRE_FIXTURE("ASampleDatabase.accdb");
+    Open(arsenal::test::CopyFixture(folder_, "ASampleDatabase.accdb"), "Asset Items");
+    int make = -1;
+    for (int c = 0; c < grid_->Model()->columnCount(); ++c) {
+        make = grid_->Model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Make") ? c : make;
+    }
+    ASSERT_GE(make, 0);
+    // The rows as the file holds them, (number, make), stably sorted by make in the test: the
+    // order the grid must show, ties in the file's order.
+    std::vector<std::pair<QString, QString>> rows;
+    for (int r = 0; r < grid_->Model()->rowCount(); ++r) {
+        rows.emplace_back(Cell(r, 0), Cell(r, make));
+    }
+    ASSERT_EQ(rows.size(), 65u);
+    const auto shown = [&] {
+        std::vector<std::pair<QString, QString>> now;
+        for (int r = 0; r < grid_->Model()->rowCount(); ++r) {
+            now.emplace_back(Cell(r, 0), Cell(r, make));
+        }
+        return now;
+    };
+    const auto byteOrder = [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); };
+    GoTo(10, make);
+    const QString current = Cell(10, 0);
+    std::vector<std::pair<QString, QString>> up = rows;
+    std::stable_sort(up.begin(), up.end(), [&](const auto& a, const auto& b) { return byteOrder(a.second, b.second); });
+    ClickHeader(make);
+    EXPECT_EQ(shown(), up);
+    EXPECT_EQ(Cell(GridRow(), 0), current);
+    std::vector<std::pair<QString, QString>> down = rows;
+    std::stable_sort(down.begin(), down.end(),
+                     [&](const auto& a, const auto& b) { return byteOrder(b.second, a.second); });
+    ClickHeader(make);
+    EXPECT_EQ(shown(), down);
+    EXPECT_EQ(Cell(GridRow(), 0), current);
+    EXPECT_TRUE(TestDialogs().Record().empty());
 }

@@ -5,6 +5,7 @@
 #include "ui/db/DBGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -71,6 +72,15 @@ void FocusGrid(TDBGrid* grid) {
     QTableView* view = grid->View();
     view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); })) << grid->Name() << " did not take the focus";
+}
+
+void ClickColumnTitle(TDBGrid* grid, int column) {
+    QHeaderView* header = grid->View()->horizontalHeader();
+    ASSERT_LT(column, header->count()) << grid->Name() << " has no column " << column;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    QApplication::processEvents();
 }
 
 } // namespace arsenal::test

@@ -33,5 +33,7 @@ void TypeInBox(TDBEdit* edit, const QString& text);
 void ReplaceInBox(TDBEdit* edit, const QString& text);
 // Gives the grid the focus and waits until it has it.
 void FocusGrid(TDBGrid* grid);
+// A click of the left mouse button on the title of the grid's column.
+void ClickColumnTitle(TDBGrid* grid, int column);
 
 } // namespace arsenal::test

@@ -124,7 +124,7 @@ void DBGridFinder::Find(const QString& text, bool backward) {
     }
     switch (result) {
     case TFindResult::NotFound:
-        Say(QStringLiteral("«%1» не найдено в поле «%2»").arg(text, field));
+        Say(QStringLiteral("Не найдено: «%1» в поле «%2»").arg(text, field));
         break;
     case TFindResult::Wrapped:
         Say(backward ? QStringLiteral("Поиск продолжен с конца") : QStringLiteral("Поиск продолжен с начала"));
