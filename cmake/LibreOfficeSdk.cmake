@@ -33,6 +33,7 @@ set(ARSENAL_UNO_TYPES
     com.sun.star.document.LockFileIgnoreRequest
     com.sun.star.document.LockedDocumentRequest
     com.sun.star.document.MacroExecMode
+    com.sun.star.document.OwnLockOnDocumentRequest
     com.sun.star.document.UpdateDocMode
     com.sun.star.document.XActionLockable
     com.sun.star.frame.Desktop

@@ -9,6 +9,7 @@
 #include <com/sun/star/document/LockFileIgnoreRequest.hpp>
 #include <com/sun/star/document/LockedDocumentRequest.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/OwnLockOnDocumentRequest.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -42,15 +43,21 @@ class LoadQuestions : public cppu::WeakImplHelper1<css::task::XInteractionHandle
 public:
     bool passwordAsked = false;
     bool lockedByOther = false;
-    std::string lockedBy; // the other user and since when, as the lock names them
+    bool lockedByOwnLogin = false; // the same login, on another computer or in another profile
+    std::string lockedBy;          // the other user and since when, as the lock names them; or since when
 
     void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
         const Any question = request->getRequest();
         css::task::PasswordRequest password;
         css::document::LockedDocumentRequest locked;
         css::task::ErrorCodeRequest error;
+        css::document::OwnLockOnDocumentRequest ownLock;
         if (question >>= password) {
             passwordAsked = true;
+        } else if (question >>= ownLock) {
+            // Kept off as any other editor's lock: the copy there may have edits of its own.
+            lockedByOwnLogin = true;
+            lockedBy = Tidy(uno::ToUtf8(ownLock.TimeInfo));
         } else if (question >>= locked) {
             // Opened read-only, the workbook could not take the report: it is not loaded at all.
             lockedByOther = true;
@@ -127,6 +134,18 @@ std::string LockFileName(const std::string& path) {
         throw EOleException("Книга «" + path +
                                 "» защищена паролем, а отчёт открывает только книги без пароля. Снимите с книги "
                                 "пароль в LibreOffice Calc или выберите другую книгу",
+                            DISP_E_EXCEPTION);
+    }
+    if (questions.lockedByOwnLogin) {
+        const std::string since = questions.lockedBy.empty() ? std::string() : " (с " + questions.lockedBy + ")";
+        throw EOleException("Книга «" + path +
+                                "» занята: её правите вы сами — под этим же именем пользователя, но на другом "
+                                "компьютере или в другом профиле LibreOffice" +
+                                since +
+                                ". Занятую книгу LibreOffice Calc открывает только для чтения, и отчёт в неё не "
+                                "записывается. Закройте книгу там и повторите отчёт; если она нигде не открыта, "
+                                "удалите файл блокировки «" +
+                                LockFileName(path) + "» рядом с ней",
                             DISP_E_EXCEPTION);
     }
     if (questions.lockedByOther) {

@@ -2,7 +2,8 @@
 // Loading the workbook the report writes into: hidden, with no macro run and no link updated, and
 // with the questions the office would ask its user answered here, since nobody sits at its
 // dialogs. A workbook the report cannot write into is not kept loaded: one that asks for a
-// password, one another user holds (their lock beside it), one the office can only open
+// password, one another user holds (their lock beside it) or the same login elsewhere (on another
+// computer, in another office profile), one the office can only open
 // read-only (a read-only disk, no write permission). Each raises EOleException naming the file
 // and the cause, so that once the cause is gone the next report loads the file afresh.
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <pwd.h>
 #include <string>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -99,6 +100,17 @@ std::string LockFile(const std::string& path) {
 void LockAsAnotherUser(const std::string& path) {
     std::ofstream(std::filesystem::u8path(LockFile(path)))
         << ",Иван Петров,kassa-2,18.12.2026 10:00,file:///home/ivanov/.config/libreoffice/4;";
+}
+
+// The clerk's own lock from another computer, or from another office profile on this one: the same
+// login, another host or another profile.
+void LockAsThisLogin(const std::string& path, bool otherComputer) {
+    const passwd* me = ::getpwuid(::geteuid());
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::ofstream(std::filesystem::u8path(LockFile(path)))
+        << "," << (me ? me->pw_name : "") << "," << (otherComputer ? "kassa-2" : host)
+        << ",18.12.2026 10:00,file:///home/elsewhere/.config/libreoffice/4;";
 }
 
 } // namespace
@@ -193,6 +205,22 @@ protected:
                  return path;
              },
              {"занята", "Иван Петров (18.12.2026 10:00)", "только для чтения", ".~lock.занятая.ods#"},
+             [](const std::string& path) { std::filesystem::remove(std::filesystem::u8path(LockFile(path))); }},
+            {"this login's lock from another computer",
+             [](TestOffice& o, const std::string& f) {
+                 std::string path = Made(o, f + "/своя.ods", WorkbookSpec("calc8"));
+                 LockAsThisLogin(path, true);
+                 return path;
+             },
+             {"занята", "вы сами", "на другом компьютере или в другом профиле", "18.12.2026 10:00", ".~lock.своя.ods#"},
+             [](const std::string& path) { std::filesystem::remove(std::filesystem::u8path(LockFile(path))); }},
+            {"this login's lock from another office profile",
+             [](TestOffice& o, const std::string& f) {
+                 std::string path = Made(o, f + "/профиль.ods", WorkbookSpec("calc8"));
+                 LockAsThisLogin(path, false);
+                 return path;
+             },
+             {"занята", "вы сами", "на другом компьютере или в другом профиле", ".~lock.профиль.ods#"},
              [](const std::string& path) { std::filesystem::remove(std::filesystem::u8path(LockFile(path))); }},
             {"a read-only disk",
              [this](TestOffice& o, const std::string& f) {
