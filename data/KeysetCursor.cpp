@@ -27,28 +27,17 @@ size_t KeysetCursor::CachedRows() const {
 
 void KeysetCursor::Reload() {
     // Counted first: when counting fails (a server gone away), the rows shown stay shown.
-    const std::int64_t count = store_->Count();
+    const CountedRows counted = store_->Count();
     chunks_.Clear();
     pages_.Clear();
-    count_ = count;
+    count_ = counted.rows;
+    dense_.Counted(counted);
     stale_ = false;
 }
 
 void KeysetCursor::CatchUp() {
     if (stale_) {
         Reload();
-    }
-}
-
-std::int64_t KeysetCursor::AfterWrite(const RowKey& key) {
-    try {
-        Reload();
-        return PositionOf(key);
-    } catch (const EDatabaseError&) {
-        chunks_.Clear();
-        pages_.Clear();
-        stale_ = true;
-        return -1;
     }
 }
 
@@ -100,7 +89,7 @@ RowKey KeysetCursor::KeyAt(std::int64_t pos) {
     if (pos < 0 || pos >= count_) {
         return {};
     }
-    if (std::optional<RowKey> key = store_->KeyByArithmetic(pos)) {
+    if (std::optional<RowKey> key = dense_.At(pos)) {
         return *key;
     }
     if (const RowPage* page = pages_.Peek(pos / kPageSize)) {
@@ -161,19 +150,8 @@ std::int64_t KeysetCursor::PositionOf(const RowKey& key) {
         return -1;
     }
     CatchUp();
-    std::optional<RowKey> first = store_->KeyByArithmetic(0);
-    if (first && key.parts.size() == 1 && key.parts[0].kind == Value::Integer) {
-        const std::int64_t pos = key.parts[0].integer - first->parts[0].integer;
-        return pos >= 0 && pos < count_ ? pos : -1;
-    }
-    std::int64_t found = -1;
-    pages_.ForEach([&](std::int64_t index, const RowPage& page) {
-        auto it = std::find(page.keys.begin(), page.keys.end(), key);
-        if (found < 0 && it != page.keys.end()) {
-            found = index * kPageSize + (it - page.keys.begin());
-        }
-    });
-    return found >= 0 ? found : store_->PositionOf(key);
+    const std::int64_t cached = Cached(key);
+    return cached >= 0 ? cached : store_->PositionOf(key);
 }
 
 std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t from, bool backward) {
@@ -219,20 +197,6 @@ std::optional<Row> KeysetCursor::RereadRow(const RowKey& key) {
         page->rows[i] = row ? *row : blank_;
     }
     return row;
-}
-
-std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& assigned) {
-    return AfterWrite(store_->Insert(values, assigned));
-}
-
-std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const Row& values,
-                                  const std::vector<bool>& assigned) {
-    return AfterWrite(store_->Update(key, original, values, assigned));
-}
-
-void KeysetCursor::Delete(const RowKey& key, const Row& original) {
-    store_->Delete(key, original);
-    AfterWrite({});
 }
 
 } // namespace arsenal::data

@@ -2,9 +2,16 @@
 // A keyset cursor over one table of any engine. The row count comes first; row keys are fetched
 // in chunks around the positions asked for, and rows a page at a time, each into a bounded page
 // cache, so that opening a table of a million rows costs about what counting it costs and memory
-// stays the same whatever the table's size. While the store can map a position to its key by
-// arithmetic (dense integer keys in the table's own order) no key is fetched at all.
+// stays the same whatever the table's size. While the keys run without a gap in the table's own
+// order (DenseKeys) a position's key is arithmetic and no key is fetched at all.
+//
+// The cursor's own writes keep the count and the caches by what they did: one row more, one less
+// or one moved, placed by the rows next to it in the order (a seek each), never by counting the
+// table again; the keys around the place are read as the grid reads them anyway, and when they
+// show that another clerk or program changed the table meanwhile, the cursor counts as a refresh
+// does. Other changes show at the next Reload (a refresh).
 
+#include "data/DenseKeys.h"
 #include "data/PageCache.h"
 #include "data/RecordSource.h"
 #include "data/Selection.h"
@@ -56,10 +63,32 @@ private:
         std::vector<Row> rows;
     };
 
-    // After a write the store has committed: the count and the position of `key`, or -1. What
-    // cannot be learnt now (the connection went with the commit's answer) is learnt at the next
-    // read: the write is done whatever fails here.
-    std::int64_t AfterWrite(const RowKey& key);
+    // After a write the store has committed, `learn` keeps the count and the caches and gives the
+    // written row's position (-1: not shown). What cannot be learnt now (the connection went with
+    // the commit's answer) is learnt by counting at the next read: the write is done whatever
+    // fails here. (data/KeysetCursorWrites.cpp)
+    template <class Learn> std::int64_t AfterWrite(Learn&& learn);
+    // Where the caches hold the row with that key: by arithmetic, or in a page or chunk; -1 otherwise.
+    std::int64_t Cached(const RowKey& key) const;
+    // The key the caches hold at a position, read nowhere else; empty when they hold none.
+    RowKey CachedKey(std::int64_t pos) const;
+    // The position the stored row with that key takes among the rows shown, placed by its
+    // neighbours in the order, the row being at `old` before (-1: a new row); -1 when it is not
+    // selected; nullopt when the cursor cannot tell without counting (the neighbours are not next
+    // to each other in what it holds, or it holds neither). `checked`: a neighbour the store gave
+    // was found where the cursor holds it.
+    std::optional<std::int64_t> Place(const RowKey& key, std::int64_t old, bool& checked);
+    // `pos`, when the table gives the row with `key` there (the keys are read as the grid reads
+    // them anyway); else another clerk or program changed it meanwhile, and the cursor recounts.
+    std::int64_t Confirmed(std::int64_t pos, const RowKey& key);
+    // The cached keys with a row's key put in at `pos`, or the key at `pos` taken out (-1: not
+    // known where; everything is dropped); the rows from there on are read again.
+    void PutIn(std::int64_t pos, const RowKey& key);
+    void TakeOut(std::int64_t pos);
+    // Drops the cached keys and rows at `pos` and after it.
+    void DropFrom(std::int64_t pos);
+    // Counts as a refresh does, and the position of the row with that key.
+    std::int64_t Recount(const RowKey& key);
     // Reloads when a write left the cursor stale.
     void CatchUp();
     const std::vector<RowKey>& Chunk(std::int64_t index);
@@ -70,6 +99,7 @@ private:
     std::int64_t count_ = 0;
     PageCache<std::vector<RowKey>> chunks_{kMaxChunks};
     PageCache<RowPage> pages_{kMaxPages};
+    DenseKeys dense_;
     Row blank_;          // what a position without a row shows
     bool stale_ = false; // a write was committed, and the count and keys after it are not known yet
 };

@@ -27,6 +27,9 @@ ColumnTests Tests(const SeekColumn& c, bool up, const std::function<std::string(
     if (up) {
         return {col + " > " + m, col + " = " + m, col + " >= " + m};
     }
+    if (!c.nullable) {
+        return {col + " < " + m, col + " = " + m, col + " <= " + m};
+    }
     return {"(" + col + " < " + m + " OR " + col + " IS NULL)", col + " = " + m,
             "(" + col + " <= " + m + " OR " + col + " IS NULL)"};
 }

@@ -16,6 +16,9 @@ struct SeekColumn {
     std::string column; // quoted, as the statement names it
     bool descending = false;
     Value value; // the row's value in it
+    // A key column never holds NULL: its tests are plain ranges, which an index serves whichever
+    // way the seek goes (a test that also takes NULL rows in going down is not one).
+    bool nullable = true;
 };
 
 // True for the rows after the row whose values these are, in the order of `columns` (the last

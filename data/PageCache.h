@@ -60,6 +60,18 @@ public:
         order_.clear();
     }
 
+    // Drops every page whose index passes `drop`.
+    template <class Pred> void EraseIf(Pred&& drop) {
+        for (auto it = order_.begin(); it != order_.end();) {
+            if (drop(it->first)) {
+                where_.erase(it->first);
+                it = order_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     std::size_t Size() const { return order_.size(); }
     std::size_t Capacity() const { return capacity_; }
 

@@ -11,9 +11,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arsenal::data {
+
+// A count of the selected rows and, for a table with a lone integer key counted with no filter and
+// no order of fields, its smallest and largest key: whether the keys run without a gap
+// (data/DenseKeys.h).
+struct CountedRows {
+    std::int64_t rows = 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> keyRange;
+};
 
 class TableStore {
 public:
@@ -28,7 +37,7 @@ public:
     // The rows the following calls see: those passing the filter, in the order given completed
     // with the key (RowOrder), so that every position holds one row whatever the values.
     virtual void Select(const RowFilter& filter, const RowOrder& order) = 0;
-    virtual std::int64_t Count() = 0;
+    virtual CountedRows Count() = 0;
     // Up to `limit` keys from position `offset` on; `fromEnd` counts `offset` from the last row
     // backwards and gives the keys in reverse order.
     virtual std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) = 0;
@@ -37,12 +46,13 @@ public:
     // order of fields the seek starts from the row's values, so a row that is gone gives fewer
     // keys (none), and the cursor asks by position instead.
     virtual std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) = 0;
-    // When the keys are a dense run of integers in the table's own order (no filter, no order,
-    // max - min + 1 = count), the key at a position by arithmetic; nullopt otherwise.
-    virtual std::optional<RowKey> KeyByArithmetic(std::int64_t pos) = 0;
     // The rows of those keys, in the same order; a key whose row is gone gives nullopt.
     virtual std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) = 0;
-    // The position of the row with that key among the selected rows, or -1.
+    // Whether the row with that key is among the selected rows: it is there and passes the filter.
+    // One look-up by the key, whatever the table's size.
+    virtual bool Selected(const RowKey& key) = 0;
+    // The position of the row with that key among the selected rows, or -1. Counts the rows before
+    // it: what a refresh does, not a post (the cursor places a posted row by its neighbours).
     virtual std::int64_t PositionOf(const RowKey& key) = 0;
     // Called when fewer rows were read than were counted (keys short of the count, a key whose
     // row is gone): throws EDatabaseError (Kind::Damaged) when the table's own pages and what

@@ -116,7 +116,7 @@ std::optional<std::vector<SeekColumn>> ServerTableStore::SeekFrom(const RowKey& 
         }
     }
     for (size_t k = 0; k < shape_.key.size(); ++k) {
-        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k)});
+        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k), false});
     }
     return from;
 }
@@ -169,31 +169,24 @@ std::vector<RowKey> ServerTableStore::KeysOf(const Result& r) const {
 void ServerTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
-    dense_ = false;
 }
 
-std::int64_t ServerTableStore::Count() {
+CountedRows ServerTableStore::Count() {
     Bound b;
+    CountedRows counted;
     if (filter_.Empty() && order_.empty() && shape_.integerKey) {
         // One statement, one snapshot: the count and the ends of the keys agree.
         const std::string k = QuoteName(shape_.key[0]);
         Result r = Db().Exec("SELECT count(*), min(" + k + "), max(" + k + ") FROM " + quoted_);
-        count_ = r.Integer(0, 0);
-        dense_ = count_ > 0 && r.Integer(0, 2) - r.Integer(0, 1) + 1 == count_;
-        minKey_ = count_ > 0 ? r.Integer(0, 1) : 0;
-        return count_;
+        counted.rows = r.Integer(0, 0);
+        if (counted.rows > 0) {
+            counted.keyRange = std::make_pair(r.Integer(0, 1), r.Integer(0, 2));
+        }
+        return counted;
     }
     b.sql = "SELECT count(*) FROM " + quoted_ + Where(b);
-    dense_ = false;
-    count_ = Db().Exec(b.sql, b.params).Integer(0, 0);
-    return count_;
-}
-
-std::optional<RowKey> ServerTableStore::KeyByArithmetic(std::int64_t pos) {
-    if (!dense_ || pos < 0 || pos >= count_) {
-        return std::nullopt;
-    }
-    return RowKey{{Value::FromInteger(minKey_ + pos)}};
+    counted.rows = Db().Exec(b.sql, b.params).Integer(0, 0);
+    return counted;
 }
 
 std::vector<RowKey> ServerTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
@@ -298,17 +291,19 @@ bool ServerTableStore::Exists(const RowKey& key) {
     return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
 
-std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
+bool ServerTableStore::Selected(const RowKey& key) {
     if (key.parts.size() != shape_.key.size()) {
-        return -1;
+        return false;
     }
-    {
-        Bound b;
-        const std::string where = Where(b, KeyCompare("=", key, b));
-        b.sql = "SELECT 1 FROM " + quoted_ + where;
-        if (Db().Exec(b.sql, b.params).RowCount() == 0) {
-            return -1;
-        }
+    Bound b;
+    const std::string where = Where(b, KeyCompare("=", key, b));
+    b.sql = "SELECT 1 FROM " + quoted_ + where;
+    return Db().Exec(b.sql, b.params).RowCount() > 0;
+}
+
+std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
+    if (!Selected(key)) {
+        return -1;
     }
     // The rows before it, counted from its values: no row is numbered or sorted.
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);

@@ -35,11 +35,11 @@ public:
     std::string ReadOnlyReason() const override;
     bool Remote() const override { return true; }
     void Select(const RowFilter& filter, const RowOrder& order) override;
-    std::int64_t Count() override;
+    CountedRows Count() override;
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
-    std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
     std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
@@ -97,9 +97,6 @@ private:
     std::optional<InDoubt> insertInDoubt_;
     std::optional<InDoubt> updateInDoubt_; // values: the whole row as the update would leave it
     std::optional<RowKey> deleteInDoubt_;
-    bool dense_ = false;
-    std::int64_t minKey_ = 0;
-    std::int64_t count_ = 0;
 };
 
 } // namespace arsenal::data::pg

@@ -172,32 +172,24 @@ void SqliteTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     statements_.Clear();
 }
 
-std::int64_t SqliteTableStore::Count() {
+CountedRows SqliteTableStore::Count() {
+    CountedRows counted;
     {
         auto c = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(""));
         BindFilter(*c);
         c->Step();
-        count_ = c->ColumnInteger(0);
+        counted.rows = c->ColumnInteger(0);
     }
-    dense_ = false;
-    if (shape_.rowidKey && filter_.Empty() && order_.empty() && count_ > 0) {
+    if (shape_.rowidKey && filter_.Empty() && order_.empty() && counted.rows > 0) {
         // Two queries: SQLite answers a lone min() or max() from the b-tree's edge, but scans the
         // whole table for both in one.
         auto lo = statements_.Get("SELECT min(" + keyList_ + ") FROM " + quoted_);
         auto hi = statements_.Get("SELECT max(" + keyList_ + ") FROM " + quoted_);
         lo->Step();
         hi->Step();
-        minKey_ = lo->ColumnInteger(0);
-        dense_ = hi->ColumnInteger(0) - minKey_ + 1 == count_;
+        counted.keyRange = std::make_pair(lo->ColumnInteger(0), hi->ColumnInteger(0));
     }
-    return count_;
-}
-
-std::optional<RowKey> SqliteTableStore::KeyByArithmetic(std::int64_t pos) {
-    if (!dense_ || pos < 0 || pos >= count_) {
-        return std::nullopt;
-    }
-    return RowKey{{Value::FromInteger(minKey_ + pos)}};
+    return counted;
 }
 
 std::vector<RowKey> SqliteTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
@@ -229,7 +221,7 @@ std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& 
         }
     }
     for (size_t i = 0; i < shape_.key.size(); ++i) {
-        columns.push_back({QuoteName(shape_.key[i]), false, i < key.parts.size() ? key.parts[i] : Value()});
+        columns.push_back({QuoteName(shape_.key[i]), false, i < key.parts.size() ? key.parts[i] : Value(), false});
     }
     return columns;
 }
@@ -329,17 +321,19 @@ bool SqliteTableStore::Exists(const RowKey& key) {
     return s->Step();
 }
 
-std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
+bool SqliteTableStore::Selected(const RowKey& key) {
     if (key.Empty()) {
-        return -1;
+        return false;
     }
-    {
-        auto exists = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", firstFree_)));
-        BindFilter(*exists);
-        BindKey(*exists, firstFree_, key);
-        if (!exists->Step()) {
-            return -1;
-        }
+    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", firstFree_)));
+    BindFilter(*s);
+    BindKey(*s, firstFree_, key);
+    return s->Step();
+}
+
+std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
+    if (!Selected(key)) {
+        return -1;
     }
     // The rows before it, counted from its values: no row is numbered or sorted.
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);

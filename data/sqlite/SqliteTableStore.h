@@ -25,11 +25,11 @@ public:
     const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
     std::string ReadOnlyReason() const override;
     void Select(const RowFilter& filter, const RowOrder& order) override;
-    std::int64_t Count() override;
+    CountedRows Count() override;
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
-    std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
     // Counts the table through its smallest index (as Count does) and through its own pages.
     void CheckShortRead() override;
@@ -87,9 +87,6 @@ private:
     RowFilter filter_;
     RowOrder order_;
     int firstFree_ = 1; // the first parameter after the filter's
-    std::int64_t count_ = 0;
-    bool dense_ = false;
-    std::int64_t minKey_ = 0;
     StatementCache statements_;
 };
 

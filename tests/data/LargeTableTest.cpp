@@ -23,7 +23,13 @@ public:
     const std::vector<FieldDef>& Fields() const override { return fields_; }
     std::string ReadOnlyReason() const override { return "Строки созданы, а не прочитаны: изменять их нельзя."; }
     void Select(const RowFilter&, const RowOrder&) override {}
-    std::int64_t Count() override { return kRows; }
+    CountedRows Count() override {
+        CountedRows counted{kRows, std::nullopt};
+        if (dense_) {
+            counted.keyRange = std::make_pair(std::int64_t{1}, kRows);
+        }
+        return counted;
+    }
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override {
         std::vector<RowKey> keys;
         for (std::int64_t i = 0; i < limit; ++i) {
@@ -44,12 +50,6 @@ public:
         }
         return keys;
     }
-    std::optional<RowKey> KeyByArithmetic(std::int64_t pos) override {
-        if (!dense_ || pos < 0 || pos >= kRows) {
-            return std::nullopt;
-        }
-        return Key(pos + 1);
-    }
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override {
         std::vector<std::optional<Row>> rows;
         for (const RowKey& key : keys) {
@@ -57,6 +57,7 @@ public:
         }
         return rows;
     }
+    bool Selected(const RowKey&) override { return true; }
     std::int64_t PositionOf(const RowKey& key) override { return key.parts[0].integer - 1; }
     // Row n holds n: the first match of a text at or past a row is found by counting on.
     std::optional<RowKey> FindKey(int, const std::string& text, const RowKey& from, bool backward) override {

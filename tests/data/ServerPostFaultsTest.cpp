@@ -66,9 +66,12 @@ protected:
         return t;
     }
     // Begins the post of a row marked `n`: a new log row taken at that minute, or employee 2's
-    // name; what the row shows afterwards is `Typed(post, n)`.
+    // name; what the row shows afterwards is `Typed(post, n)`. The clerk sees the end of the log
+    // first, as after each post below: which rows the table holds decides what a post reads.
     static void Type(TADOTable& t, Post post, int n) {
         if (post == Post::Insert) {
+            t.Last();
+            TypedField(t, post)->AsString();
             t.Insert();
             t.FieldByName("ID_S")->SetAsString("1");
             t.FieldByName("ID_G")->SetAsString("1");

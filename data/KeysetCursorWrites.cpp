@@ -1,0 +1,269 @@
+// How the keyset cursor's own writes keep its count and caches (data/KeysetCursor.h): one row
+// more, one less or one moved, the cached keys patched where the row went or left, the row placed
+// by its neighbours in the order. The neighbours the store gives must be next to each other in
+// what the cursor holds; where they are not, another clerk or program changed the table, and the
+// cursor counts as a refresh does.
+
+#include "data/KeysetCursor.h"
+
+#include "data/DatabaseError.h"
+
+#include <algorithm>
+
+namespace arsenal::data {
+
+template <class Learn> std::int64_t KeysetCursor::AfterWrite(Learn&& learn) {
+    try {
+        return learn();
+    } catch (const EDatabaseError&) {
+        chunks_.Clear();
+        pages_.Clear();
+        stale_ = true;
+        return -1;
+    }
+}
+
+std::int64_t KeysetCursor::Cached(const RowKey& key) const {
+    if (const std::optional<std::int64_t> pos = dense_.PositionOf(key)) {
+        return *pos;
+    }
+    std::int64_t found = -1;
+    pages_.ForEach([&](std::int64_t index, const RowPage& page) {
+        auto it = std::find(page.keys.begin(), page.keys.end(), key);
+        if (found < 0 && it != page.keys.end()) {
+            found = index * kPageSize + (it - page.keys.begin());
+        }
+    });
+    chunks_.ForEach([&](std::int64_t index, const std::vector<RowKey>& keys) {
+        auto it = std::find(keys.begin(), keys.end(), key);
+        if (found < 0 && it != keys.end()) {
+            found = index * kChunkSize + (it - keys.begin());
+        }
+    });
+    return found;
+}
+
+RowKey KeysetCursor::CachedKey(std::int64_t pos) const {
+    if (pos < 0 || pos >= count_) {
+        return {};
+    }
+    if (std::optional<RowKey> key = dense_.At(pos)) {
+        return *key;
+    }
+    const auto held = [](const std::vector<RowKey>& keys, std::int64_t i) {
+        return i < static_cast<std::int64_t>(keys.size()) ? keys[static_cast<size_t>(i)] : RowKey{};
+    };
+    if (const RowPage* page = pages_.Peek(pos / kPageSize)) {
+        if (RowKey key = held(page->keys, pos % kPageSize); !key.Empty()) {
+            return key;
+        }
+    }
+    if (const std::vector<RowKey>* keys = chunks_.Peek(pos / kChunkSize)) {
+        return held(*keys, pos % kChunkSize);
+    }
+    return {};
+}
+
+std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t old, bool& checked) {
+    checked = false;
+    if (!selection_.filter.Empty() && !store_->Selected(key)) {
+        return -1;
+    }
+    // Positions as the cursor holds them with this row taken out of its old place.
+    const std::int64_t others = count_ - (old >= 0 ? 1 : 0);
+    const auto without = [&](std::int64_t pos) -> std::optional<std::int64_t> {
+        if (pos < 0) {
+            return std::nullopt;
+        }
+        return old >= 0 && pos > old ? pos - 1 : pos;
+    };
+    const auto heldAt = [&](std::int64_t pos) {
+        return pos < 0 || pos >= others ? RowKey{} : CachedKey(old >= 0 && pos >= old ? pos + 1 : pos);
+    };
+    // With an order of fields only the seek up the first field's values is a range an index
+    // serves (NULL sorts first, and a seek down must take the NULL rows in too): the neighbour that
+    // way is asked, the other is the one the cursor holds. In the key's order both are asked.
+    const bool ordered = !selection_.order.empty();
+    const bool upIsAfter = !ordered || !selection_.order.front().descending;
+    std::optional<std::vector<RowKey>> after;
+    std::optional<std::vector<RowKey>> before;
+    if (!ordered || upIsAfter) {
+        after = store_->KeysNear(key, 1, false);
+    }
+    if (!ordered || !upIsAfter) {
+        before = store_->KeysNear(key, 1, true);
+    }
+    std::int64_t pos = 0;
+    if (before && before->empty()) {
+        pos = 0;
+    } else if (const std::optional<std::int64_t> b = before ? without(Cached(before->front())) : std::nullopt) {
+        pos = *b + 1;
+    } else if (after && after->empty()) {
+        pos = others;
+    } else if (const std::optional<std::int64_t> a = after ? without(Cached(after->front())) : std::nullopt) {
+        pos = *a;
+    } else {
+        return std::nullopt; // far from every row the cursor holds
+    }
+    const RowKey above = heldAt(pos - 1);
+    const RowKey below = heldAt(pos);
+    if ((before && !above.Empty() && (before->empty() || above != before->front())) ||
+        (after && !below.Empty() && (after->empty() || below != after->front()))) {
+        return std::nullopt;
+    }
+    checked = (before && !above.Empty()) || (after && !below.Empty());
+    return pos;
+}
+
+void KeysetCursor::PutIn(std::int64_t pos, const RowKey& key) {
+    // The key goes in at its place; the last key of each chunk moves to the front of the next,
+    // as far as the chunks held follow one another.
+    std::int64_t chunk = pos / kChunkSize;
+    std::optional<RowKey> carried = key;
+    std::int64_t at = pos % kChunkSize;
+    for (; carried; ++chunk, at = 0) {
+        std::vector<RowKey>* keys = chunks_.Find(chunk);
+        if (!keys || at > static_cast<std::int64_t>(keys->size())) {
+            break;
+        }
+        keys->insert(keys->begin() + at, *carried);
+        carried.reset();
+        if (static_cast<std::int64_t>(keys->size()) > kChunkSize) {
+            carried = keys->back();
+            keys->pop_back();
+        }
+    }
+    if (carried) {
+        chunks_.EraseIf([&](std::int64_t index) { return index >= chunk; });
+    }
+    pages_.EraseIf([&](std::int64_t index) { return index >= pos / kPageSize; });
+}
+
+void KeysetCursor::TakeOut(std::int64_t pos) {
+    if (pos < 0) {
+        // Where the row was is not known: nothing tells how the rows around it moved.
+        chunks_.Clear();
+        pages_.Clear();
+        return;
+    }
+    pages_.EraseIf([&](std::int64_t index) { return index >= pos / kPageSize; });
+    std::int64_t chunk = pos / kChunkSize;
+    std::vector<RowKey>* keys = chunks_.Find(chunk);
+    if (!keys || pos % kChunkSize >= static_cast<std::int64_t>(keys->size())) {
+        chunks_.EraseIf([&](std::int64_t index) { return index >= chunk; });
+        return;
+    }
+    keys->erase(keys->begin() + pos % kChunkSize);
+    // The first key of each chunk moves to the end of the one before, as far as the chunks held
+    // follow one another; the last of them, when it was whole, takes the key after it.
+    for (;;) {
+        std::vector<RowKey>* next = chunks_.Find(chunk + 1);
+        if (static_cast<std::int64_t>(keys->size()) + 1 < kChunkSize) {
+            break; // it was the last chunk, not whole
+        }
+        if (!next || next->empty()) {
+            chunks_.EraseIf([&](std::int64_t index) { return index > chunk; });
+            // The key after it, when the seek that way is a range an index serves (see Place);
+            // else the chunk is read again when it is next wanted.
+            if (keys->empty() || (!selection_.order.empty() && selection_.order.front().descending)) {
+                chunks_.EraseIf([&](std::int64_t index) { return index == chunk; });
+            } else {
+                const std::vector<RowKey> after = store_->KeysNear(keys->back(), 1, false);
+                keys->insert(keys->end(), after.begin(), after.end());
+            }
+            break;
+        }
+        keys->push_back(next->front());
+        next->erase(next->begin());
+        keys = next;
+        ++chunk;
+    }
+}
+
+void KeysetCursor::DropFrom(std::int64_t pos) {
+    chunks_.EraseIf([&](std::int64_t index) { return index >= pos / kChunkSize; });
+    pages_.EraseIf([&](std::int64_t index) { return index >= pos / kPageSize; });
+}
+
+std::int64_t KeysetCursor::Confirmed(std::int64_t pos, const RowKey& key) {
+    return pos < 0 || KeyAt(pos) == key ? pos : Recount(key);
+}
+
+std::int64_t KeysetCursor::Recount(const RowKey& key) {
+    Reload();
+    return PositionOf(key);
+}
+
+std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& assigned) {
+    const RowKey key = store_->Insert(values, assigned);
+    return AfterWrite([&] {
+        if (key.Empty()) {
+            return Recount(key);
+        }
+        dense_.Inserted(key);
+        if (const std::optional<std::int64_t> pos = dense_.PositionOf(key)) {
+            ++count_;
+            pages_.EraseIf([&](std::int64_t index) { return index >= *pos / kPageSize; });
+            return *pos;
+        }
+        bool checked = false;
+        const std::optional<std::int64_t> pos = Place(key, -1, checked);
+        if (!pos) {
+            return Recount(key);
+        }
+        if (*pos >= 0) {
+            ++count_;
+            PutIn(*pos, key);
+        }
+        return checked ? *pos : Confirmed(*pos, key);
+    });
+}
+
+std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const Row& values,
+                                  const std::vector<bool>& assigned) {
+    const RowKey stored = store_->Update(key, original, values, assigned);
+    return AfterWrite([&] {
+        const std::int64_t old = Cached(key);
+        dense_.Updated(key, stored);
+        const auto rowChanged = [&] { pages_.EraseIf([&](std::int64_t index) { return index == old / kPageSize; }); };
+        if (old >= 0 && stored == key && selection_.filter.Empty() && selection_.order.empty()) {
+            rowChanged(); // in the key's order and unfiltered, an edit leaves the row where it is
+            return old;
+        }
+        bool checked = false;
+        const std::optional<std::int64_t> pos = old >= 0 ? Place(stored, old, checked) : std::nullopt;
+        if (!pos) {
+            return Recount(stored);
+        }
+        if (*pos < 0) {
+            --count_; // no longer passes the filter
+            TakeOut(old);
+        } else if (*pos == old && stored == key) {
+            rowChanged();
+        } else if (*pos / kChunkSize == old / kChunkSize && chunks_.Peek(old / kChunkSize)) {
+            // Moved within its chunk: the rows past both places stay where they are.
+            std::vector<RowKey>* keys = chunks_.Find(old / kChunkSize);
+            keys->erase(keys->begin() + old % kChunkSize);
+            keys->insert(keys->begin() + *pos % kChunkSize, stored);
+            const std::int64_t first = std::min(old, *pos) / kPageSize;
+            const std::int64_t last = std::max(old, *pos) / kPageSize;
+            pages_.EraseIf([&](std::int64_t index) { return index >= first && index <= last; });
+        } else {
+            DropFrom(std::min(old, *pos));
+        }
+        return checked ? *pos : Confirmed(*pos, stored);
+    });
+}
+
+void KeysetCursor::Delete(const RowKey& key, const Row& original) {
+    store_->Delete(key, original);
+    AfterWrite([&] {
+        const std::int64_t pos = Cached(key);
+        dense_.Deleted(key);
+        count_ = std::max<std::int64_t>(count_ - 1, 0);
+        TakeOut(pos);
+        return -1;
+    });
+}
+
+} // namespace arsenal::data
