@@ -47,7 +47,8 @@ protected:
     void SetUp() override {
         db_ = arsenal::test::MakeServerRegister(Server());
         // A gap in the log's keys, so that the position of a new row is looked up, not computed.
-        Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\") VALUES (3, 3, '2026-01-01');"
+        Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\") VALUES (3, 3, '2026-01-01'),"
+                     " (1, 1, '2026-01-02');"
                      "DELETE FROM \"Kontrol\" WHERE \"ID_S\" = 3");
         proxy_ = std::make_unique<CuttingProxy>(Server().SocketDir(), Server().Port());
         link_ = arsenal::test::WriteLink(dir_, proxy_->Uri(db_, "clerk"));
