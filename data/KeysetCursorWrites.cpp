@@ -240,16 +240,10 @@ std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const 
             TakeOut(old);
         } else if (*pos == old && stored == key) {
             rowChanged();
-        } else if (*pos / kChunkSize == old / kChunkSize && chunks_.Peek(old / kChunkSize)) {
-            // Moved within its chunk: the rows past both places stay where they are.
-            std::vector<RowKey>* keys = chunks_.Find(old / kChunkSize);
-            keys->erase(keys->begin() + old % kChunkSize);
-            keys->insert(keys->begin() + *pos % kChunkSize, stored);
-            const std::int64_t first = std::min(old, *pos) / kPageSize;
-            const std::int64_t last = std::max(old, *pos) / kPageSize;
-            pages_.EraseIf([&](std::int64_t index) { return index >= first && index <= last; });
         } else {
-            DropFrom(std::min(old, *pos));
+            // Put in at its new place with the old one still held, then taken out of that.
+            PutIn(*pos > old ? *pos + 1 : *pos, stored);
+            TakeOut(*pos > old ? old : old + 1);
         }
         return checked ? *pos : Confirmed(*pos, stored);
     });

@@ -32,8 +32,9 @@ struct LogRegister {
     // holds in memory count for nothing (another clerk's write, on a file).
     std::function<std::int64_t()> work;
     std::function<void()> settle;
-    // The most a post may read: a few pages of a file, or the rows of one chunk of keys (the keys
-    // around the new row, which the grid reads to show it anyway) on a server; never the table.
+    // The most a post may read: a few pages of a file; on a server the rows of one chunk of keys
+    // and one page of rows around the posted row, which the grid reads to show it anyway, and a
+    // few seeks; never the table.
     std::int64_t postWork = 0;
 };
 
