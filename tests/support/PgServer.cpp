@@ -179,7 +179,7 @@ void PgServer::Start() {
                "-c",
                "shared_buffers=16MB",
                "-c",
-               "max_connections=60",
+               "max_connections=" + std::to_string(options_.maxConnections),
                "-c",
                "max_wal_senders=4",
                "-c",
@@ -280,6 +280,20 @@ void PgServer::Freeze() {
     for (pid_t pid : frozen_) {
         ::kill(pid, SIGSTOP);
     }
+}
+
+void PgServer::Kill() {
+    if (postmaster_ <= 0) {
+        return;
+    }
+    const std::vector<pid_t> pids = Processes();
+    for (pid_t pid : pids) {
+        ::kill(pid, SIGKILL);
+    }
+    frozen_.clear();
+    ::waitpid(postmaster_, nullptr, 0);
+    postmaster_ = -1;
+    StopWatchdog();
 }
 
 void PgServer::Thaw() {

@@ -24,6 +24,7 @@ class PgServer {
 public:
     struct Options {
         bool tcp = false; // also listen on 127.0.0.1 at a free port, with TLS offered
+        int maxConnections = 60;
     };
 
     explicit PgServer(Options options);
@@ -67,6 +68,9 @@ public:
     void Start();
     void Freeze();
     void Thaw();
+    // Every process of the server killed at once, as a machine losing its power would leave it;
+    // Start brings it back through crash recovery.
+    void Kill();
     bool Running() const { return postmaster_ > 0; }
 
     // A streaming standby of this server (a base backup that follows it), on a port of its own;
