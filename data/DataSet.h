@@ -198,6 +198,7 @@ private:
     // (DataSetReshape.cpp).
     void TakeNewShape();
     void Reconfigure(bool keepCurrent);
+    void ChangeFilter(std::vector<TFilterCondition> conditions, bool filtered, bool keepCurrent);
     arsenal::data::RowFilter ResolveFilter(const TFields& fields) const;
     arsenal::data::RowFilter ResolveConditions(const TFields& fields,
                                                const std::vector<TFilterCondition>& conditions) const;

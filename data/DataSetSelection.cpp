@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 
 #include "core/Names.h"
+#include "core/Text.h"
 #include "data/Messages.h"
 
 #include <algorithm>
@@ -18,23 +19,15 @@ namespace messages = arsenal::data::messages;
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // "Name", "Name DESC" or "Name ASC" (the direction in any case of letters).
 TOrderField ParseOrderField(const std::string& part) {
-    TOrderField field{Trimmed(part), false};
+    TOrderField field{arsenal::TrimBlanks(part), false};
     const size_t blank = field.FieldName.find_last_of(' ');
     if (blank != std::string::npos) {
         const std::string word = field.FieldName.substr(blank + 1);
         if (arsenal::SameName(word, "DESC") || arsenal::SameName(word, "ASC")) {
             field.Descending = arsenal::SameName(word, "DESC");
-            field.FieldName = Trimmed(field.FieldName.substr(0, blank));
+            field.FieldName = arsenal::TrimBlanks(field.FieldName.substr(0, blank));
         }
     }
     return field;
@@ -105,18 +98,15 @@ void TDataSet::SetFiltered(bool filtered) {
 }
 
 void TDataSet::SetFilterConditions(std::vector<TFilterCondition> conditions) {
-    if (!Active()) {
-        filterConditions_ = std::move(conditions);
-        return;
-    }
-    ResolveConditions(fields_, conditions);
-    CheckBrowseMode();
-    filterConditions_ = std::move(conditions);
-    Reconfigure(false);
+    ChangeFilter(std::move(conditions), filtered_, false);
 }
 
 void TDataSet::SetFilter(std::vector<TFilterCondition> conditions, bool keepCurrent) {
     const bool filtered = !conditions.empty();
+    ChangeFilter(std::move(conditions), filtered, keepCurrent);
+}
+
+void TDataSet::ChangeFilter(std::vector<TFilterCondition> conditions, bool filtered, bool keepCurrent) {
     if (!Active()) {
         filterConditions_ = std::move(conditions);
         filtered_ = filtered;
