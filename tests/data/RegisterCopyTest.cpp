@@ -128,18 +128,7 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
 // case, numbers never given twice, strict types, indexes on expressions and on some rows.
 TEST(RegisterCopy, EverythingAnSqliteTableDeclaresIsCarried) {
     TempDir dir;
-    const std::string source = dir.Path("stock.mdb");
-    ExecSql(source, R"(
-        CREATE TABLE Stock (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE NOCASE UNIQUE,
-                            Count INT CHECK (Count >= 0), Twice INT AS (Count * 2),
-                            Label TEXT GENERATED ALWAYS AS (Code || '-' || Count) STORED,
-                            CHECK (Count < 1000)) STRICT;
-        INSERT INTO Stock (Code, Count) VALUES ('ak', 5), ('pm', 7), ('ij', 9);
-        DELETE FROM Stock WHERE ID = 3;
-        CREATE INDEX Stock_Label ON Stock (Label COLLATE NOCASE DESC);
-        CREATE INDEX Stock_Lower ON Stock (lower(Code));
-        CREATE UNIQUE INDEX Stock_Plenty ON Stock (Code) WHERE Count > 100;
-    )");
+    const std::string source = MakeDeclaringRegister(dir);
     const std::string copy = dir.Path("copy.mdb");
     std::vector<std::string> leftOut;
     data::CopyRegisterFile(source, copy, {}, &leftOut);

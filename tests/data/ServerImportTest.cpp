@@ -9,6 +9,7 @@
 #include "FileChecks.h"
 #include "Fixtures.h"
 #include "ImportRuns.h"
+#include "Registers.h"
 #include "ServerImportCase.h"
 #include "ShownTable.h"
 
@@ -215,17 +216,7 @@ TEST_F(ServerImport, AnSqliteRegisterCopiesWithEveryValueAndItsShape) {
 // What an SQLite table declares in SQLite's own words the server keeps as far as it can (values
 // computed from other fields, numbers never given twice), and the rest is listed as not carried.
 TEST_F(ServerImport, WhatAnSqliteTableDeclaresBeyondItsColumnsIsKeptOrListed) {
-    const std::string source = dir_.Path("stock.mdb");
-    ExecSql(source, R"(
-        CREATE TABLE Stock (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE NOCASE UNIQUE,
-                            Count INT CHECK (Count >= 0), Twice INT AS (Count * 2),
-                            Label TEXT GENERATED ALWAYS AS (Code || '-' || Count) STORED) STRICT;
-        INSERT INTO Stock (Code, Count) VALUES ('ak', 5), ('pm', 7), ('ij', 9);
-        DELETE FROM Stock WHERE ID = 3;
-        CREATE INDEX Stock_Label ON Stock (Label COLLATE NOCASE DESC);
-        CREATE INDEX Stock_Lower ON Stock (lower(Code));
-        CREATE UNIQUE INDEX Stock_Plenty ON Stock (Code) WHERE Count > 100;
-    )");
+    const std::string source = MakeDeclaringRegister(dir_);
     std::string db;
     const std::string link = NewDatabase("declared", &db);
     const ToolRun run = RunImport({source, link}, dir_);

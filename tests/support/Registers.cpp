@@ -108,6 +108,22 @@ std::string MakeRegister(const TempDir& dir, const std::string& name, RegisterRo
     return file;
 }
 
+std::string MakeDeclaringRegister(const TempDir& dir, const std::string& name) {
+    const std::string file = dir.Path(name);
+    ExecSql(file, R"(
+        CREATE TABLE Stock (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE NOCASE UNIQUE,
+                            Count INT CHECK (Count >= 0), Twice INT AS (Count * 2),
+                            Label TEXT GENERATED ALWAYS AS (Code || '-' || Count) STORED,
+                            CHECK (Count < 1000)) STRICT;
+        INSERT INTO Stock (Code, Count) VALUES ('ak', 5), ('pm', 7), ('ij', 9);
+        DELETE FROM Stock WHERE ID = 3;
+        CREATE INDEX Stock_Label ON Stock (Label COLLATE NOCASE DESC);
+        CREATE INDEX Stock_Lower ON Stock (lower(Code));
+        CREATE UNIQUE INDEX Stock_Plenty ON Stock (Code) WHERE Count > 100;
+    )");
+    return file;
+}
+
 std::string MakeLongKontrol(const TempDir& dir, int rows, const std::string& name) {
     const std::string file = dir.Path(name);
     std::ostringstream sql;

@@ -38,6 +38,14 @@ enum class RegisterRows {
 std::string MakeRegister(const TempDir& dir, const std::string& name = "chop.mdb",
                          RegisterRows rows = RegisterRows::Engine);
 
+// A file with one table "Stock" that declares what SQLite can beyond its columns: ID INTEGER
+// PRIMARY KEY AUTOINCREMENT (rows 1 and 2; 3 given and deleted), Code TEXT COLLATE NOCASE UNIQUE
+// ('ak', 'pm'), Count INT CHECK (Count >= 0) (5, 7), Twice INT AS (Count * 2), Label TEXT
+// GENERATED ALWAYS AS (Code || '-' || Count) STORED, CHECK (Count < 1000), STRICT; and the indexes
+// Stock_Label (Label COLLATE NOCASE DESC), Stock_Lower (lower(Code)) and Stock_Plenty (Code, of
+// the rows with Count > 100, unique).
+std::string MakeDeclaringRegister(const TempDir& dir, const std::string& name = "stock.mdb");
+
 // A file with one table "Kontrol" of `rows` rows whose ID_S runs 1..rows.
 std::string MakeLongKontrol(const TempDir& dir, int rows, const std::string& name = "long.mdb");
 
