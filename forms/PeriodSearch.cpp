@@ -26,9 +26,8 @@ QString Display(const QDate& day) {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString Forms() {
-    return QString::fromStdString(data::TypedDateForms());
-}
+// The forms a day of the period may be typed in (a date field's, without the time).
+const char* const kDayForms = "31.12.2026, 31.12.26, 1.2.2026, 31/12/2026 или 2026-12-31";
 
 // What the box of the first or the last day says of a text that is no day; which = "первый" or
 // "последний". Empty when the text is a day.
@@ -37,7 +36,8 @@ QString DayRefusal(const QString& typed, const QString& which) {
         return QStringLiteral("Не указан %1 день периода: введите дату, например 01.03.2024.").arg(which);
     }
     if (!ParseDay(typed).isValid()) {
-        return QStringLiteral("«%1» — не дата: введите %2 день периода так: %3.").arg(typed.trimmed(), which, Forms());
+        return QStringLiteral("«%1» — не дата: введите %2 день периода так: %3.")
+            .arg(typed.trimmed(), which, QString::fromUtf8(kDayForms));
     }
     return {};
 }

@@ -113,6 +113,15 @@ type_text() {
     sleep 0.3
 }
 
+# The keyboard layout for keys (not text) that name Latin characters: ctrl+shift+semicolon.
+use_layout() {
+    if [ "$1" != "$layout" ]; then
+        setxkbmap -layout "$1"
+        layout=$1
+        sleep 0.5
+    fi
+}
+
 # The picture must show what was typed: a garbled entry fails the run.
 expect() {
     if [ "$1" != "$2" ]; then
@@ -188,15 +197,17 @@ shot 05-main-kontrol "$main"
 # Sorting, finding and filtering in the log: Kontrol sorted by Date_take, newest first (two
 # clicks on the column's title) from its first row; the weapons out now stand out, overdue ones
 # in red.
-click "$main" 330 84
-click "$main" 216 72
-click "$main" 216 72
+# The columns: ID_S and ID_G with the names beside the numbers, then Date_take from x 326 and
+# Date_put from x 442.
+click "$main" 500 84
+click "$main" 383 72
+click "$main" 383 72
 key ctrl+Home
 shot 18-sort-kontrol "$main"
 
 # Ctrl+F: the find box, and the row found.
 key ctrl+Home
-click "$main" 216 84
+click "$main" 383 84
 key ctrl+f
 window "^Найти$own" >/dev/null
 type_text "17.11.2026 08:1"
@@ -207,7 +218,7 @@ gone "^Найти$own"
 
 # The grid's menu on the empty Date_put of the weapon out now; then only the weapons out.
 key ctrl+Home
-click "$main" 330 84 3
+click "$main" 500 84 3
 shot_over 20-grid-menu "$main" 200
 key Escape
 key ctrl+shift+f
@@ -217,6 +228,34 @@ xdotool mousemove --window "$main" 100 116
 sleep 1.5
 shot_over 22-out-now-tip "$main"
 key ctrl+shift+l
+
+# A weapon taken and returned, in the fewest keys. The navigator's + puts the typing into the new
+# row's ID_S; a part of the name opens the list of employees, Enter takes the marked one and goes
+# on to ID_G; the weapon by a part of its number; Ctrl+Shift+; puts the date and time now, Enter
+# writes the cell and Enter again stores the row.
+click "$main" 273 292
+type_text "федор"
+shot_over 40-take-employee "$main"
+key Return
+type_text "ил 9315"
+shot_over 41-take-weapon "$main"
+key Return
+use_layout us
+key ctrl+shift+semicolon
+shot 42-take-date "$main"
+key Return
+key Return
+expect "$(sqlite3 "$demo/chop.mdb" "SELECT ID_S || '/' || ID_G || '/' || ifnull(Date_put, 'на руках') FROM Kontrol \
+    WHERE rowid = (SELECT max(rowid) FROM Kontrol)")" "27/39/на руках"
+shot 43-take-stored "$main"
+# Returned: the row's Date_put, the time now, Enter, Enter.
+key Right
+key ctrl+shift+semicolon
+shot 44-return-date "$main"
+key Return
+key Return
+expect "$(sqlite3 "$demo/chop.mdb" "SELECT Date_put IS NOT NULL FROM Kontrol WHERE rowid = (SELECT max(rowid) FROM Kontrol)")" "1"
+shot 45-return-stored "$main"
 
 click "$main" 56 344
 
@@ -281,6 +320,11 @@ shot 13-search-model "$results"
 
 click "$inspector" 149 236
 input=$(window "^Запрос$own")
+# A day that is not in the calendar is refused in its box, which stays open for it to be corrected.
+type_text "31.11.2026"
+key Return
+shot 46-period-refused "$input"
+key ctrl+a
 type_text "17.11.2026"
 shot 14-search-period-input "$input"
 key Return

@@ -109,6 +109,13 @@ struct LineDialog {
         refusal->setPalette(palette);
         refusal->hide();
         static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(2, refusal);
+        // The refusal is of the text refused: it goes once the text is changed.
+        QObject::connect(edit, &QLineEdit::textEdited, &dialog, [this] {
+            if (refusal->isVisible()) {
+                refusal->hide();
+                dialog.adjustSize();
+            }
+        });
         QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, check] {
             const QString said = check(edit->text());
@@ -118,6 +125,10 @@ struct LineDialog {
             }
             refusal->setText(said);
             refusal->show();
+            // Taller for the wrapped sentence, as wide as before.
+            dialog.resize(dialog.width(), dialog.heightForWidth(dialog.width()) > 0
+                                              ? dialog.heightForWidth(dialog.width())
+                                              : dialog.sizeHint().height());
             edit->selectAll();
             edit->setFocus();
         });

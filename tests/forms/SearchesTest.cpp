@@ -270,9 +270,8 @@ TEST_F(InspectorTest, PeriodSearchBoxesRefuseBadDaysUntilTheyAreCorrected) {
     const QStringList first = boxes[0].refusals;
     ASSERT_EQ(first.size(), 3);
     EXPECT_TRUE(first[0].startsWith(QStringLiteral("Не указан первый день"))) << first[0].toStdString();
-    EXPECT_TRUE(
-        first[1].startsWith(QStringLiteral("«32.01.2024» — не дата: введите первый день периода так: 31.12.2026")))
-        << first[1].toStdString();
+    EXPECT_EQ(first[1], QStringLiteral("«32.01.2024» — не дата: введите первый день периода так: 31.12.2026, 31.12.26, "
+                                       "1.2.2026, 31/12/2026 или 2026-12-31."));
     EXPECT_TRUE(first[2].contains(QStringLiteral("— не дата"))) << first[2].toStdString();
     const QStringList last = boxes[1].refusals;
     ASSERT_EQ(last.size(), 2);

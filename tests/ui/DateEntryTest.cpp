@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -117,6 +118,48 @@ TEST_F(DateEntryTest, TheKeysOfTodayAndNowFillTheCell) {
         EXPECT_LE(stored, after);
         table_->Close();
     }
+}
+
+// The keys as keyboards send them: with Shift the key of ";" gives ":" on most layouts, and on a
+// Russian one the key gives "ж", known then by its place (the X keyboard's code 47).
+TEST_F(DateEntryTest, TheKeysOfTodayAndNowAsKeyboardsSendThem) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        QString text;
+        bool time;
+    } cases[] = {
+        {"Ctrl+;", Qt::Key_Semicolon, Qt::ControlModifier, 47, QStringLiteral(";"), false},
+        {"Ctrl+Shift+: as X sends it", Qt::Key_Colon, Qt::ControlModifier | Qt::ShiftModifier, 47, QStringLiteral(":"),
+         true},
+        {"Ctrl+ж", 0x416, Qt::ControlModifier, 47, QStringLiteral("ж"), false},
+        {"Ctrl+Shift+Ж", 0x416, Qt::ControlModifier | Qt::ShiftModifier, 47, QStringLiteral("Ж"), true},
+    };
+    OnDateCell(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(EditorOpen());
+        Press(Qt::Key_A, Qt::ControlModifier);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
+        QApplication::sendEvent(Editor(), &press);
+        const QString text = Editor()->text();
+        EXPECT_TRUE(text.startsWith(today)) << text.toStdString();
+        EXPECT_EQ(text.size(), c.time ? today.size() + 6 : today.size()) << text.toStdString();
+        Press(Qt::Key_Escape);
+    }
+    // Another letter with Ctrl on that key is no date key.
+    Press(Qt::Key_F2);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    QKeyEvent other(QEvent::KeyPress, 0x416, Qt::ControlModifier, 46, 0, 0, QStringLiteral("д"));
+    QApplication::sendEvent(Editor(), &other);
+    EXPECT_EQ(Editor()->text(), QStringLiteral("01.03.2026 20:00:00"));
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+    table_->Close();
 }
 
 // Alt+Down opens a calendar on the cell's day; the day chosen takes the place of the date, the

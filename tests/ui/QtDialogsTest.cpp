@@ -72,14 +72,15 @@ TEST(QtDialogs, InputBoxOffersTheDefaultSelectedAndReturnsTheTextOnlyOnOk) {
     }
 }
 
-// A checked box refuses a text on OK without closing: the refusal under the line, the text kept
-// and selected, the focus in the line; the corrected text closes it.
+// A checked box refuses a text on OK without closing: the refusal under the line until the text is
+// changed, the text kept and selected, the focus in the line; the corrected text closes it.
 TEST(QtDialogs, ACheckedInputBoxStaysOpenWithARefusedTextUntilItIsCorrected) {
     QString shownRefusal;
     QString keptText;
     QString keptSelected;
     bool openAfterRefusal = false;
     bool lineFocused = false;
+    bool refusalGone = false;
     const QString result = WithModal<QString>(
         [&](QWidget* modal) {
             auto* edit = modal->findChild<QLineEdit*>();
@@ -94,6 +95,9 @@ TEST(QtDialogs, ACheckedInputBoxStaysOpenWithARefusedTextUntilItIsCorrected) {
             keptText = edit->text();
             keptSelected = edit->selectedText();
             lineFocused = modal->focusWidget() == edit;
+            QTest::keyClick(edit, Qt::Key_0);
+            refusalGone = !refusal->isVisible();
+            edit->selectAll();
             edit->insert(QStringLiteral("01.02.2024"));
             QTest::keyClick(edit, Qt::Key_Return);
         },
@@ -109,6 +113,7 @@ TEST(QtDialogs, ACheckedInputBoxStaysOpenWithARefusedTextUntilItIsCorrected) {
     EXPECT_EQ(keptText, QStringLiteral("32.01.2024"));
     EXPECT_EQ(keptSelected, keptText);
     EXPECT_TRUE(lineFocused);
+    EXPECT_TRUE(refusalGone) << "a key typed takes the refusal away";
     EXPECT_EQ(result, QStringLiteral("01.02.2024"));
 }
 

@@ -38,8 +38,9 @@ private:
 
 namespace {
 
-// Characters given to the name beside a number that refers to another table's row.
-constexpr int kReferenceNameChars = 24;
+// Characters a column of numbers that refer to another table's rows is wide enough for: the number
+// and the start of the name beside it, so that the log's four columns fit the main window's grid.
+constexpr int kReferenceChars = 24;
 
 // Characters a column is wide enough for, by the field's type and size.
 int ColumnChars(const TField& field) {
@@ -141,7 +142,7 @@ void TDBGrid::SizeColumns() {
     for (int i = 0; i < count; ++i) {
         const TField& field = *ds->Fields(i);
         // A number that refers to another table's row has the row's name beside it.
-        const int chars = ColumnChars(field) + (model_->Reference(i) ? kReferenceNameChars : 0);
+        const int chars = model_->Reference(i) ? kReferenceChars : ColumnChars(field);
         const int text = chars * cells.averageCharWidth();
         const int title = titles.horizontalAdvance(QString::fromStdString(field.FieldName()));
         view_->horizontalHeader()->resizeSection(i, std::max(text, title) + 8);

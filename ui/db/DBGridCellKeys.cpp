@@ -7,8 +7,7 @@
 #include "ui/db/ReferencePicker.h"
 
 #include <QAction>
-
-#include <functional>
+#include <QKeyEvent>
 
 namespace arsenal::ui {
 
@@ -36,42 +35,52 @@ QLineEdit* OpenEditor(DBGridView& view) {
     return view.Editor();
 }
 
-void AddKey(DBGridView* view, const QList<QKeySequence>& keys, std::function<void(CellKind, QLineEdit&)> act) {
-    auto* action = new QAction(view);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(action, &QAction::triggered, view, [view, act] {
-        const CellKind kind = KindOf(*view);
-        if (kind == CellKind::Other) {
-            return;
+// The date keys reach the view as key presses while no cell is open.
+class CellKeys : public QObject {
+public:
+    explicit CellKeys(DBGridView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+        auto* dropDown = new QAction(this);
+        dropDown->setShortcuts(DropDownKeys());
+        dropDown->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(dropDown, &QAction::triggered, this, [this] {
+            const CellKind kind = KindOf(*view_);
+            QLineEdit* editor = kind == CellKind::Other ? nullptr : OpenEditor(*view_);
+            if (!editor) {
+                return;
+            }
+            if (kind == CellKind::Date) {
+                OpenCalendar(*editor);
+            } else if (ReferencePicker* picker = ReferencePicker::Of(editor)) {
+                picker->ShowList();
+            }
+        });
+        view->addAction(dropDown);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != view_ || event->type() != QEvent::KeyPress) {
+            return false;
         }
-        if (QLineEdit* editor = OpenEditor(*view)) {
-            act(kind, *editor);
+        const DateKey key = DateKeyOf(*static_cast<QKeyEvent*>(event));
+        if (key == DateKey::None || KindOf(*view_) != CellKind::Date) {
+            return false;
         }
-    });
-    view->addAction(action);
-}
+        if (QLineEdit* editor = OpenEditor(*view_)) {
+            key == DateKey::Today ? PutToday(*editor) : PutTimeNow(*editor);
+        }
+        return true;
+    }
+
+private:
+    DBGridView* view_;
+};
 
 } // namespace
 
 void AttachCellKeys(DBGridView* view) {
-    AddKey(view, TodayKeys(), [](CellKind kind, QLineEdit& editor) {
-        if (kind == CellKind::Date) {
-            PutToday(editor);
-        }
-    });
-    AddKey(view, TimeNowKeys(), [](CellKind kind, QLineEdit& editor) {
-        if (kind == CellKind::Date) {
-            PutTimeNow(editor);
-        }
-    });
-    AddKey(view, DropDownKeys(), [](CellKind kind, QLineEdit& editor) {
-        if (kind == CellKind::Date) {
-            OpenCalendar(editor);
-        } else if (ReferencePicker* picker = ReferencePicker::Of(&editor)) {
-            picker->ShowList();
-        }
-    });
+    new CellKeys(view);
 }
 
 } // namespace arsenal::ui

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
@@ -90,37 +91,69 @@ void OpenCalendar(QLineEdit& line) {
     calendar->setFocus(Qt::PopupFocusReason);
 }
 
-QList<QKeySequence> TodayKeys() {
-    return {QKeySequence(Qt::CTRL | Qt::Key_Semicolon)};
-}
-
-QList<QKeySequence> TimeNowKeys() {
-    // With Shift, the key of ; gives : on most layouts.
-    return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Semicolon), QKeySequence(Qt::CTRL | Qt::Key_Colon),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Colon)};
+DateKey DateKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier))) {
+        return DateKey::None;
+    }
+    // The X keyboard's code of the key right of L on a PC keyboard, whatever the layout gives it.
+    constexpr quint32 kSemicolonKeyCode = 47;
+    const bool semicolonKey = event.key() == Qt::Key_Semicolon || event.key() == Qt::Key_Colon ||
+                              (event.key() > 0x7f && event.nativeScanCode() == kSemicolonKeyCode);
+    if (!semicolonKey) {
+        return DateKey::None;
+    }
+    return (mods & Qt::ShiftModifier) || event.key() == Qt::Key_Colon ? DateKey::TimeNow : DateKey::Today;
 }
 
 QList<QKeySequence> DropDownKeys() {
     return {QKeySequence(Qt::ALT | Qt::Key_Down)};
 }
 
-QObject* AttachDateKeys(QLineEdit* line) {
-    auto* keys = new QObject(line);
-    const auto add = [line, keys](const QList<QKeySequence>& sequences, void (*act)(QLineEdit&)) {
-        auto* action = new QAction(keys);
-        action->setShortcuts(sequences);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(action, &QAction::triggered, line, [line, act] {
-            if (!line->isReadOnly()) {
-                act(*line);
+namespace {
+
+// The keys of one line, while it has the focus.
+class DateKeys : public QObject {
+public:
+    explicit DateKeys(QLineEdit* line) : QObject(line), line_(line) {
+        line->installEventFilter(this);
+        auto* calendar = new QAction(this);
+        calendar->setShortcuts(DropDownKeys());
+        calendar->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(calendar, &QAction::triggered, this, [this] {
+            if (!line_->isReadOnly()) {
+                OpenCalendar(*line_);
             }
         });
-        line->addAction(action);
-    };
-    add(TodayKeys(), PutToday);
-    add(TimeNowKeys(), PutTimeNow);
-    add(DropDownKeys(), OpenCalendar);
-    return keys;
+        line->addAction(calendar);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != line_ || event->type() != QEvent::KeyPress || line_->isReadOnly()) {
+            return false;
+        }
+        switch (DateKeyOf(*static_cast<QKeyEvent*>(event))) {
+        case DateKey::Today:
+            PutToday(*line_);
+            return true;
+        case DateKey::TimeNow:
+            PutTimeNow(*line_);
+            return true;
+        case DateKey::None:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* line_;
+};
+
+} // namespace
+
+QObject* AttachDateKeys(QLineEdit* line) {
+    return new DateKeys(line);
 }
 
 } // namespace arsenal::ui

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QList>
 
+class QKeyEvent;
 class QLineEdit;
 class QObject;
 
@@ -16,14 +17,17 @@ namespace arsenal::ui {
 // Gives `line` the keys; they go with the object returned (a child of the line), or with the line.
 QObject* AttachDateKeys(QLineEdit* line);
 
+// Which of the date keys a key press is: Ctrl with the key of ";" is today, with Shift as well
+// (":" on most layouts) the time now. Where the layout gives that key another letter (ж on a
+// Russian one), the key is known by its place on a PC keyboard.
+enum class DateKey { None, Today, TimeNow };
+DateKey DateKeyOf(const QKeyEvent& event);
 // What each key does to a line.
 void PutToday(QLineEdit& line);
 void PutTimeNow(QLineEdit& line);
 void OpenCalendar(QLineEdit& line);
 
-// The keys, for a control that passes them on to the line it opens (the grid's cell editor).
-QList<QKeySequence> TodayKeys();
-QList<QKeySequence> TimeNowKeys();
+// Alt+Down, which also opens the list of a field that refers to other rows.
 QList<QKeySequence> DropDownKeys();
 
 } // namespace arsenal::ui
