@@ -111,6 +111,21 @@ const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
     const std::int64_t begin = index * kPageSize;
     const std::int64_t end = std::min(begin + kPageSize, count_);
     RowPage page;
+    // Going on from the page before: its rows and keys in one statement, the way an index serves
+    // (see Place), with no chunk of keys to read first; by arithmetic the keys are known already.
+    const RowPage* before = pages_.Peek(index - 1);
+    const bool up = selection_.order.empty() || !selection_.order.front().descending;
+    if (up && !dense_.At(begin) && before && static_cast<std::int64_t>(before->keys.size()) == kPageSize &&
+        !before->keys.back().Empty()) {
+        for (TableStore::KeyedRow& r : store_->RowsAfter(before->keys.back(), end - begin)) {
+            page.keys.push_back(std::move(r.key));
+            page.rows.push_back(std::move(r.row));
+        }
+        if (static_cast<std::int64_t>(page.keys.size()) == end - begin) {
+            return pages_.Put(index, std::move(page));
+        }
+        page = RowPage{}; // fewer than counted: read by position, which tells why
+    }
     for (std::int64_t p = begin; p < end; ++p) {
         page.keys.push_back(KeyAt(p));
     }

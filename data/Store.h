@@ -48,6 +48,15 @@ public:
     virtual std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) = 0;
     // The rows of those keys, in the same order; a key whose row is gone gives nullopt.
     virtual std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) = 0;
+    // Up to `limit` selected rows following the row with that key in the selection's order, each
+    // with its key, in one statement: the next page of a read going on through the table. Asked
+    // only where the seek that way is a range an index serves (the key's order, or a first field
+    // ascending). Empty when the row is gone.
+    struct KeyedRow {
+        RowKey key;
+        Row row;
+    };
+    virtual std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) = 0;
     // Whether the row with that key is among the selected rows: it is there and passes the filter.
     // One look-up by the key, whatever the table's size.
     virtual bool Selected(const RowKey& key) = 0;

@@ -6,6 +6,7 @@
 #include "data/ExactDecimal.h"
 #include "data/Messages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -165,23 +166,107 @@ std::optional<DateTime> DateTimeFromAccessDays(double td) {
     return dt;
 }
 
-std::string FormatDateTimeDisplay(const DateTime& dt) {
-    char buf[40];
-    if (dt.hour == 0 && dt.minute == 0 && dt.second == 0) {
-        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", dt.day, dt.month, dt.year);
-    } else {
-        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", dt.day, dt.month, dt.year, dt.hour, dt.minute,
-                      dt.second);
+namespace {
+
+// `value` in decimal with leading zeros to `width` digits, as "%0*d" writes it; without printf,
+// which costs more than the rest of showing a row of the log.
+void AppendPadded(std::string& out, int value, int width) {
+    if (value < 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%0*d", width, value);
+        out += buf;
+        return;
     }
-    return buf;
+    char digits[12];
+    int n = 0;
+    unsigned v = static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    out.append(static_cast<size_t>(std::max(width - n, 0)), '0');
+    while (n) {
+        out += digits[--n];
+    }
+}
+
+void AppendTime(std::string& out, const DateTime& dt) {
+    AppendPadded(out, dt.hour, 2);
+    out += ':';
+    AppendPadded(out, dt.minute, 2);
+    out += ':';
+    AppendPadded(out, dt.second, 2);
+}
+
+} // namespace
+
+std::string FormatDateTimeDisplay(const DateTime& dt) {
+    std::string out;
+    out.reserve(19);
+    AppendPadded(out, dt.day, 2);
+    out += '.';
+    AppendPadded(out, dt.month, 2);
+    out += '.';
+    AppendPadded(out, dt.year, 4);
+    if (dt.hour != 0 || dt.minute != 0 || dt.second != 0) {
+        out += ' ';
+        AppendTime(out, dt);
+    }
+    return out;
 }
 
 std::string FormatDateTimeStorage(const DateTime& dt) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute,
-                  dt.second);
-    return buf;
+    std::string out;
+    out.reserve(19);
+    AppendPadded(out, dt.year, 4);
+    out += '-';
+    AppendPadded(out, dt.month, 2);
+    out += '-';
+    AppendPadded(out, dt.day, 2);
+    out += ' ';
+    AppendTime(out, dt);
+    return out;
 }
+
+namespace {
+
+// A date in the form the program stores, "yyyy-mm-dd hh:mm:ss", as the grid shows it: the same
+// text ParseDateTime and FormatDateTimeDisplay give, read straight from its digits (nearly every
+// date of a register is in this form, and a read of every row shows each of them).
+std::optional<std::string> ShownStoredForm(const std::string& t) {
+    static constexpr char kForm[] = "0000-00-00 00:00:00";
+    if (t.size() != sizeof kForm - 1) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (kForm[i] == '0' ? t[i] < '0' || t[i] > '9' : t[i] != kForm[i]) {
+            return std::nullopt;
+        }
+    }
+    const auto number = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || number(11, 2) > 23 ||
+        number(14, 2) > 59 || number(17, 2) > 59) {
+        return std::nullopt;
+    }
+    std::string shown;
+    shown.reserve(19);
+    shown.append(t, 8, 2).append(1, '.').append(t, 5, 2).append(1, '.').append(t, 0, 4);
+    if (t.compare(11, 8, "00:00:00") != 0) {
+        shown.append(1, ' ').append(t, 11, 8);
+    }
+    return shown;
+}
+
+} // namespace
 
 std::string DisplayText(TFieldType type, const Value& value) {
     switch (value.kind) {
@@ -202,6 +287,9 @@ std::string DisplayText(TFieldType type, const Value& value) {
         return FormatReal(value.real);
     case Value::Text:
         if (type == ftDateTime) {
+            if (std::optional<std::string> shown = ShownStoredForm(value.text)) {
+                return *shown;
+            }
             if (auto dt = ParseDateTime(value.text)) {
                 return FormatDateTimeDisplay(*dt);
             }

@@ -196,19 +196,25 @@ std::vector<RowKey> ServerTableStore::Keys(std::int64_t offset, std::int64_t lim
     return KeysOf(Db().Exec(b.sql, b.params));
 }
 
-std::vector<RowKey> ServerTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+std::optional<Result> ServerTableStore::Near(const RowKey& key, bool before, const std::string& columns,
+                                             std::int64_t limit) {
     if (key.parts.size() != shape_.key.size()) {
-        return {};
+        return std::nullopt;
     }
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
     if (!from) {
-        return {};
+        return std::nullopt;
     }
     Bound b;
     const std::string where = Where(b, SeekCondition(*from, before, [&](const Value& v) { return b.Bind(v); }));
-    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(before) + " LIMIT " +
+    b.sql = "SELECT " + columns + " FROM " + quoted_ + where + OrderBy(before) + " LIMIT " +
             b.Bind(Param(std::to_string(limit)));
-    return KeysOf(Db().Exec(b.sql, b.params));
+    return Db().Exec(b.sql, b.params);
+}
+
+std::vector<RowKey> ServerTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+    const std::optional<Result> r = Near(key, before, keyList_, limit);
+    return r ? KeysOf(*r) : std::vector<RowKey>{};
 }
 
 std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
@@ -230,6 +236,25 @@ std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& te
     b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(backward) + " LIMIT 1";
     Result r = Db().Exec(b.sql, b.params);
     return r.RowCount() ? std::optional<RowKey>(KeyOf(r, 0)) : std::nullopt;
+}
+
+std::vector<TableStore::KeyedRow> ServerTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
+    const std::optional<Result> found = Near(key, false, keyList_ + ", " + fieldList_, limit);
+    if (!found) {
+        return {};
+    }
+    const Result& r = *found;
+    std::vector<KeyedRow> rows;
+    rows.reserve(static_cast<size_t>(r.RowCount()));
+    const int first = static_cast<int>(shape_.key.size());
+    for (int i = 0; i < r.RowCount(); ++i) {
+        KeyedRow kr{KeyOf(r, i), Row(shape_.fields.size())};
+        for (size_t f = 0; f < kr.row.size(); ++f) {
+            kr.row[f] = r.ValueAt(i, first + static_cast<int>(f));
+        }
+        rows.push_back(std::move(kr));
+    }
+    return rows;
 }
 
 std::vector<std::optional<Row>> ServerTableStore::Rows(const std::vector<RowKey>& keys) {

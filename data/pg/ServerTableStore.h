@@ -39,6 +39,7 @@ public:
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) override;
     bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
     std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
@@ -71,6 +72,9 @@ private:
     // " AND f IS NOT DISTINCT FROM $n ..." for every field `compared` marks, with its value.
     std::string SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const;
     RowKey KeyOf(const Result& r, int row) const;
+    // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
+    // key in the selection's order; nullopt when that row is gone.
+    std::optional<Result> Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit);
     std::vector<RowKey> KeysOf(const Result& r) const;
     bool Exists(const RowKey& key);
     // The row with that key holds these values in the fields `compared` marks.

@@ -19,7 +19,9 @@ SqliteConnection::SqliteConnection(std::string path, EngineKind kind) : path_(st
 
 void SqliteConnection::Open(const std::string& name, int flags) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    // One thread uses a connection at a time: SQLite's lock around every call on it is not needed,
+    // and a read of every row makes a dozen such calls a row.
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         throw SqliteError(raw, rc, path_);

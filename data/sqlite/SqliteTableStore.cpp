@@ -148,6 +148,7 @@ void SqliteTableStore::BindRow(Statement& s, int first, const Row& row, const st
 
 RowKey SqliteTableStore::ReadKey(const Statement& s, int first) const {
     RowKey key;
+    key.parts.reserve(shape_.key.size());
     for (size_t i = 0; i < shape_.key.size(); ++i) {
         key.parts.push_back(s.Column(first + static_cast<int>(i)));
     }
@@ -239,20 +240,43 @@ void SqliteTableStore::BindSeek(Statement& s, const std::vector<Value>& bound) c
     }
 }
 
-std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
+                            const std::function<void(Statement&)>& each) {
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
     if (!from) {
-        return {};
+        return;
     }
     std::vector<Value> bound;
     const std::string seek = Seek(*from, before, bound);
     const int limitParameter = firstFree_ + static_cast<int>(bound.size());
-    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + Where(seek) + OrderBy(before) + " LIMIT ?" +
+    auto s = statements_.Get("SELECT " + columns + " FROM " + quoted_ + Where(seek) + OrderBy(before) + " LIMIT ?" +
                              std::to_string(limitParameter));
     BindFilter(*s);
     BindSeek(*s, bound);
     s->BindInteger(limitParameter, limit);
-    return ReadKeys(*s);
+    while (s->Step()) {
+        each(*s);
+    }
+}
+
+std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+    std::vector<RowKey> keys;
+    Near(key, before, keyList_, limit, [&](Statement& s) { keys.push_back(ReadKey(s, 0)); });
+    return keys;
+}
+
+std::vector<TableStore::KeyedRow> SqliteTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
+    std::vector<KeyedRow> rows;
+    rows.reserve(static_cast<size_t>(limit));
+    const int first = static_cast<int>(shape_.key.size());
+    Near(key, false, keyList_ + ", " + fieldList_, limit, [&](Statement& s) {
+        KeyedRow r{ReadKey(s, 0), Row(shape_.fields.size())};
+        for (size_t f = 0; f < r.row.size(); ++f) {
+            r.row[f] = s.Column(first + static_cast<int>(f));
+        }
+        rows.push_back(std::move(r));
+    });
+    return rows;
 }
 
 std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
@@ -277,26 +301,78 @@ std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& te
 }
 
 std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>& keys) {
-    // One prepared look-up stepped once a key: as fast as an IN list, and right for any key.
-    auto s = statements_.Get("SELECT " + fieldList_ + " FROM " + quoted_ + " WHERE " + KeyCompare("=", firstFree_));
-    std::vector<std::optional<Row>> rows;
-    rows.reserve(keys.size());
-    for (const RowKey& key : keys) {
-        if (key.Empty()) {
-            rows.emplace_back();
-            continue;
+    std::vector<std::optional<Row>> rows(keys.size());
+    std::vector<size_t> asked;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].Empty()) {
+            asked.push_back(i);
         }
-        s->Reset();
-        BindKey(*s, firstFree_, key);
-        if (!s->Step()) {
-            rows.emplace_back();
-            continue;
+    }
+    if (asked.empty()) {
+        return rows;
+    }
+    // One statement for the page: the file's shared lock is taken once for its rows, not once a
+    // row, and let go when it ends. In the key's order a page is a run of keys, read as a range
+    // (the rows in turn, as a read of the table reads them); else the keys are looked up.
+    const size_t width = shape_.key.size();
+    const auto integer = [&](size_t i) { return keys[i].parts.size() == 1 && keys[i].parts[0].kind == Value::Integer; };
+    if (shape_.rowidKey && filter_.Empty() && order_.empty() && asked.size() > 1 &&
+        std::all_of(asked.begin(), asked.end(), integer)) {
+        const auto [low, high] = std::minmax_element(asked.begin(), asked.end(), [&](size_t a, size_t b) {
+            return keys[a].parts[0].integer < keys[b].parts[0].integer;
+        });
+        auto s = statements_.Get("SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + keyList_ +
+                                 " BETWEEN ?" + std::to_string(firstFree_) + " AND ?" + std::to_string(firstFree_ + 1) +
+                                 " ORDER BY " + keyList_);
+        s->BindInteger(firstFree_, keys[*low].parts[0].integer);
+        s->BindInteger(firstFree_ + 1, keys[*high].parts[0].integer);
+        return Matched(*s, keys, asked);
+    }
+    std::string list;
+    for (size_t n = 0; n < asked.size(); ++n) {
+        std::string marks;
+        for (size_t k = 0; k < width; ++k) {
+            marks += (k ? ", ?" : "?") + std::to_string(firstFree_ + static_cast<int>(n * width + k));
         }
-        Row row(shape_.fields.size());
-        for (size_t f = 0; f < row.size(); ++f) {
-            row[f] = s->Column(static_cast<int>(f));
+        list += (n ? ", " : "") + (width == 1 ? marks : "(" + marks + ")");
+    }
+    const std::string tuple = width == 1 ? keyList_ : "(" + keyList_ + ")";
+    auto s = statements_.Get("SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + tuple +
+                             " IN (" + (width == 1 ? list : "VALUES " + list) + ")");
+    for (size_t n = 0; n < asked.size(); ++n) {
+        BindKey(*s, firstFree_ + static_cast<int>(n * width), keys[asked[n]]);
+    }
+    return Matched(*s, keys, asked);
+}
+
+std::vector<std::optional<Row>> SqliteTableStore::Matched(Statement& s, const std::vector<RowKey>& keys,
+                                                          const std::vector<size_t>& asked) {
+    std::vector<std::optional<Row>> rows(keys.size());
+    const int first = static_cast<int>(shape_.key.size());
+    size_t next = 0; // the rows come in the keys' order as a rule: the search for each starts there
+    while (s.Step()) {
+        const RowKey key = ReadKey(s, 0);
+        for (size_t tried = 0; tried < asked.size(); ++tried) {
+            const size_t i = asked[(next + tried) % asked.size()];
+            if (!rows[i] && keys[i] == key) {
+                Row row(shape_.fields.size());
+                for (size_t f = 0; f < row.size(); ++f) {
+                    row[f] = s.Column(first + static_cast<int>(f));
+                }
+                rows[i] = std::move(row);
+                next = (next + tried + 1) % asked.size();
+                break;
+            }
         }
-        rows.emplace_back(std::move(row));
+    }
+    // A damaged table may give one key to two rows, which the file reads as one: each place asking
+    // for that key shows the row read for it, as a look-up by the key would.
+    for (size_t i : asked) {
+        for (size_t j = 0; !rows[i] && j < asked.size(); ++j) {
+            if (rows[asked[j]] && keys[asked[j]] == keys[i]) {
+                rows[i] = rows[asked[j]];
+            }
+        }
     }
     return rows;
 }

@@ -29,6 +29,7 @@ public:
     std::vector<RowKey> Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) override;
     std::vector<RowKey> KeysNear(const RowKey& key, std::int64_t limit, bool before) override;
     std::vector<std::optional<Row>> Rows(const std::vector<RowKey>& keys) override;
+    std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) override;
     bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
     // Counts the table through its smallest index (as Count does) and through its own pages.
@@ -61,6 +62,10 @@ private:
     // SeekCondition with parameters from firstFree_ on; their values are added to `bound`.
     std::string Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
     void BindSeek(Statement& s, const std::vector<Value>& bound) const;
+    // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
+    // key in the selection's order, each given to `each`; none when that row is gone.
+    void Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
+              const std::function<void(Statement&)>& each);
     void BindKey(Statement& s, int first, const RowKey& key) const;
     // The fields of the row `compared` marks, field i as parameter `first` + i.
     void BindRow(Statement& s, int first, const Row& row, const std::vector<bool>& compared) const;
@@ -68,6 +73,9 @@ private:
     std::string AsRead(int first, const std::vector<bool>& compared) const;
     RowKey ReadKey(const Statement& s, int first) const;
     std::vector<RowKey> ReadKeys(Statement& s);
+    // The rows `s` gives, each to the place in `keys` (among those `asked`) holding its key.
+    std::vector<std::optional<Row>> Matched(Statement& s, const std::vector<RowKey>& keys,
+                                            const std::vector<size_t>& asked);
     // The row with that key is in the table, whatever the filter.
     bool Exists(const RowKey& key);
     void CheckWritable() const;

@@ -57,6 +57,13 @@ public:
         }
         return rows;
     }
+    std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) override {
+        std::vector<KeyedRow> rows;
+        for (const RowKey& k : KeysNear(key, limit, false)) {
+            rows.push_back({k, Row{k.parts[0]}});
+        }
+        return rows;
+    }
     bool Selected(const RowKey&) override { return true; }
     std::int64_t PositionOf(const RowKey& key) override { return key.parts[0].integer - 1; }
     // Row n holds n: the first match of a text at or past a row is found by counting on.

@@ -55,6 +55,27 @@ TEST(ValueFormat, DisplayTextShowsTimeOnlyWhenNotMidnight) {
     EXPECT_EQ(ParseDisplayText(date, "05.03.2026 14:30").text, "2026-03-05 14:30:00");
 }
 
+// A date in the stored form is shown from its digits; the text must be the one the general
+// reading and writing of dates gives, also at the edges of the calendar and the clock.
+TEST(ValueFormat, AStoredDateShowsAsTheGeneralFormsGiveIt) {
+    const char* stored[] = {
+        "2024-02-29 23:59:59", "2023-02-29 08:00:00",  "2024-02-30 00:00:00", "2100-02-29 00:00:00",
+        "2000-02-29 00:00:00", "0001-01-01 00:00:00",  "0000-01-01 00:00:00", "9999-12-31 23:59:59",
+        "2024-13-01 00:00:00", "2024-00-10 00:00:00",  "2024-04-31 10:00:00", "2024-04-30 24:00:00",
+        "2024-04-30 23:60:00", "2024-04-30 23:59:60",  "2024-04-30 00:00:01", "2024-4-30 00:00:00",
+        "2024-04-30T08:00:00", "2024-04-30 08:00:00 ", "2024-04-30 08:00:0x",
+    };
+    for (const char* text : stored) {
+        const std::optional<DateTime> dt = ParseDateTime(text);
+        EXPECT_EQ(DisplayText(ftDateTime, Value::FromText(text)), dt ? FormatDateTimeDisplay(*dt) : std::string(text))
+            << text;
+    }
+    // Written without printf, the forms keep their widths and leading zeros.
+    EXPECT_EQ(FormatDateTimeDisplay(DateTime{7, 3, 9, 0, 0, 0}), "09.03.0007");
+    EXPECT_EQ(FormatDateTimeStorage(DateTime{7, 3, 9, 4, 5, 6}), "0007-03-09 04:05:06");
+    EXPECT_EQ(FormatDateTimeDisplay(DateTime{2026, 12, 31, 23, 59, 58}), "31.12.2026 23:59:58");
+}
+
 TEST(ValueFormat, NumbersAndYesNoConvertOrNameTheFieldAndValue) {
     struct Case {
         TFieldType type;

@@ -11,6 +11,7 @@ namespace arsenal::test {
 namespace {
 
 std::atomic<std::int64_t> reads{0};
+std::atomic<std::int64_t> sharedLocks{0};
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs counting;
 
@@ -48,6 +49,9 @@ int FileSize(sqlite3_file* f, sqlite3_int64* size) {
     return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
 }
 int Lock(sqlite3_file* f, int level) {
+    if (Of(f)->main && level == SQLITE_LOCK_SHARED) {
+        ++sharedLocks;
+    }
     return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level);
 }
 int Unlock(sqlite3_file* f, int level) {
@@ -126,8 +130,13 @@ std::int64_t PageReads::Count() const {
     return reads.load();
 }
 
+std::int64_t PageReads::SharedLocks() const {
+    return sharedLocks.load();
+}
+
 void PageReads::Reset() {
     reads = 0;
+    sharedLocks = 0;
 }
 
 } // namespace arsenal::test
