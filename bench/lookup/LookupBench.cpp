@@ -20,6 +20,7 @@
 //   paint_ms=… plain_paint_ms=… dropdown_ms=… ref_ms=…
 #include "app/Startup.h"
 #include "bench/windows/BenchWindows.h"
+#include "bench/windows/GridPaints.h"
 #include "data/sqlite/Sqlite.h"
 #include "forms/Unit1.h"
 #include "ui/db/DBGridModel.h"
@@ -46,6 +47,9 @@
 #include <vector>
 
 namespace {
+
+using arsenal::bench::PaintWatch;
+using arsenal::bench::RunUntil;
 
 constexpr int kEmployees = 100000;
 constexpr int kWeapons = 1000;
@@ -137,47 +141,6 @@ void WritePlainCopy(const std::string& file, const std::string& plain) {
                            "INSERT INTO Kontrol SELECT * FROM source.Kontrol ORDER BY rowid;"
                            "CREATE INDEX Kontrol_ID_S ON Kontrol (ID_S); COMMIT;",
                            plain);
-}
-
-// When the grid's paints finish and whether the last one covered its first row.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QTableView* view, const QElapsedTimer& clock) : view_(view), clock_(clock) {
-        view->viewport()->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_->viewport() && event->type() == QEvent::Paint) {
-            const bool first = view_->indexAt(QPoint(0, 0)).row() == 0;
-            QTimer::singleShot(0, this, [this, first] {
-                finishedMs_ = clock_.elapsed();
-                firstRow_ = first;
-                ++paints_;
-            });
-        }
-        return false;
-    }
-    int Paints() const { return paints_; }
-    bool FirstRow() const { return firstRow_; }
-    qint64 FinishedMs() const { return finishedMs_; }
-
-private:
-    QTableView* view_;
-    const QElapsedTimer& clock_;
-    int paints_ = 0;
-    bool firstRow_ = false;
-    qint64 finishedMs_ = -1;
-};
-
-bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (limit.elapsed() > 60000) {
-            return false;
-        }
-    }
-    return true;
 }
 
 template <class T> T Median(std::array<T, kRuns> values) {
@@ -279,7 +242,7 @@ int main(int argc, char** argv) {
                 return -1;
             }
             const int before = watch.Paints();
-            RunUntil([&] { return watch.Paints() > before && watch.FirstRow(); });
+            RunUntil([&] { return watch.Paints() > before && watch.Painted(0); });
             return watch.FinishedMs();
         };
         for (int run = 0; run < kRuns; ++run) {

@@ -11,6 +11,7 @@
 //   first_paint_ms=… last_row_paint_ms=… peak_rss_kb=… open_table_ms=…
 #include "app/Startup.h"
 #include "bench/windows/BenchWindows.h"
+#include "bench/windows/GridPaints.h"
 #include "forms/Unit1.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "ui/Application.h"
@@ -34,54 +35,8 @@
 
 namespace {
 
-// Watches the paints of the grid's rows: which rows the last finished paint covered, and when it
-// finished (a zero timer fires once the paint event has been handled).
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QTableView* view, const QElapsedTimer& clock) : view_(view), clock_(clock) {
-        view->viewport()->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_->viewport() && event->type() == QEvent::Paint) {
-            const int top = view_->indexAt(QPoint(0, 0)).row();
-            int bottom = view_->indexAt(QPoint(0, view_->viewport()->height() - 1)).row();
-            if (bottom < 0) {
-                bottom = view_->model()->rowCount() - 1;
-            }
-            QTimer::singleShot(0, this, [this, top, bottom] {
-                top_ = top;
-                bottom_ = bottom;
-                finishedMs_ = clock_.isValid() ? clock_.elapsed() : -1;
-                ++paints_;
-            });
-        }
-        return false;
-    }
-    int Paints() const { return paints_; }
-    bool Painted(int row) const { return paints_ > 0 && top_ >= 0 && row >= top_ && row <= bottom_; }
-    qint64 FinishedMs() const { return finishedMs_; }
-
-private:
-    QTableView* view_;
-    const QElapsedTimer& clock_;
-    int paints_ = 0;
-    int top_ = -1;
-    int bottom_ = -1;
-    qint64 finishedMs_ = -1;
-};
-
-// Runs the event loop until `done` holds (checked after each pass); false after 60 s.
-bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (limit.elapsed() > 60000) {
-            return false;
-        }
-    }
-    return true;
-}
+using arsenal::bench::PaintWatch;
+using arsenal::bench::RunUntil;
 
 constexpr int kRuns = 3;
 
