@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -287,6 +288,11 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(folder)) {
         return 1;
     }
+    // The clerks' outcomes go, whatever ends the run.
+    struct Gone {
+        const char* folder;
+        ~Gone() { std::filesystem::remove_all(folder); }
+    } gone{folder};
     try {
         std::unique_ptr<arsenal::bench::OwnServers> servers;
         if (o.own) {
@@ -326,9 +332,7 @@ int main(int argc, char** argv) {
         for (const ClerkPlan& plan : plans) {
             const std::string file = std::string(folder) + "/" + std::to_string(plan.clerk);
             outcomes.push_back(arsenal::bench::Load(file));
-            std::remove(file.c_str());
         }
-        ::rmdir(folder);
 
         Totals t = Check(o, plans, outcomes, r);
         std::sort(t.postMs.begin(), t.postMs.end());
