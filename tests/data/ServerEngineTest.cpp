@@ -5,8 +5,7 @@
 
 #include "ErrorOf.h"
 #include "LinkDatasets.h"
-#include "PgServer.h"
-#include "ServerRegister.h"
+#include "ServerRegisterTest.h"
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -25,22 +24,8 @@ using Kind = EDatabaseError::Kind;
 
 namespace {
 
-class ServerEngine : public ::testing::Test {
+class ServerEngine : public arsenal::test::ServerRegisterTest {
 protected:
-    void SetUp() override {
-        db_ = arsenal::test::MakeServerRegister(Server());
-        link_ = Link("clerk");
-    }
-    void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
-
-    static PgServer& Server() { return PgServer::Shared(); }
-    std::string Link(const std::string& role, const std::string& name = "chop.mdb") {
-        return arsenal::test::WriteLink(dir_, Server().SocketUri(db_, role), name);
-    }
-    // The test's own connection: the other clerk.
-    PgClient Other() { return PgClient(Server().AdminConnInfo(db_)); }
-    std::string Stored(const std::string& sql) { return Other().One(sql); }
-
     static std::unique_ptr<TADOTable> Table(const std::string& link, const std::string& name) {
         return arsenal::test::OpenTable(link, name);
     }
@@ -56,10 +41,6 @@ protected:
         EXPECT_TRUE(e) << "no error";
         return e.value_or(EDatabaseError(""));
     }
-
-    TempDir dir_;
-    std::string db_;
-    std::string link_;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -5,10 +5,7 @@
 
 #include "ErrorOf.h"
 #include "LinkDatasets.h"
-#include "PgServer.h"
-#include "ServerRegister.h"
-
-#include "data/pg/LinkState.h"
+#include "ServerRegisterTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +15,11 @@
 using arsenal::test::ErrorMessage;
 using arsenal::test::OpenTable;
 using arsenal::test::PgClient;
-using arsenal::test::PgServer;
-using arsenal::test::TempDir;
 using Kind = EDatabaseError::Kind;
 
 namespace {
 
-class ServerRefusals : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db_ = arsenal::test::MakeServerRegister(Server());
-        link_ = Link("clerk");
-    }
-    void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
-
-    static PgServer& Server() { return PgServer::Shared(); }
-    std::string Link(const std::string& role, const std::string& name = "chop.mdb") {
-        return arsenal::test::WriteLink(dir_, Server().SocketUri(db_, role), name);
-    }
-    PgClient Other() { return PgClient(Server().AdminConnInfo(db_)); }
-    std::string Stored(const std::string& sql) { return Other().One(sql); }
-
-    TempDir dir_;
-    std::string db_;
-    std::string link_;
-};
+class ServerRefusals : public arsenal::test::ServerRegisterTest {};
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
