@@ -165,6 +165,22 @@ TEST_F(LogEntryTest, TheEditorsNumberBoxesOfferTheRowsByName) {
     EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
     EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 2 AND ID_G = 11"), "1");
     EXPECT_TRUE(Messages().empty()) << Messages().join("; ").toStdString();
+
+    // A number that is no row's, though names hold it: the list marks nothing, and Enter closes it
+    // and presses «Сохранить», which writes the number first (another field of the row is written
+    // already) and so meets the field's refusal.
+    ReplaceInBox(Form2->DBEdit3, QStringLiteral("1.3.26"));
+    Press(Qt::Key_Tab);
+    ReplaceInBox(Form2->DBEdit2, QStringLiteral("00"));
+    ASSERT_TRUE(Form2->DBEdit2->KeepsEnter()) << "ИЛ 001 and ИЛ 002 hold 00";
+    Dialogs().Press(ui::MsgButton::OK);
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Form2->DBEdit2->KeepsEnter());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0],
+              QStringLiteral(
+                  "Поле \"ID_G\" может ссылаться только на строку таблицы \"Guns\", а строки с ID_G = 0 в ней нет."));
+    Form1->ADOTable1->Cancel();
 }
 
 // The clerk has just chosen Kontrol, so a radio button has the focus: + and the typed number go

@@ -6,6 +6,7 @@
 #include "ui/db/DateEntry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -199,8 +200,25 @@ bool ReferencePicker::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return keys_ == Keys::Own && Key(*static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress: {
+        if (keys_ != Keys::Own) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool shown = ListShown();
+        if (Key(*key)) {
+            return true;
+        }
+        if (enter && shown) {
+            // The window passed Enter by while the list was open; with the list closed it is the
+            // window's Enter again (the default button).
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(line_, &again);
+            return true;
+        }
+        return false;
+    }
     case QEvent::FocusOut:
     case QEvent::Hide:
         Hide();
