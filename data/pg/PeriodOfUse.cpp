@@ -6,10 +6,13 @@ namespace arsenal::data::pg {
 
 namespace {
 
-// The conditions the partial indexes are made with; a query uses the same text, as the server
-// takes a partial index only for a condition that implies the index's own.
-std::string Crossing(const char* unit, const std::string& take, const std::string& put) {
-    return std::string("date_trunc('") + unit + "', " + take + ") <> date_trunc('" + unit + "', " + put + ")";
+// The date a use put back in a later month (or year) than taken is found by, NULL for every other
+// use: an index on it holds those uses in its order, and the statistics the server gathers for
+// the index tell it how few they are (a partial index would be taken for half the table, and the
+// search planned for that many rows).
+std::string Crossed(const char* unit, const std::string& take, const std::string& put, const std::string& by) {
+    return std::string("(CASE WHEN date_trunc('") + unit + "', " + take + ") <> date_trunc('" + unit + "', " + put +
+           ") THEN " + by + " END)";
 }
 
 // A day bound as a parameter, as a timestamp at its midnight: the same type as the columns, so
@@ -24,10 +27,11 @@ std::string PeriodCondition(const std::string& take, const std::string& put, con
                             const std::string& last, const std::string& today) {
     const std::string from = Midnight(first);
     const std::string until = Midnight(last) + " + interval '1 day'";
-    const std::string candidates =
-        "((" + take + " >= date_trunc('month', " + from + ") AND " + take + " < " + until + ")" + " OR (" + take +
-        " >= date_trunc('year', " + from + ") AND " + take + " < " + until + " AND " + Crossing("month", take, put) +
-        ")" + " OR (" + put + " >= " + from + " AND " + Crossing("year", take, put) + ")" + " OR " + put + " IS NULL)";
+    const std::string month = Crossed("month", take, put, take);
+    const std::string candidates = "((" + take + " >= date_trunc('month', " + from + ") AND " + take + " < " + until +
+                                   ") OR (" + month + " >= date_trunc('year', " + from + ") AND " + month + " < " +
+                                   until + ") OR " + Crossed("year", take, put, put) + " >= " + from + " OR " + put +
+                                   " IS NULL)";
     // As the search was always written (data/pg/StatementText.cpp writes arsenal_day out).
     const std::string exact = "arsenal_day(" + take + ") <= CAST(" + last +
                               " AS date) AND arsenal_day(coalesce(nullif(CAST(" + put + " AS TEXT), ''), " + today +
@@ -51,8 +55,8 @@ std::vector<LogIndex> PeriodIndexes(const std::string& table, const std::string&
     };
     add(take, "(" + t + " NULLS FIRST" + keys + ")");
     add(put, "(" + p + " NULLS FIRST" + keys + ")");
-    add("month_crossing", "(" + t + ") WHERE " + Crossing("month", t, p));
-    add("year_crossing", "(" + p + ") WHERE " + Crossing("year", t, p));
+    add("month_crossing", "(" + Crossed("month", t, p, t) + ")");
+    add("year_crossing", "(" + Crossed("year", t, p, p) + ")");
     return indexes;
 }
 

@@ -34,8 +34,9 @@ CREATE INDEX "Kontrol_ID_S" ON "Kontrol" ("ID_S");
 CREATE INDEX "Kontrol_ID_G" ON "Kontrol" ("ID_G");
 
 -- The search by period of use and sorting by a date: each date with the key after it, and the
--- uses put back in a later month (or year) than they were taken, which the search finds apart.
+-- uses put back in a later month (or year) than they were taken, which the search finds apart
+-- (NULL for every other use).
 CREATE INDEX IF NOT EXISTS "Kontrol_Date_take" ON "Kontrol" ("Date_take" NULLS FIRST, "arsenal_key");
 CREATE INDEX IF NOT EXISTS "Kontrol_Date_put" ON "Kontrol" ("Date_put" NULLS FIRST, "arsenal_key");
-CREATE INDEX IF NOT EXISTS "Kontrol_month_crossing" ON "Kontrol" ("Date_take") WHERE date_trunc('month', "Date_take") <> date_trunc('month', "Date_put");
-CREATE INDEX IF NOT EXISTS "Kontrol_year_crossing" ON "Kontrol" ("Date_put") WHERE date_trunc('year', "Date_take") <> date_trunc('year', "Date_put");
+CREATE INDEX IF NOT EXISTS "Kontrol_month_crossing" ON "Kontrol" ((CASE WHEN date_trunc('month', "Date_take") <> date_trunc('month', "Date_put") THEN "Date_take" END));
+CREATE INDEX IF NOT EXISTS "Kontrol_year_crossing" ON "Kontrol" ((CASE WHEN date_trunc('year', "Date_take") <> date_trunc('year', "Date_put") THEN "Date_put" END));
