@@ -19,14 +19,31 @@ struct SeekColumn {
     // A key column never holds NULL: its tests are plain ranges, which an index serves whichever
     // way the seek goes (a test that also takes NULL rows in going down is not one).
     bool nullable = true;
+    // How the tests inside the condition name it, so that only the range on the first column is
+    // the engine's to serve with an index (SQLite's "+column"); empty: as `column`.
+    std::string tested;
 };
 
 // True for the rows after the row whose values these are, in the order of `columns` (the last
 // ones the key, so that one row at most is equal in all); with `before`, for those before it.
 // `bind` gives the marker of a new parameter holding a value; a column's value is bound once,
 // and a NULL value is never bound (the condition's text says IS NULL). The condition on the first
-// column is a range (col >= value AND ...), which an index on it serves.
+// column is a range (col >= value AND ...), which an index on it serves; the rest is tested on
+// the rows of that range, never looked up apart in other indexes and merged, which would hold a
+// list of every row counted in memory.
 std::string SeekCondition(const std::vector<SeekColumn>& columns, bool before,
                           const std::function<std::string(const Value&)>& bind);
+
+// The condition in two parts whose rows together are its rows: `rows`, whose first column is a
+// range without NULL, and `nulls`, the rows whose first column is NULL when going down from a
+// value (NULL sorts first, so it comes last down), empty otherwise. All NULL rows come after the
+// others in the direction of travel. An engine that would answer "range OR IS NULL" by merging
+// two scans of the index in a list of every row (SQLite) asks for the two apart.
+struct SeekParts {
+    std::string rows;
+    std::string nulls;
+};
+SeekParts SeekConditions(std::vector<SeekColumn> columns, bool before,
+                         const std::function<std::string(const Value&)>& bind);
 
 } // namespace arsenal::data

@@ -111,12 +111,15 @@ std::optional<std::vector<SeekColumn>> ServerTableStore::SeekFrom(const RowKey& 
             return std::nullopt;
         }
         for (size_t i = 0; i < order_.size(); ++i) {
-            from.push_back({columns_[static_cast<size_t>(order_[i].field)], order_[i].descending,
-                            r.ValueAt(0, static_cast<int>(i))});
+            from.push_back({columns_[static_cast<size_t>(order_[i].field)],
+                            order_[i].descending,
+                            r.ValueAt(0, static_cast<int>(i)),
+                            true,
+                            {}});
         }
     }
     for (size_t k = 0; k < shape_.key.size(); ++k) {
-        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k), false});
+        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k), false, {}});
     }
     return from;
 }

@@ -216,19 +216,22 @@ std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& 
         if (!s->Step()) {
             return std::nullopt;
         }
+        // "+column" keeps a test out of SQLite's choice of index: an OR of tests on two indexed
+        // columns would otherwise be answered by both indexes, merged in a list of every row.
         for (size_t i = 0; i < order_.size(); ++i) {
-            columns.push_back({QuoteName(shape_.fields[static_cast<size_t>(order_[i].field)].name),
-                               order_[i].descending, s->Column(static_cast<int>(i))});
+            const std::string name = QuoteName(shape_.fields[static_cast<size_t>(order_[i].field)].name);
+            columns.push_back({name, order_[i].descending, s->Column(static_cast<int>(i)), true, "+" + name});
         }
     }
     for (size_t i = 0; i < shape_.key.size(); ++i) {
-        columns.push_back({QuoteName(shape_.key[i]), false, i < key.parts.size() ? key.parts[i] : Value(), false});
+        const std::string name = QuoteName(shape_.key[i]);
+        columns.push_back({name, false, i < key.parts.size() ? key.parts[i] : Value(), false, "+" + name});
     }
     return columns;
 }
 
-std::string SqliteTableStore::Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const {
-    return SeekCondition(from, before, [&](const Value& v) {
+SeekParts SqliteTableStore::Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const {
+    return SeekConditions(from, before, [&](const Value& v) {
         bound.push_back(v);
         return "?" + std::to_string(firstFree_ + static_cast<int>(bound.size()) - 1);
     });
@@ -240,6 +243,31 @@ void SqliteTableStore::BindSeek(Statement& s, const std::vector<Value>& bound) c
     }
 }
 
+void SqliteTableStore::Seeking(const SeekParts& seek, const std::vector<Value>& bound, bool reverse,
+                               const std::string& columns, const std::string& also,
+                               const std::function<void(Statement&)>& bindAlso, std::int64_t limit,
+                               const std::function<void(Statement&)>& each) {
+    const int limitParameter = firstFree_ + static_cast<int>(bound.size()) + 1;
+    std::int64_t given = 0;
+    // The rows of the range first, then those where the first column is NULL, which come after.
+    for (const std::string* part : {&seek.rows, &seek.nulls}) {
+        if (part->empty() || given >= limit) {
+            continue;
+        }
+        auto s = statements_.Get("SELECT " + columns + " FROM " + quoted_ +
+                                 Where(also.empty() ? *part : *part + " AND " + also) + OrderBy(reverse) + " LIMIT ?" +
+                                 std::to_string(limitParameter));
+        BindFilter(*s);
+        BindSeek(*s, bound);
+        bindAlso(*s);
+        s->BindInteger(limitParameter, limit - given);
+        while (s->Step()) {
+            each(*s);
+            ++given;
+        }
+    }
+}
+
 void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
                             const std::function<void(Statement&)>& each) {
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
@@ -247,16 +275,9 @@ void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& c
         return;
     }
     std::vector<Value> bound;
-    const std::string seek = Seek(*from, before, bound);
-    const int limitParameter = firstFree_ + static_cast<int>(bound.size());
-    auto s = statements_.Get("SELECT " + columns + " FROM " + quoted_ + Where(seek) + OrderBy(before) + " LIMIT ?" +
-                             std::to_string(limitParameter));
-    BindFilter(*s);
-    BindSeek(*s, bound);
-    s->BindInteger(limitParameter, limit);
-    while (s->Step()) {
-        each(*s);
-    }
+    const SeekParts seek = Seek(*from, before, bound);
+    Seeking(
+        seek, bound, before, columns, {}, [](Statement&) {}, limit, each);
 }
 
 std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
@@ -281,7 +302,7 @@ std::vector<TableStore::KeyedRow> SqliteTableStore::RowsAfter(const RowKey& key,
 
 std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
     std::vector<Value> bound;
-    std::string seek;
+    SeekParts seek{"1 = 1", {}};
     if (!from.Empty()) {
         const std::optional<std::vector<SeekColumn>> start = SeekFrom(from);
         if (!start) {
@@ -290,14 +311,11 @@ std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& te
         seek = Seek(*start, backward, bound);
     }
     const int textParameter = firstFree_ + static_cast<int>(bound.size());
-    const std::string match = ContainsTest(field, "?" + std::to_string(textParameter));
-    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ +
-                             Where(seek.empty() ? match : seek + " AND " + match) + OrderBy(backward) + " LIMIT 1");
-    BindFilter(*s);
-    BindSeek(*s, bound);
-    s->BindText(textParameter, text);
-    std::vector<RowKey> keys = ReadKeys(*s);
-    return keys.empty() ? std::nullopt : std::optional<RowKey>(keys.front());
+    std::optional<RowKey> found;
+    Seeking(
+        seek, bound, backward, keyList_, ContainsTest(field, "?" + std::to_string(textParameter)),
+        [&](Statement& s) { s.BindText(textParameter, text); }, 1, [&](Statement& s) { found = ReadKey(s, 0); });
+    return found;
 }
 
 std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>& keys) {
@@ -417,7 +435,12 @@ std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
         return -1;
     }
     std::vector<Value> bound;
-    auto s = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(Seek(*from, true, bound)));
+    const SeekParts seek = Seek(*from, true, bound);
+    std::string count = "(SELECT count(*) FROM " + quoted_ + Where(seek.rows) + ")";
+    if (!seek.nulls.empty()) {
+        count += " + (SELECT count(*) FROM " + quoted_ + Where(seek.nulls) + ")";
+    }
+    auto s = statements_.Get("SELECT " + count);
     BindFilter(*s);
     BindSeek(*s, bound);
     s->Step();

@@ -59,8 +59,14 @@ private:
     // The order's columns and the key's with the values of the row with that key; nullopt when
     // the row is gone.
     std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
-    // SeekCondition with parameters from firstFree_ on; their values are added to `bound`.
-    std::string Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
+    // SeekConditions with parameters from firstFree_ on; their values are added to `bound`.
+    SeekParts Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
+    // Steps `each` over up to `limit` rows (the `columns` given) that the seek's parts pass, and
+    // `also`, whose parameters, after the seek's and one more, `bindAlso` binds; in the order or
+    // its reverse, one statement a part, the range's rows first.
+    void Seeking(const SeekParts& seek, const std::vector<Value>& bound, bool reverse, const std::string& columns,
+                 const std::string& also, const std::function<void(Statement&)>& bindAlso, std::int64_t limit,
+                 const std::function<void(Statement&)>& each);
     void BindSeek(Statement& s, const std::vector<Value>& bound) const;
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
     // key in the selection's order, each given to `each`; none when that row is gone.
