@@ -135,6 +135,7 @@ Outcome RunClerk(const ClerkPlan& plan) {
         }
     }
     for (long post = 0; Clock::now() < plan.end; ++post) {
+        std::this_thread::sleep_for(plan.pace);
         try {
             if (post % 2 == 0) {
                 log->Insert();

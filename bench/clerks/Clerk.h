@@ -27,6 +27,7 @@ struct ClerkPlan {
     std::int64_t firstTaken = 0;       // seconds since 1970 of this clerk's first log row
     Clock::time_point end;             // no new post after this
     Clock::time_point last;            // a post still in doubt is given up after this
+    std::chrono::milliseconds pace{0}; // between one action and the next, as a person turns to it
 };
 
 struct Outcome {

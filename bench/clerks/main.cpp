@@ -1,14 +1,17 @@
-// clerks [--hot] LINKFILE N SECONDS
-// clerks [--hot] --fault kill|stop|promote N SECONDS
-// clerks [--hot] --pooler session|transaction N SECONDS
-// clerks [--hot] --own N SECONDS
+// clerks [--hot] [--pace MS] LINKFILE N SECONDS
+// clerks [--hot] [--pace MS] --fault kill|stop|promote N SECONDS
+// clerks [--hot] [--pace MS] --pooler session|transaction N SECONDS
+// clerks [--hot] [--pace MS] --own N SECONDS
 //
 // N clerks, each a process of its own, post through the dataset layer at once for SECONDS, as
 // people at the windows do: new Kontrol rows, and corrections of a weapon's row whose Model_guns
 // each clerk reads as a count and writes one higher. By default every clerk has a weapon of its
 // own, as in a firm; with --hot all of them correct the same four (refused when another clerk
 // changed the row first: a conflict, after which the clerk reads it again). A clerk whose post
-// failed posts the same typed row again a moment later, until it is stored.
+// failed posts the same typed row again a moment later, until it is stored. Without --pace the
+// clerks post one action after another as fast as the program lets them (the machine's cores,
+// not the program, then bound the times once there are more clerks than cores); --pace MS has each
+// wait MS milliseconds before its next action.
 //
 // Afterwards every post a clerk was told was stored is checked against the server: each new row
 // there exactly once (and no row of the run stored twice, told or not), and each weapon's count
@@ -59,6 +62,7 @@ constexpr auto kGrace = std::chrono::seconds(90);
 
 struct Options {
     bool hot = false;
+    std::chrono::milliseconds pace{0};
     Fault fault = Fault::None;
     std::optional<arsenal::test::PgBouncer::Mode> pooler;
     bool own = false;
@@ -68,10 +72,10 @@ struct Options {
 };
 
 [[noreturn]] void Usage() {
-    std::cerr << "Использование: clerks [--hot] ФАЙЛ_ССЫЛКИ N СЕКУНДЫ\n"
-                 "               clerks [--hot] --fault kill|stop|promote N СЕКУНДЫ\n"
-                 "               clerks [--hot] --pooler session|transaction N СЕКУНДЫ\n"
-                 "               clerks [--hot] --own N СЕКУНДЫ\n";
+    std::cerr << "Использование: clerks [--hot] [--pace МС] ФАЙЛ_ССЫЛКИ N СЕКУНДЫ\n"
+                 "               clerks [--hot] [--pace МС] --fault kill|stop|promote N СЕКУНДЫ\n"
+                 "               clerks [--hot] [--pace МС] --pooler session|transaction N СЕКУНДЫ\n"
+                 "               clerks [--hot] [--pace МС] --own N СЕКУНДЫ\n";
     std::exit(2);
 }
 
@@ -83,6 +87,9 @@ Options Parse(int argc, char** argv) {
         const std::string next = i + 1 < argc ? argv[i + 1] : "";
         if (a == "--hot") {
             o.hot = true;
+        } else if (a == "--pace" && !next.empty() && std::atoi(next.c_str()) >= 0) {
+            o.pace = std::chrono::milliseconds(std::atoi(next.c_str()));
+            ++i;
         } else if (a == "--own") {
             o.own = true;
         } else if (a == "--fault" && (next == "kill" || next == "stop" || next == "promote")) {
@@ -218,6 +225,7 @@ std::vector<ClerkPlan> Plans(const Options& o, const Register& r, Clock::time_po
         p.firstTaken = r.base + c * kClerkSpan;
         p.end = end;
         p.last = end + kGrace;
+        p.pace = o.pace;
         plans.push_back(p);
     }
     return plans;
