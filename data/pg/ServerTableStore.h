@@ -10,8 +10,9 @@
 // not have been stored, and stays in doubt until the server has told which. Posting the row again
 // never stores it twice: an insert is committed apart from the statement, so its key is known
 // before the commit that may be lost, and the next post first looks for that key (bringing the
-// row to what was typed since, if anything); an update posted again that finds the row holding
-// what it wrote goes on from there, and a delete posted again that finds the row gone is done.
+// row to what was typed since, if anything); an update is committed apart too, its transaction's
+// number known first, and posted again it goes on from what it wrote when its own transaction
+// stored that; a delete posted again that finds the row gone is done.
 
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
@@ -56,6 +57,7 @@ private:
         RowKey key;
         Row values;
         std::vector<bool> assigned;
+        std::string transaction; // an update's transaction number (txid_current)
     };
 
     PgConnection& Db() { return connection_->Db(); }
@@ -79,6 +81,10 @@ private:
     bool Exists(const RowKey& key);
     // The row with that key holds these values in the fields `compared` marks.
     bool Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared);
+    // Whether the update in doubt was stored: the row holds what it wrote, by its own transaction.
+    bool Committed(const InDoubt& doubt);
+    // The refusal of a post whose commit's answer was lost.
+    EDatabaseError InDoubtError();
     // The row an insert in doubt stored, brought to the values posted now; its key.
     RowKey Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned);
     // Why an update or delete that compared `base` in the fields `compared` touched no row:

@@ -9,6 +9,8 @@
 #include "data/pg/ServerWriteRefusal.h"
 #include "data/pg/StatementText.h"
 
+#include <cstdlib>
+
 namespace arsenal::data::pg {
 
 namespace {
@@ -88,12 +90,8 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
         if (e.GetKind() != EDatabaseError::Kind::Connection) {
             throw;
         }
-        insertInDoubt_ = InDoubt{key, values, assigned};
-        throw EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() +
-                                 "\" прервалась, когда строка таблицы \"" + table_.name +
-                                 "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё "
-                                 "раз: программа проверит, есть ли она на сервере, и не запишет её дважды.",
-                             EDatabaseError::Kind::Connection);
+        insertInDoubt_ = InDoubt{key, values, assigned, {}};
+        throw InDoubtError();
     }
     return key;
 }
@@ -150,9 +148,9 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
     // another clerk's change to another field of the row is no conflict.
     Row base = original;
     if (updateInDoubt_ && updateInDoubt_->key == key) {
-        // An update of this row whose answer was lost: when the row holds what it wrote, it was
-        // stored, and this post goes on from there. Until the server has said so the doubt stays.
-        const bool stored = Holds(key, updateInDoubt_->values, updateInDoubt_->assigned);
+        // An update of this row whose commit's answer was lost: when it was stored, this post goes
+        // on from there. Until the server has said so the doubt stays.
+        const bool stored = Committed(*updateInDoubt_);
         for (size_t i = 0; stored && i < base.size(); ++i) {
             if (updateInDoubt_->assigned[i]) {
                 base[i] = updateInDoubt_->values[i];
@@ -180,22 +178,78 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
         return key;
     }
     const std::string where = KeyCompare("=", key, b) + SameAs(base, assigned, b);
-    b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_;
-    try {
-        Result r = Db().Exec(b.sql, b.params);
-        if (r.RowCount() == 0) {
-            throw NotWritten(key, base, assigned, RowWrite::Update);
+    // The transaction's number comes back before the commit that may be lost: what tells, when it
+    // is, whether this update was stored (and not another clerk's that wrote the same values).
+    b.sql =
+        "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_ + ", txid_current()::text";
+    const WrittenRow written{shape_.fields, target, &assigned, &shape_.types};
+    RowKey stored;
+    std::string transaction;
+    for (int attempt = 0;; ++attempt) {
+        Db().ExecOnce("BEGIN");
+        try {
+            Result r = Db().Exec(b.sql, b.params);
+            if (r.RowCount() == 0) {
+                RollBack();
+                throw NotWritten(key, base, assigned, RowWrite::Update);
+            }
+            stored = KeyOf(r, 0);
+            transaction = r.Text(0, static_cast<int>(shape_.key.size()));
+            break;
+        } catch (const StatementError& e) {
+            RollBack();
+            if (e.SqlState() == "0A000" && attempt == 0) {
+                continue;
+            }
+            throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
+        } catch (...) {
+            // Refused, or broken before the commit was sent: nothing was stored.
+            RollBack();
+            throw;
         }
-        return KeyOf(r, 0);
+    }
+    try {
+        Db().ExecOnce("COMMIT");
     } catch (const StatementError& e) {
-        const WrittenRow written{shape_.fields, target, &assigned, &shape_.types};
         throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
     } catch (const EDatabaseError& e) {
-        if (e.GetKind() == EDatabaseError::Kind::Connection) {
-            updateInDoubt_ = InDoubt{key, target, assigned};
+        if (e.GetKind() != EDatabaseError::Kind::Connection) {
+            throw;
         }
-        throw;
+        updateInDoubt_ = InDoubt{key, target, assigned, transaction};
+        throw InDoubtError();
     }
+    return stored;
+}
+
+bool ServerTableStore::Committed(const InDoubt& doubt) {
+    if (!Holds(doubt.key, doubt.values, doubt.assigned)) {
+        return false;
+    }
+    // The row holds what the update wrote: its own transaction wrote it, or committed and another
+    // changed only other fields since; not when another clerk wrote the same values meanwhile.
+    const std::int64_t number = std::strtoll(doubt.transaction.c_str(), nullptr, 10);
+    Bound b;
+    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", doubt.key, b) +
+            " AND xmin::text = " + b.Bind(Param(std::to_string(number & 0xFFFFFFFFLL)));
+    if (Db().Exec(b.sql, b.params).RowCount() > 0) {
+        return true;
+    }
+    try {
+        Result r = Db().Exec("SELECT txid_status($1::bigint)", {doubt.transaction});
+        return !r.IsNull(0, 0) && r.Text(0, 0) == "committed";
+    } catch (const StatementError&) {
+        // A number the server has not reached: a primary that went away before it had it.
+        return false;
+    }
+}
+
+EDatabaseError ServerTableStore::InDoubtError() {
+    return EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() + "\" прервалась, когда строка таблицы \"" +
+                              table_.name +
+                              "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё раз: "
+                              "программа проверит, есть ли она на сервере, и не запишет её дважды.",
+                          EDatabaseError::Kind::Connection);
 }
 
 void ServerTableStore::Delete(const RowKey& key, const Row& original) {

@@ -181,8 +181,8 @@ TEST_F(PostFaults, TheDoubtAboutAPostLastsUntilTheServerHasAnswered) {
     const Case cases[] = {
         {Post::Insert, "COMMIT", false},
         {Post::Insert, "COMMIT", true},
-        {Post::Update, "UPDATE", false},
-        {Post::Update, "UPDATE", true},
+        {Post::Update, "COMMIT", false},
+        {Post::Update, "COMMIT", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -216,6 +216,63 @@ TEST_F(PostFaults, TheDoubtAboutAPostLastsUntilTheServerHasAnswered) {
             EXPECT_EQ(Holding(c.post, first), "0") << "one row, with what was typed last";
         }
         EXPECT_EQ(RowCount(c.post), c.post == Post::Insert ? std::to_string(std::stoi(rows) + 1) : rows);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An update whose commit is in doubt is taken for stored only when its own transaction stored it:
+// another clerk who wrote the same value meanwhile does not make it so (the clerk hears of the
+// other's change), and another clerk's change to another field since does not undo it.
+TEST_F(PostFaults, AnUpdateInDoubtIsTakenForStoredOnlyWhenItsOwnCommitted) {
+    auto t = Open(Post::Update);
+    Type(*t, Post::Update, 0);
+    proxy_->TakeStatements();
+    t->Post();
+    // Where the update commits: its COMMIT, or the UPDATE itself when it commits alone.
+    const std::vector<std::string> steps = proxy_->TakeStatements();
+    auto commit = std::find(steps.begin(), steps.end(), "COMMIT");
+    if (commit == steps.end()) {
+        commit =
+            std::find_if(steps.begin(), steps.end(), [](const std::string& s) { return s.rfind("UPDATE", 0) == 0; });
+    }
+    ASSERT_NE(commit, steps.end());
+    const std::string other = "UPDATE \"Sotrudniki\" SET ";
+    const struct {
+        const char* name;
+        Cut cut;
+        std::string meanwhile; // what another clerk writes before the clerk posts again
+        bool stored;           // the clerk's post counts as stored
+    } cases[] = {
+        {"not committed, the same value written by another", Cut::Before,
+         other + "\"FIO\" = 'Петрова-01' WHERE \"ID_S\" = 2", false},
+        {"committed, another field changed since", Cut::AnswerLost,
+         other + "\"Telefon\" = '+7 (912) 777-77-77' WHERE \"ID_S\" = 2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(*t, Post::Update, 1);
+        proxy_->CutAt(*commit, c.cut);
+        const auto lost = ErrorOf([&] { t->Post(); });
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(lost->GetKind(), Kind::Connection);
+        ASSERT_TRUE(proxy_->HasCut());
+        Other().Exec(c.meanwhile);
+        const auto again = ErrorOf([&] { t->Post(); });
+        if (c.stored) {
+            EXPECT_FALSE(again) << again->what();
+            EXPECT_EQ(Stored("SELECT \"FIO\" || ' ' || \"Telefon\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 2"),
+                      "Петрова-01 +7 (912) 777-77-77");
+        } else {
+            ASSERT_TRUE(again) << "taken for stored: another clerk's write was counted as the clerk's";
+            EXPECT_EQ(again->GetKind(), Kind::RowChanged) << again->what();
+            t->Cancel();
+        }
+        // Back as it was for the next case.
+        Other().Exec(other + "\"FIO\" = 'Петрова-00' WHERE \"ID_S\" = 2");
+        t->Refresh();
     }
 }
 
