@@ -6,13 +6,13 @@
 //
 //   paint_ms        the program's main window, Kontrol chosen, connects to FILE through the
 //                   (scripted) file dialog until the grid has painted its first rows, names
-//                   included; the median of five
+//                   included; the median of nine
 //   plain_paint_ms  the same for FILE.plain, in the same run, the two alternating
 //   dropdown_ms     a letter typed into the first ID_S cell until the list of employees is shown,
-//                   the median of five
+//                   the median of nine
 //   ref_ms          the sqlite3 shell finding the same first screen of employees (its own timer,
 //                   the query alone): the names that hold the letter in either case, in their
-//                   order; the median of five
+//                   order; the median of nine
 //
 // Four letters: two that most names hold, one that few hold and one that none holds (the whole table
 // is read for it). Each letter's figures are printed, with whether both found the same rows; the
@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -54,7 +55,7 @@ using arsenal::bench::RunUntil;
 constexpr int kEmployees = 100000;
 constexpr int kWeapons = 1000;
 constexpr int kLogRows = 1000000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 const char* const kSurnames[] = {"Иванов",  "Смирнов", "Кузнецов", "Попов",   "Васильев", "Петров",  "Соколов",
                                  "Фёдоров", "Морозов", "Волков",   "Лебедев", "Семёнов",  "Егоров",  "Павлов",
@@ -204,6 +205,7 @@ std::pair<double, QStringList> Reference(const QString& file, const QString& let
 } // namespace
 
 int main(int argc, char** argv) {
+    std::cout << std::fixed << std::setprecision(1);
     if (argc != 2) {
         std::cerr << "Использование: lookup ФАЙЛ\n";
         return 2;
@@ -232,9 +234,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
 
         // The first paint of each file, alternating, so that both find the disk as warm.
-        std::array<qint64, kRuns> named{};
-        std::array<qint64, kRuns> bare{};
-        const auto firstPaint = [&](const QString& path) -> qint64 {
+        std::array<double, kRuns> named{};
+        std::array<double, kRuns> bare{};
+        const auto firstPaint = [&](const QString& path) -> double {
             clock.start();
             dialogs.AnswerFile(path);
             Form1->Button1->Click();
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
             }
             const int before = watch.Paints();
             RunUntil([&] { return watch.Paints() > before && watch.Painted(0); });
-            return watch.FinishedMs();
+            return watch.FinishedMilliseconds();
         };
         for (int run = 0; run < kRuns; ++run) {
             bare[run] = firstPaint(plain);
@@ -255,14 +257,14 @@ int main(int argc, char** argv) {
         }
 
         // A letter typed into the first ID_S cell, until the list is shown.
-        qint64 worstMs = -1;
+        double worstMs = -1;
         double worstRef = -1;
         double worstRatio = -1;
         for (const QString& letter :
              {QStringLiteral("с"), QStringLiteral("е"), QStringLiteral("ю"), QStringLiteral("щ")}) {
             // The list is asked for and shown while the key is handled; a letter no name holds
             // shows none.
-            std::array<qint64, kRuns> typed{};
+            std::array<double, kRuns> typed{};
             std::array<double, kRuns> found{};
             QStringList listed;
             QStringList refKeys;
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
                 QApplication::sendEvent(view, &press);
                 QApplication::processEvents();
-                typed[run] = clock.elapsed();
+                typed[run] = clock.nsecsElapsed() / 1e6;
                 listed = ListedKeys(ShownList());
                 // Out of the list, the editor and the row, for the next key.
                 for (int i = 0; i < 3; ++i) {
@@ -285,7 +287,7 @@ int main(int argc, char** argv) {
                 Form1->ADOTable1->Cancel();
                 std::tie(found[run], refKeys) = Reference(file, letter);
             }
-            const qint64 ms = Median(typed);
+            const double ms = Median(typed);
             const double refMs = Median(found);
             const bool same = listed == refKeys;
             std::cout << "letter=" << letter.toStdString() << " dropdown_ms=" << ms << " ref_ms=" << refMs
@@ -301,7 +303,7 @@ int main(int argc, char** argv) {
             }
         }
         std::cout << "paint_ms=" << Median(named) << " plain_paint_ms=" << Median(bare) << " dropdown_ms=" << worstMs
-                  << " ref_ms=" << std::lround(worstRef) << std::endl;
+                  << " ref_ms=" << worstRef << std::endl;
         return 0;
     });
 }

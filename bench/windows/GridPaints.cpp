@@ -21,7 +21,7 @@ bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, [this, top, bottom] {
             top_ = top;
             bottom_ = bottom;
-            finishedMs_ = clock_.isValid() ? clock_.elapsed() : -1;
+            finishedNs_ = clock_.isValid() ? clock_.nsecsElapsed() : -1;
             ++paints_;
         });
     }

@@ -19,7 +19,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     int Paints() const { return paints_; }
     bool Painted(int row) const { return paints_ > 0 && top_ >= 0 && row >= top_ && row <= bottom_; }
-    qint64 FinishedMs() const { return finishedMs_; }
+    qint64 FinishedMs() const { return finishedNs_ < 0 ? -1 : finishedNs_ / 1000000; }
+    double FinishedMilliseconds() const { return finishedNs_ / 1e6; }
 
 private:
     QTableView* view_;
@@ -27,7 +28,7 @@ private:
     int paints_ = 0;
     int top_ = -1;
     int bottom_ = -1;
-    qint64 finishedMs_ = -1;
+    qint64 finishedNs_ = -1;
 };
 
 // Runs the event loop until `done` holds (checked after each pass); false after 60 s.
