@@ -109,32 +109,15 @@ std::unique_ptr<RecordSource> SqliteConnection::OpenQuery(const std::string& sql
 }
 
 std::vector<DeclaredReference> SqliteConnection::DeclaredReferences(const std::string& table) {
-    Statement s(Handle(),
-                "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
-                "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1) ORDER BY id DESC",
-                path_);
-    s.BindText(1, table);
-    std::vector<DeclaredReference> declared;
-    while (s.Step()) {
-        declared.push_back({s.Column(0).text, s.Column(1).text, s.Column(2).text});
-    }
     std::vector<DeclaredReference> found;
-    for (DeclaredReference& r : declared) {
+    for (DeclaredReference& r : ReadForeignKeys(Handle(), path_, table)) {
         try {
             r.table = ResolveTable(r.table);
         } catch (const EDatabaseError&) {
             continue; // a reference to a table the file lacks refers to nothing shown
         }
-        const TableShape parent = ReadTableShape(Handle(), path_, r.table);
-        if (r.key.empty()) {
-            // No field named: the parent's primary key, when it is one field of its own.
-            if (parent.key.size() != 1) {
-                continue;
-            }
-            r.key = parent.key[0];
-        }
-        for (const FieldDef& field : parent.fields) {
-            if (SameName(field.name, r.key)) {
+        for (const FieldDef& field : TableFields(r.table)) {
+            if (!r.key.empty() && SameName(field.name, r.key)) {
                 r.key = field.name;
                 found.push_back(r);
                 break;

@@ -204,4 +204,27 @@ TableShape ReadTableShape(sqlite3* db, const std::string& path, const std::strin
     return shape;
 }
 
+std::vector<DeclaredReference> ReadForeignKeys(sqlite3* db, const std::string& path, const std::string& table) {
+    Statement s(db,
+                "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
+                "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1) ORDER BY id DESC",
+                path);
+    s.BindText(1, table);
+    std::vector<DeclaredReference> declared;
+    while (s.Step()) {
+        declared.push_back({s.Column(0).text, s.Column(1).text, s.Column(2).text});
+    }
+    for (DeclaredReference& r : declared) {
+        if (r.key.empty()) {
+            try {
+                const std::vector<std::string> key = ReadTableShape(db, path, r.table).key;
+                r.key = key.size() == 1 ? key[0] : std::string();
+            } catch (const EDatabaseError&) {
+                // A reference to a table the file lacks refers to nothing.
+            }
+        }
+    }
+    return declared;
+}
+
 } // namespace arsenal::data::sqlite

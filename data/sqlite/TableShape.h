@@ -9,6 +9,7 @@
 // index whose columns are all NOT NULL. A table with none of these, a view and a virtual table
 // have no key the cursor can seek on: they are read as a query and cannot be changed.
 
+#include "data/Engine.h"
 #include "data/Value.h"
 
 #include <sqlite3.h>
@@ -35,5 +36,10 @@ struct TableShape {
 
 // `table` is a stored name (ResolveTable's); `path` names the file in messages.
 TableShape ReadTableShape(sqlite3* db, const std::string& path, const std::string& table);
+
+// The table's foreign keys of one field each, as declared: the field, the table referred to and its
+// field, names as written; a key that names no field refers to that table's primary key, which is
+// given when it is one field.
+std::vector<DeclaredReference> ReadForeignKeys(sqlite3* db, const std::string& path, const std::string& table);
 
 } // namespace arsenal::data::sqlite

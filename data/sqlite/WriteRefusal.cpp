@@ -94,20 +94,10 @@ const std::vector<int>* Duplicated(sqlite3* db, const std::string& path, const R
 // The first value of the row that refers to no row of the table its declared reference names,
 // said as the field's own check says it; empty when none can be named.
 std::string MissingReferenceMessage(sqlite3* db, const std::string& path, const RefusedWrite& w) {
-    Statement references(db,
-                         "SELECT f.\"from\", f.\"table\", f.\"to\" FROM pragma_foreign_key_list(?1) AS f WHERE f.id IN "
-                         "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1)",
-                         path);
-    references.BindText(1, w.table);
-    while (references.Step()) {
-        const std::string from = references.Column(0).text;
-        const std::string parent = references.Column(1).text;
-        std::string to = references.Column(2).text;
-        if (to.empty()) {
-            // No field named: the parent's primary key.
-            const std::vector<std::string> key = ReadTableShape(db, path, parent).key;
-            to = key.size() == 1 ? key[0] : std::string();
-        }
+    for (const DeclaredReference& reference : ReadForeignKeys(db, path, w.table)) {
+        const std::string& from = reference.field;
+        const std::string& parent = reference.table;
+        const std::string& to = reference.key;
         const auto field = std::find_if(w.shape.fields.begin(), w.shape.fields.end(),
                                         [&](const FieldDef& f) { return SameName(f.name, from); });
         if (to.empty() || field == w.shape.fields.end()) {

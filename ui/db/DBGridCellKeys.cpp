@@ -6,7 +6,6 @@
 #include "ui/db/DateEntry.h"
 #include "ui/db/ReferencePicker.h"
 
-#include <QAction>
 #include <QKeyEvent>
 
 namespace arsenal::ui {
@@ -40,10 +39,7 @@ class CellKeys : public QObject {
 public:
     explicit CellKeys(DBGridView* view) : QObject(view), view_(view) {
         view->installEventFilter(this);
-        auto* dropDown = new QAction(this);
-        dropDown->setShortcuts(DropDownKeys());
-        dropDown->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(dropDown, &QAction::triggered, this, [this] {
+        OnDropDownKey(view, this, [this] {
             const CellKind kind = KindOf(*view_);
             QLineEdit* editor = kind == CellKind::Other ? nullptr : OpenEditor(*view_);
             if (!editor) {
@@ -55,7 +51,6 @@ public:
                 picker->ShowList();
             }
         });
-        view->addAction(dropDown);
     }
 
 protected:

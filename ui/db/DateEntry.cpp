@@ -106,8 +106,12 @@ DateKey DateKeyOf(const QKeyEvent& event) {
     return (mods & Qt::ShiftModifier) || event.key() == Qt::Key_Colon ? DateKey::TimeNow : DateKey::Today;
 }
 
-QList<QKeySequence> DropDownKeys() {
-    return {QKeySequence(Qt::ALT | Qt::Key_Down)};
+void OnDropDownKey(QWidget* widget, QObject* owner, std::function<void()> act) {
+    auto* action = new QAction(owner);
+    action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, owner, std::move(act));
+    widget->addAction(action);
 }
 
 namespace {
@@ -117,15 +121,11 @@ class DateKeys : public QObject {
 public:
     explicit DateKeys(QLineEdit* line) : QObject(line), line_(line) {
         line->installEventFilter(this);
-        auto* calendar = new QAction(this);
-        calendar->setShortcuts(DropDownKeys());
-        calendar->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(calendar, &QAction::triggered, this, [this] {
+        OnDropDownKey(line, this, [this] {
             if (!line_->isReadOnly()) {
                 OpenCalendar(*line_);
             }
         });
-        line->addAction(calendar);
     }
 
 protected:

@@ -11,6 +11,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QObject;
+class QWidget;
 
 namespace arsenal::ui {
 
@@ -27,7 +28,8 @@ void PutToday(QLineEdit& line);
 void PutTimeNow(QLineEdit& line);
 void OpenCalendar(QLineEdit& line);
 
-// Alt+Down, which also opens the list of a field that refers to other rows.
-QList<QKeySequence> DropDownKeys();
+// Alt+Down in `widget` runs `act`; it goes with `owner`. Alt+Down opens the calendar of a date
+// field and the list of a field that refers to other rows.
+void OnDropDownKey(QWidget* widget, QObject* owner, std::function<void()> act);
 
 } // namespace arsenal::ui

@@ -5,7 +5,6 @@
 #include "data/Waiting.h"
 #include "ui/db/DateEntry.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,11 +46,7 @@ ReferencePicker::ReferencePicker(QLineEdit* line, std::shared_ptr<data::Referenc
     QObject::connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { Take(index.row(), true); });
     QObject::connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { Offer(text); });
     line->installEventFilter(this);
-    auto* open = new QAction(this);
-    open->setShortcuts(DropDownKeys());
-    open->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(open, &QAction::triggered, this, [this] { ShowList(); });
-    line->addAction(open);
+    OnDropDownKey(line, this, [this] { ShowList(); });
 }
 
 ReferencePicker::~ReferencePicker() {
