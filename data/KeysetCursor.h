@@ -53,9 +53,9 @@ public:
     size_t CachedRows() const;
 
     static constexpr std::int64_t kChunkSize = 512;
-    static constexpr std::int64_t kPageSize = 128;
+    static constexpr std::int64_t kPageSize = 256;
     static constexpr size_t kMaxChunks = 32;
-    static constexpr size_t kMaxPages = 16;
+    static constexpr size_t kMaxPages = 8;
 
 private:
     struct RowPage {
