@@ -20,6 +20,7 @@
 #include "data/pg/Bound.h"
 #include "data/pg/Catalog.h"
 #include "data/pg/ServerConnection.h"
+#include "data/pg/ServerWriteRefusal.h"
 
 #include <memory>
 #include <optional>
@@ -81,6 +82,12 @@ private:
     bool Exists(const RowKey& key);
     // The row with that key holds these values in the fields `compared` marks.
     bool Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared);
+    // Begins a transaction and runs the write's statement in it (once again when a plan a column's
+    // new type made stale is prepared again); on a failure the transaction is rolled back and the
+    // refusal explained.
+    Result BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written);
+    // Commits the write begun; when the commit's answer is lost, `doubt` goes into `slot`.
+    void CommitWrite(WriteKind kind, const WrittenRow& written, std::optional<InDoubt>& slot, InDoubt doubt);
     // Whether the update in doubt was stored: the row holds what it wrote, by its own transaction.
     bool Committed(const InDoubt& doubt);
     // The refusal of a post whose commit's answer was lost.

@@ -61,39 +61,46 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
             (columns.empty() ? std::string(" DEFAULT VALUES")
                              : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
             " RETURNING " + keyList_;
-    RowKey key;
     const WrittenRow written{shape_.fields, values, &assigned, &shape_.types};
+    const Result r = BeginWrite(b, WriteKind::Insert, written);
+    const RowKey key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
+    CommitWrite(WriteKind::Insert, written, insertInDoubt_, InDoubt{key, values, assigned, {}});
+    return key;
+}
+
+Result ServerTableStore::BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written) {
     for (int attempt = 0;; ++attempt) {
         Db().ExecOnce("BEGIN");
         try {
-            Result r = Db().Exec(b.sql, b.params);
-            key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
-            break;
+            return Db().Exec(b.sql, b.params);
         } catch (const StatementError& e) {
             RollBack();
-            // Prepared before the table's key changed its type: prepared again (PgConnection), once.
+            // Prepared before a column changed its type: prepared again (PgConnection), once.
             if (e.SqlState() == "0A000" && attempt == 0) {
                 continue;
             }
-            throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
+            throw ExplainServerRefusal(*connection_, table_, e, kind, &written);
         } catch (...) {
             // Broken before the commit was sent: nothing was stored.
             RollBack();
             throw;
         }
     }
+}
+
+void ServerTableStore::CommitWrite(WriteKind kind, const WrittenRow& written, std::optional<InDoubt>& slot,
+                                   InDoubt doubt) {
     try {
         Db().ExecOnce("COMMIT");
     } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Insert, &written);
+        throw ExplainServerRefusal(*connection_, table_, e, kind, &written);
     } catch (const EDatabaseError& e) {
         if (e.GetKind() != EDatabaseError::Kind::Connection) {
             throw;
         }
-        insertInDoubt_ = InDoubt{key, values, assigned, {}};
+        slot = std::move(doubt);
         throw InDoubtError();
     }
-    return key;
 }
 
 RowKey ServerTableStore::Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned) {
@@ -183,43 +190,14 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
     b.sql =
         "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_ + ", txid_current()::text";
     const WrittenRow written{shape_.fields, target, &assigned, &shape_.types};
-    RowKey stored;
-    std::string transaction;
-    for (int attempt = 0;; ++attempt) {
-        Db().ExecOnce("BEGIN");
-        try {
-            Result r = Db().Exec(b.sql, b.params);
-            if (r.RowCount() == 0) {
-                RollBack();
-                throw NotWritten(key, base, assigned, RowWrite::Update);
-            }
-            stored = KeyOf(r, 0);
-            transaction = r.Text(0, static_cast<int>(shape_.key.size()));
-            break;
-        } catch (const StatementError& e) {
-            RollBack();
-            if (e.SqlState() == "0A000" && attempt == 0) {
-                continue;
-            }
-            throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
-        } catch (...) {
-            // Refused, or broken before the commit was sent: nothing was stored.
-            RollBack();
-            throw;
-        }
+    const Result r = BeginWrite(b, WriteKind::Update, written);
+    if (r.RowCount() == 0) {
+        RollBack();
+        throw NotWritten(key, base, assigned, RowWrite::Update);
     }
-    try {
-        Db().ExecOnce("COMMIT");
-    } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Update, &written);
-    } catch (const EDatabaseError& e) {
-        if (e.GetKind() != EDatabaseError::Kind::Connection) {
-            throw;
-        }
-        updateInDoubt_ = InDoubt{key, target, assigned, transaction};
-        throw InDoubtError();
-    }
-    return stored;
+    const std::string transaction = r.Text(0, static_cast<int>(shape_.key.size()));
+    CommitWrite(WriteKind::Update, written, updateInDoubt_, InDoubt{key, target, assigned, transaction});
+    return KeyOf(r, 0);
 }
 
 bool ServerTableStore::Committed(const InDoubt& doubt) {
