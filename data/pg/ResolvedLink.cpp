@@ -28,13 +28,14 @@ constexpr off_t kMaxServiceFileBytes = 1024 * 1024;
 // sets it.
 const char* EnvironmentOf(const std::string& keyword) {
     static const std::map<std::string, const char*> names{
-        {"host", "PGHOST"},       {"hostaddr", "PGHOSTADDR"},
-        {"port", "PGPORT"},       {"dbname", "PGDATABASE"},
-        {"user", "PGUSER"},       {"options", "PGOPTIONS"},
-        {"sslmode", "PGSSLMODE"}, {"sslrootcert", "PGSSLROOTCERT"},
-        {"sslcert", "PGSSLCERT"}, {"sslkey", "PGSSLKEY"},
-        {"sslcrl", "PGSSLCRL"},   {"passfile", "PGPASSFILE"},
-        {"service", "PGSERVICE"}, {"target_session_attrs", "PGTARGETSESSIONATTRS"},
+        {"host", "PGHOST"},         {"hostaddr", "PGHOSTADDR"},
+        {"port", "PGPORT"},         {"dbname", "PGDATABASE"},
+        {"user", "PGUSER"},         {"options", "PGOPTIONS"},
+        {"sslmode", "PGSSLMODE"},   {"sslrootcert", "PGSSLROOTCERT"},
+        {"sslcert", "PGSSLCERT"},   {"sslkey", "PGSSLKEY"},
+        {"sslcrl", "PGSSLCRL"},     {"passfile", "PGPASSFILE"},
+        {"service", "PGSERVICE"},   {"target_session_attrs", "PGTARGETSESSIONATTRS"},
+        {"password", "PGPASSWORD"},
     };
     auto found = names.find(keyword);
     return found == names.end() ? nullptr : found->second;
@@ -173,6 +174,18 @@ std::string ResolvedLink::Param(const std::string& keyword) const {
     return Environment(EnvironmentOf(keyword));
 }
 
+std::string ResolvedLink::Source(const std::string& keyword) const {
+    if (!link_.Param(keyword).empty()) {
+        return {};
+    }
+    auto found = service_.find(keyword);
+    if (found != service_.end() && !found->second.empty()) {
+        return "файла служб PostgreSQL " + Quoted(serviceFile_) + " (служба " + Quoted(Param("service")) + ")";
+    }
+    const char* variable = EnvironmentOf(keyword);
+    return Environment(variable).empty() ? std::string() : std::string("переменной окружения ") + variable;
+}
+
 void ResolvedLink::ReadService(const std::string& name) {
     // The person's own file first; the system's only when that has no such service.
     std::string own = Environment("PGSERVICEFILE");
@@ -182,12 +195,14 @@ void ResolvedLink::ReadService(const std::string& name) {
     }
     if (Regular(link_, "файл служб PostgreSQL", own) &&
         SectionOf(ReadRegular(link_, "файл служб PostgreSQL", own), name, service_)) {
+        serviceFile_ = own;
         return;
     }
     std::string folder = Environment("PGSYSCONFDIR");
     const std::string system = (folder.empty() ? std::string(kSystemConfigFolder) : folder) + "/pg_service.conf";
-    if (Regular(link_, "файл служб PostgreSQL", system)) {
-        SectionOf(ReadRegular(link_, "файл служб PostgreSQL", system), name, service_);
+    if (Regular(link_, "файл служб PostgreSQL", system) &&
+        SectionOf(ReadRegular(link_, "файл служб PostgreSQL", system), name, service_)) {
+        serviceFile_ = system;
     }
 }
 

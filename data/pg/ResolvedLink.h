@@ -34,6 +34,10 @@ public:
     const ServerLink& Link() const { return link_; }
     // The value libpq will use, empty when none is set anywhere.
     std::string Param(const std::string& keyword) const;
+    // Where that value comes from when the link itself does not set it, as messages name it
+    // after "из": "файла служб PostgreSQL "…" (служба "chop")", "переменной окружения PGOPTIONS";
+    // empty when the link sets it or nothing does.
+    std::string Source(const std::string& keyword) const;
     const std::vector<Target>& Targets() const { return targets_; }
 
 private:
@@ -43,6 +47,7 @@ private:
 
     const ServerLink& link_;
     std::map<std::string, std::string> service_;
+    std::string serviceFile_; // the file the service's entry was read from
     std::vector<Target> targets_;
 };
 

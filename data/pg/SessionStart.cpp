@@ -6,7 +6,6 @@
 #include "data/pg/LinkState.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 namespace arsenal::data::pg {
@@ -25,12 +24,6 @@ constexpr int kMostAsked = 3;
 // violation, which the server itself never reports to libpq's startup).
 bool OptionsRefused(const Dialled& d) {
     return d.sqlState == "08P01" && d.text.find("startup parameter") != std::string::npos;
-}
-
-// libpq sends the password of PGPASSWORD whenever a server asks, before the program can say no.
-bool PasswordInEnvironment() {
-    const char* password = std::getenv("PGPASSWORD");
-    return password && *password;
 }
 
 // The servers of a link tried in turn within one time to connect: the first that takes the login
@@ -72,7 +65,9 @@ private:
         const WaitClock::time_point deadline = DeadlineFor(left);
         for (;;) {
             const bool mayGive = target.trusted || state_.Consented();
-            if (!mayGive && PasswordInEnvironment()) {
+            // libpq sends a password of PGPASSWORD or of the service's entry whenever a server
+            // asks, before the program can say no.
+            if (!mayGive && !resolved_.Param("password").empty()) {
                 Consent(target, resolved_.Param("user"));
                 continue;
             }
@@ -141,11 +136,15 @@ private:
             return;
         case LinkState::Asked::Cancelled:
             throw EDatabaseError("Подключение к серверу " + server + " отменено: пароль не введён.", Kind::Other);
-        case LinkState::Asked::NobodyToAsk:
-            throw EDatabaseError("Сервер " + server + " требует пароль пользователя " + Quoted(user) +
-                                     (refused ? ", а пароль из файла паролей PostgreSQL он не принял."
-                                              : ", а в файле паролей PostgreSQL его нет."),
-                                 Kind::Other);
+        case LinkState::Asked::NobodyToAsk: {
+            const std::string source = resolved_.Source("password");
+            throw EDatabaseError(
+                "Сервер " + server + " требует пароль пользователя " + Quoted(user) +
+                    (refused
+                         ? ", а пароль из " + (source.empty() ? "файла паролей PostgreSQL" : source) + " он не принял."
+                         : ", а в файле паролей PostgreSQL его нет."),
+                Kind::Other);
+        }
         }
     }
 

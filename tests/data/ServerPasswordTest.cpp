@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 using arsenal::data::pg::LinkState;
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         LinkState::CloseAll();
         ::unsetenv("PGPASSWORD");
+        ::unsetenv("PGSERVICEFILE");
     }
 
     std::string Link(const std::string& uri) {
@@ -101,21 +103,56 @@ TEST_F(ServerPasswords, AnUnverifiedServerGetsNoPasswordUnlessThePersonAgrees) {
     }
 }
 
-TEST_F(ServerPasswords, NeitherThePasswordFileNorTheEnvironmentGoesWithoutConsent) {
+// libpq finds a password by itself in the password file, in PGPASSWORD and in the service file's
+// entry: none of them goes to the impostor, whether the person says no or nobody can be asked
+// (the tools), and the message says how to mend the link.
+TEST_F(ServerPasswords, NoPasswordLibpqFindsGoesWithoutConsent) {
     FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
-    const std::string passfile = dir_.Path("pgpass");
-    WriteBytes(passfile, std::string("*:*:*:*:") + kSecret + "\n");
-    ::chmod(passfile.c_str(), 0600);
-    EXPECT_TRUE(Connect(Link(FakeUri(fake, "passfile=" + passfile)), true, false));
-    ::setenv("PGPASSWORD", kSecret, 1);
-    EXPECT_TRUE(Connect(Link(FakeUri(fake)), true, false));
-    // Without anyone to ask (the tools), the answer is no, and the message says how to mend it.
-    ::unsetenv("PGPASSWORD");
-    const auto e = Connect(Link(FakeUri(fake)), false, false);
-    ASSERT_TRUE(e);
-    EXPECT_TRUE(Contains(e->what(), "подлинность не проверена")) << e->what();
-    EXPECT_TRUE(Contains(e->what(), "sslmode=verify-full")) << e->what();
-    EXPECT_TRUE(fake.Passwords().empty());
+    const std::string port = std::to_string(fake.Port());
+    struct Source {
+        const char* name;
+        std::function<std::string()> link; // sets the source up, gives the link's line
+    };
+    const Source sources[] = {
+        {"password file",
+         [&] {
+             const std::string passfile = dir_.Path("pgpass");
+             WriteBytes(passfile, std::string("*:*:*:*:") + kSecret + "\n");
+             ::chmod(passfile.c_str(), 0600);
+             return FakeUri(fake, "passfile=" + passfile);
+         }},
+        {"PGPASSWORD",
+         [&] {
+             ::setenv("PGPASSWORD", kSecret, 1);
+             return FakeUri(fake);
+         }},
+        {"service file",
+         [&] {
+             const std::string services = dir_.Path("pg_service.conf");
+             WriteBytes(services, "[chop]\nhost=" + outside_ + "\nport=" + port +
+                                      "\ndbname=chop\nuser=ivanova\npassword=" + kSecret + "\n");
+             ::setenv("PGSERVICEFILE", services.c_str(), 1);
+             return std::string("service=chop");
+         }},
+    };
+    for (const Source& source : sources) {
+        for (const bool ask : {true, false}) {
+            SCOPED_TRACE(std::string(source.name) + (ask ? ", the person says no" : ", nobody to ask"));
+            const std::string link = Link(source.link());
+            const auto e = Connect(link, ask, false);
+            ASSERT_TRUE(e);
+            EXPECT_TRUE(
+                Contains(e->what(), ask ? "пароль непроверенному серверу не отправлен" : "подлинность не проверена"))
+                << e->what();
+            if (!ask) {
+                EXPECT_TRUE(Contains(e->what(), "sslmode=verify-full")) << e->what();
+            }
+            EXPECT_TRUE(fake.Passwords().empty()) << fake.Passwords().front();
+            LinkState::CloseAll();
+        }
+        ::unsetenv("PGPASSWORD");
+        ::unsetenv("PGSERVICEFILE");
+    }
 
     questions_.clear();
     const auto tls = Connect(Link(FakeUri(fake, "sslmode=require")), true, true);
@@ -153,6 +190,37 @@ TEST_F(ServerPasswords, TrustedServersAreNotAskedAbout) {
         EXPECT_FALSE(Connect(Link(uri), true, false));
         EXPECT_EQ(passwordsAsked_, 1);
         EXPECT_TRUE(questions_.empty());
+        LinkState::CloseAll();
+    }
+}
+
+// A password libpq found by itself that the server refuses is named by where it was found, so
+// that the person knows what to correct.
+TEST_F(ServerPasswords, ARefusedPasswordIsNamedByWhereItWasFound) {
+    PgServer& server = PgServer::Shared();
+    const std::string db = arsenal::test::MakeServerRegister(server, "found");
+    const std::string services = dir_.Path("pg_service.conf");
+    WriteBytes(services, "[chop]\nhost=" + server.SocketDir() + "\nport=" + std::to_string(server.Port()) +
+                             "\ndbname=" + db + "\nuser=keeper\npassword=wrong\n");
+    struct Case {
+        const char* variable;
+        const char* value;
+        std::string link;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"PGPASSWORD", "wrong", server.SocketUri(db, "keeper"), "переменной окружения PGPASSWORD"},
+        {"PGSERVICEFILE", services.c_str(), "service=chop", "файла служб PostgreSQL \"" + services + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        ::setenv(c.variable, c.value, 1);
+        // As the tools connect: nobody to ask for another password.
+        const std::string link = Link(c.link);
+        const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(link), {}, {})->Lease(); });
+        ::unsetenv(c.variable);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(Contains(e->what(), "а пароль из " + c.named)) << e->what();
         LinkState::CloseAll();
     }
 }
