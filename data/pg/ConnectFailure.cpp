@@ -19,9 +19,14 @@ Dialled Probe(const Target& target, ConnectParams params) {
     return Dial(params, DeadlineWithin(kConnectTimeout, Budget::Connect), target.name, true);
 }
 
+EDatabaseError PoolerError(const ServerLink& link, const std::string& why) {
+    return EDatabaseError("Пул подключений (PgBouncer или подобный) по адресу " + Quoted(link.ServerName()) +
+                              " не пустил программу к базе данных: " + why + ".",
+                          Kind::Connection, 0, 0, "08P01");
+}
+
 // A pooler's refusal, by its own (English, fixed) words.
 EDatabaseError PoolerRefusal(const ServerLink& link, const std::string& text) {
-    const std::string server = Quoted(link.ServerName());
     const auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
     std::string why;
     if (says("no such database")) {
@@ -39,12 +44,15 @@ EDatabaseError PoolerRefusal(const ServerLink& link, const std::string& text) {
     } else {
         why = "он отказал в подключении";
     }
-    return EDatabaseError("Пул подключений (PgBouncer или подобный) по адресу " + server +
-                              " не пустил программу к базе данных: " + why + ".",
-                          Kind::Connection, 0, 0, "08P01");
+    return PoolerError(link, why);
 }
 
 } // namespace
+
+EDatabaseError PoolerRefusesOptions(const ServerLink& link, const std::string& source) {
+    return PoolerError(link, "он не принимает параметр подключения options, а библиотека PostgreSQL берёт его из " +
+                                 source + ". Уберите параметр options оттуда");
+}
 
 EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
                        const std::string& text) {

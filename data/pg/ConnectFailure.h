@@ -17,6 +17,10 @@ namespace arsenal::data::pg {
 EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
                        const std::string& text);
 
+// A pooler refused the startup options libpq sends by itself, from `source` (after "из": the
+// service's entry, PGOPTIONS), once the program sent none of its own.
+EDatabaseError PoolerRefusesOptions(const ServerLink& link, const std::string& source);
+
 // Why one of a link's servers could not be reached, and how much that says: of several servers,
 // the failure that says most is told.
 struct ConnectFailure {

@@ -75,16 +75,27 @@ std::vector<std::string> Words(const std::string& options) {
                          EDatabaseError::Kind::Damaged);
 }
 
-void CheckAssignment(const ServerLink& link, const std::string& word, const std::string& assignment) {
+// How the messages name the options: the link's own, or those libpq takes from elsewhere.
+struct Where {
+    explicit Where(const std::string& source)
+        : subject(source.empty() ? "её параметр options" : "параметр options из " + source),
+          in(source.empty() ? "в её параметре options" : "в параметре options из " + source),
+          from(source.empty() ? "ссылки" : source) {}
+    std::string subject, in, from;
+};
+
+void CheckAssignment(const ServerLink& link, const Where& where, const std::string& word,
+                     const std::string& assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) {
-        Refuse(link, "в её параметре options слово " + Quoted(word) + " не задаёт настройку в виде -c имя=значение.");
+        Refuse(link, where.in + " слово " + Quoted(word) + " не задаёт настройку в виде -c имя=значение.");
     }
     const std::string name = Normalized(assignment.substr(0, equals));
     for (const Setting& s : Relied()) {
         if (Normalized(s.name) == name) {
-            Refuse(link, "её параметр options меняет настройку сервера " + std::string(s.name) +
-                             ", а программа задаёт её сама (" + s.what + "). Уберите эту настройку из ссылки.");
+            Refuse(link, where.subject + " меняет настройку сервера " + std::string(s.name) +
+                             ", а программа задаёт её сама (" + s.what + "). Уберите эту настройку из " + where.from +
+                             ".");
         }
     }
 }
@@ -116,22 +127,23 @@ const std::string& TransactionSettingsSql() {
     return sql;
 }
 
-void CheckLinkOptions(const ServerLink& link, const std::string& options) {
+void CheckLinkOptions(const ServerLink& link, const std::string& options, const std::string& source) {
+    const Where where(source);
     const std::vector<std::string> words = Words(options);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "-c") {
             if (i + 1 == words.size()) {
-                Refuse(link, "в её параметре options после -c нет настройки.");
+                Refuse(link, where.in + " после -c нет настройки.");
             }
-            CheckAssignment(link, w + " " + words[i + 1], words[i + 1]);
+            CheckAssignment(link, where, w + " " + words[i + 1], words[i + 1]);
             ++i;
         } else if (w.compare(0, 2, "--") == 0) {
-            CheckAssignment(link, w, w.substr(2));
+            CheckAssignment(link, where, w, w.substr(2));
         } else if (w.compare(0, 2, "-c") == 0) {
-            CheckAssignment(link, w, w.substr(2));
+            CheckAssignment(link, where, w, w.substr(2));
         } else {
-            Refuse(link, "в её параметре options есть ключ " + Quoted(w) +
+            Refuse(link, where.in + " есть ключ " + Quoted(w) +
                              ", а программа принимает там только настройки вида -c имя=значение.");
         }
     }

@@ -26,7 +26,8 @@ std::string StartupOptions(const std::string& linkOptions);
 const std::string& TransactionSettingsSql();
 
 // Throws EDatabaseError (Kind::Damaged) naming the link when its options are not all of the form
-// -c name=value (--name=value), or set what the program relies on (or the search path).
-void CheckLinkOptions(const ServerLink& link, const std::string& options);
+// -c name=value (--name=value), or set what the program relies on (or the search path). `source`
+// names where options the link does not hold itself come from, after "из" (ResolvedLink::Source).
+void CheckLinkOptions(const ServerLink& link, const std::string& options, const std::string& source = {});
 
 } // namespace arsenal::data::pg

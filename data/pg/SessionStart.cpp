@@ -83,6 +83,10 @@ private:
                 startupOptions_ = false;
                 continue;
             }
+            if (OptionsRefused(d) && !resolved_.Source("options").empty()) {
+                // Without the program's options libpq still sends those of PGOPTIONS or the service.
+                throw PoolerRefusesOptions(link_, resolved_.Source("options"));
+            }
             const std::string user = PQuser(d.conn) ? PQuser(d.conn) : "";
             if (d.needsPassword && !mayGive) {
                 Consent(target, user);
@@ -161,7 +165,7 @@ private:
 
 Session StartSession(LinkState& state) {
     const ResolvedLink resolved(state.Link());
-    CheckLinkOptions(state.Link(), resolved.Param("options"));
+    CheckLinkOptions(state.Link(), resolved.Param("options"), resolved.Source("options"));
     return Attempts(state, resolved).Run();
 }
 

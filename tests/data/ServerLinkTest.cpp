@@ -4,11 +4,14 @@
 #include "TestSupport.h"
 
 #include "data/DatabaseError.h"
+#include "data/Engine.h"
 #include "data/pg/ServerLink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
+#include <vector>
 
 using arsenal::data::pg::LooksLikeServerLink;
 using arsenal::data::pg::ReadServerLink;
@@ -127,6 +130,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"postgresql://db.example/chop?options=-e", Kind::Damaged, "ключ \"-e\""},
                       Bad{"postgresql://db.example/chop?options=-B%20100", Kind::Damaged, "ключ \"-B\""},
                       Bad{"postgresql://db.example/chop?options=-c", Kind::Damaged, "после -c нет настройки"}));
+
+// libpq adds the options of the link's service entry and of PGOPTIONS to a link without its own:
+// they are held to the same rule, and the message says where the setting is to be removed from.
+TEST(ServerLinkOptions, FromOutsideTheLinkAreRefusedNamingWhereTheyComeFrom) {
+    TempDir dir;
+    const std::string services = dir.Path("pg_service.conf");
+    WriteBytes(services, "[chop]\nhost=/nonexistent\ndbname=chop\noptions=-c statement_timeout=0\n");
+    struct Case {
+        const char* variable;
+        std::string value;
+        const char* link;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"PGSERVICEFILE",
+         services,
+         "service=chop",
+         {"statement_timeout", "из файла служб PostgreSQL \"" + services + "\" (служба \"chop\")"}},
+        {"PGOPTIONS",
+         "-c DateStyle=SQL,MDY",
+         "postgresql:///chop?host=/nonexistent",
+         {"DateStyle", "из переменной окружения PGOPTIONS"}},
+        {"PGOPTIONS", "-e", "postgresql:///chop?host=/nonexistent", {"ключ \"-e\"", "переменной окружения PGOPTIONS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string path = dir.Path("chop.mdb");
+        WriteBytes(path, std::string(c.link) + "\n");
+        ::setenv(c.variable, c.value.c_str(), 1);
+        std::string message;
+        try {
+            arsenal::data::OpenConnection(path);
+        } catch (const EDatabaseError& e) {
+            message = e.what();
+        }
+        ::unsetenv(c.variable);
+        for (const std::string& part : c.says) {
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        }
+        EXPECT_EQ(message.find("из ссылки"), std::string::npos) << message;
+    }
+}
 
 TEST(ServerLinkFile, OnlyTheStartOfTheFirstLineMakesALink) {
     EXPECT_FALSE(LooksLikeServerLink("SQLite format 3"));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -146,6 +147,21 @@ TEST_P(ServerPooler, ThePoolersRefusalIsNamedAsThePoolers) {
     EXPECT_EQ(e->GetKind(), Kind::Connection);
     EXPECT_NE(std::string(e->what()).find("Пул подключений"), std::string::npos) << e->what();
     EXPECT_NE(std::string(e->what()).find("нет в списке пользователей пула"), std::string::npos) << e->what();
+}
+
+// libpq sends the options of PGOPTIONS (or of the service's entry) by itself when the program
+// sends none: a pooler that refuses them is told to be refusing them, and where they come from.
+TEST_P(ServerPooler, OptionsFromOutsideTheLinkAreNamedWhenThePoolerRefusesThem) {
+    ::setenv("PGOPTIONS", "-c lock_timeout=5s", 1);
+    const auto e = arsenal::test::ErrorOf([&] { OpenTable(ClerkLink(), "Guns"); });
+    ::unsetenv("PGOPTIONS");
+    if (GetParam().dropOptions) {
+        EXPECT_FALSE(e) << e->what();
+        return;
+    }
+    ASSERT_TRUE(e);
+    EXPECT_NE(std::string(e->what()).find("Пул подключений"), std::string::npos) << e->what();
+    EXPECT_NE(std::string(e->what()).find("из переменной окружения PGOPTIONS"), std::string::npos) << e->what();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerPooler,
