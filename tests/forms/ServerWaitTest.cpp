@@ -60,6 +60,7 @@ public:
     int ticks = 0;
     int paints = 0;
     QString indicator;
+    QWidget* indicatorWindow = nullptr; // the window the indicator was first seen in
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -76,6 +77,7 @@ private:
         window_->update();
         if (QWidget* shown = arsenal::ui::WaitIndicator(); shown && indicator.isEmpty()) {
             indicator = shown->findChild<QLabel*>()->text();
+            indicatorWindow = shown->window();
         }
         if (act_ && Clock::now() - start_ >= after_) {
             auto act = std::move(act_);
@@ -142,6 +144,19 @@ TEST_F(ServerWaitTest, AWaitIsCancelledFromItsIndicator) {
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("отменено"))) << Messages()[0].toStdString();
     EXPECT_FALSE(Form1->ADOTable1->Active());
+}
+
+// Just after a dialog has closed no window is active yet: the indicator still stands in the
+// middle of the program's window, not as a window of its own somewhere on the screen.
+TEST_F(ServerWaitTest, TheIndicatorStandsInTheWindowWhenNoneIsActive) {
+    FakeServer silent(FakeServer::Behaviour::NeverAnswers);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(QApplication::activeWindow());
+    Watcher watcher(Form1->Widget());
+    watcher.At(std::chrono::milliseconds(800), [] { ClickCancel(); });
+    ConnectFailing(FakeLink({&silent}));
+    EXPECT_FALSE(watcher.indicator.isEmpty()) << "no indicator was seen";
+    EXPECT_EQ(watcher.indicatorWindow, Form1->Widget());
 }
 
 // The server takes its time over a post (another clerk holds the row): the window paints and says

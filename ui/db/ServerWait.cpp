@@ -32,7 +32,8 @@ QWidget* Host() {
         return active;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && !(w->windowFlags() & Qt::Popup)) {
+        // Qt::Popup holds Qt::Window's bit too: the type, not the flags, tells a menu.
+        if (w->isVisible() && w->windowType() != Qt::Popup) {
             return w;
         }
     }
