@@ -3,6 +3,7 @@
 #include "data/pg/PgConnection.h"
 
 #include <map>
+#include <set>
 
 namespace arsenal::data::pg {
 
@@ -21,6 +22,13 @@ struct States : std::map<std::string, std::shared_ptr<LinkState>> {
 States& Registry() {
     static States states;
     return states;
+}
+
+// The links whose passwords the person agreed to send to unverified servers, by their parameters:
+// kept when the links' states go with their connections, so that the question is not asked again.
+std::set<std::string>& Consents() {
+    static std::set<std::string> consents;
+    return consents;
 }
 
 std::string KeyOf(const ServerLink& link) {
@@ -76,6 +84,7 @@ void LinkState::CloseAll() {
         state->DropIdle();
     }
     states.clear();
+    Consents().clear();
 }
 
 LinkState::LinkState(ServerLink link, PasswordPrompt prompt, ConsentPrompt consent)
@@ -107,8 +116,12 @@ LinkState::Asked LinkState::AskPassword(const std::string& user, bool again) {
     return Asked::Given;
 }
 
+bool LinkState::Consented() const {
+    return Consents().count(KeyOf(link_)) != 0;
+}
+
 LinkState::Asked LinkState::AskConsent(const std::string& server, const std::string& user) {
-    if (consented_) {
+    if (Consented()) {
         return Asked::Given;
     }
     if (!consent_) {
@@ -119,11 +132,12 @@ LinkState::Asked LinkState::AskConsent(const std::string& server, const std::str
         "\", но программа не может проверить, что это действительно ваш сервер: ссылка \"" + link_.path +
         "\" не требует проверки его сертификата (sslmode=verify-full). Пароль может получить чужой компьютер, "
         "выдающий себя за этот сервер, а если соединение не зашифровано, — и любой, кто видит сеть.\n\n"
-        "Отправить пароль этому серверу? Ответ запомнится для этой ссылки, пока программа работает.";
+        "Отправить пароль этому серверу? Если ответить «Да», программа не будет больше спрашивать об этом для "
+        "этой ссылки, пока она работает.";
     if (!consent_(question)) {
         return Asked::Cancelled;
     }
-    consented_ = true;
+    Consents().insert(KeyOf(link_));
     return Asked::Given;
 }
 

@@ -27,7 +27,8 @@ public:
     // The state of a link with these parameters (the same one for every dataset that opens it).
     // `consent` asks whether a password may go to a server that cannot be told from an impostor.
     static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent = {});
-    // Lets every idle connection go and forgets every password: the program's end.
+    // Lets every idle connection go and forgets every password and every yes to sending one: the
+    // program's end.
     static void CloseAll();
     // Lets go of the links no dataset uses now, their idle connections and their passwords: the
     // person has moved from the server to a file.
@@ -44,8 +45,9 @@ public:
     void ForgetPassword() { password_.reset(); }
 
     // Whether the person agreed that passwords of this link may go to its servers though their
-    // certificates are not checked; asked once for the link (NobodyToAsk without a prompt).
-    bool Consented() const { return consented_; }
+    // certificates are not checked; asked until the answer is yes, which holds for links with
+    // these parameters until CloseAll (NobodyToAsk without a prompt).
+    bool Consented() const;
     Asked AskConsent(const std::string& server, const std::string& user);
 
     // A connection of the link for one dataset: an idle one that still stands, else a new one
@@ -67,7 +69,6 @@ private:
     ServerLink link_;
     PasswordPrompt prompt_;
     ConsentPrompt consent_;
-    bool consented_ = false;
     std::unique_ptr<Secret> password_;
     std::vector<std::unique_ptr<PgConnection>> idle_;
     int leased_ = 0;

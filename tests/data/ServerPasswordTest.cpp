@@ -174,6 +174,23 @@ TEST_F(ServerPasswords, OnceAgreedThePasswordGoesOnceAndTheRefusalIsTold) {
     EXPECT_TRUE(Contains(e->what(), "не принял пароль")) << e->what();
 }
 
+// The person's yes holds for the link until the program ends, also after moving to a file and
+// back (which lets the link's connections and password go); a no is asked again next time.
+TEST_F(ServerPasswords, AYesHoldsForTheLinkWhileTheProgramRuns) {
+    FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
+    const std::string link = Link(FakeUri(fake));
+    EXPECT_TRUE(Connect(link, true, false));
+    EXPECT_TRUE(Connect(link, true, true));
+    ASSERT_EQ(questions_.size(), 2u) << "a no is not kept";
+    EXPECT_TRUE(Contains(questions_[1], "Если ответить «Да»")) << questions_[1];
+    const size_t sent = fake.Passwords().size();
+    EXPECT_GT(sent, 0u);
+    LinkState::LetUnusedGo();
+    EXPECT_TRUE(Connect(link, true, false));
+    EXPECT_EQ(questions_.size(), 2u) << "asked again after the yes";
+    EXPECT_GT(fake.Passwords().size(), sent) << "the password did not go after the yes";
+}
+
 // A socket, the loopback and a checked certificate take the password without a question.
 TEST_F(ServerPasswords, TrustedServersAreNotAskedAbout) {
     PgServer& server = PgServer::Shared();
