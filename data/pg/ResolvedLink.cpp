@@ -21,8 +21,9 @@ using messages::Quoted;
 
 // Where Debian's libpq looks for the system-wide service file unless PGSYSCONFDIR says.
 constexpr const char* kSystemConfigFolder = "/etc/postgresql-common";
-// A service file is a few lines; anything bigger is read no further.
-constexpr off_t kMaxServiceFileBytes = 1024 * 1024;
+// A service or password file is a few lines. libpq reads a bigger one through (minutes for a
+// large one, while the window waits), and this program would read only its start.
+constexpr off_t kMaxTextFileBytes = 1024 * 1024;
 
 // The environment variable libpq takes a parameter from when neither the link nor its service
 // sets it.
@@ -63,14 +64,22 @@ std::string Home() {
                          EDatabaseError::Kind::Other);
 }
 
-// Whether the file is there; refuses one that is there but is not a regular file.
-bool Regular(const ServerLink& link, const std::string& what, const std::string& path) {
+// Whether the file is there; refuses one that is there but is not a regular file, and a text
+// file (`bounded`) larger than any such file is.
+bool Regular(const ServerLink& link, const std::string& what, const std::string& path, bool bounded) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         NotRegular(link, what, path, st.st_mode);
+    }
+    if (bounded && st.st_size > kMaxTextFileBytes) {
+        throw EDatabaseError("Для подключения по ссылке " + Quoted(link.path) + " нужно прочитать " + what + " " +
+                                 Quoted(path) + ", а он слишком большой для такого файла (" +
+                                 std::to_string(st.st_size) + " байт): его программа не читает. Укажите настоящий " +
+                                 what + ".",
+                             EDatabaseError::Kind::Other);
     }
     return true;
 }
@@ -91,7 +100,7 @@ std::string ReadRegular(const ServerLink& link, const std::string& what, const s
     std::string text;
     char buffer[8192];
     ssize_t n = 0;
-    while (text.size() < static_cast<size_t>(kMaxServiceFileBytes) && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+    while (text.size() < static_cast<size_t>(kMaxTextFileBytes) && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -193,14 +202,14 @@ void ResolvedLink::ReadService(const std::string& name) {
         const std::string home = Home();
         own = home.empty() ? std::string() : home + "/.pg_service.conf";
     }
-    if (Regular(link_, "файл служб PostgreSQL", own) &&
+    if (Regular(link_, "файл служб PostgreSQL", own, true) &&
         SectionOf(ReadRegular(link_, "файл служб PostgreSQL", own), name, service_)) {
         serviceFile_ = own;
         return;
     }
     std::string folder = Environment("PGSYSCONFDIR");
     const std::string system = (folder.empty() ? std::string(kSystemConfigFolder) : folder) + "/pg_service.conf";
-    if (Regular(link_, "файл служб PostgreSQL", system) &&
+    if (Regular(link_, "файл служб PostgreSQL", system, true) &&
         SectionOf(ReadRegular(link_, "файл служб PostgreSQL", system), name, service_)) {
         serviceFile_ = system;
     }
@@ -213,18 +222,19 @@ void ResolvedLink::CheckFiles() const {
         const char* keyword;
         const char* what;
         std::string fallback; // what libpq reads when nothing names a file
+        bool bounded;         // a text file of a few lines
     };
     const File files[] = {
-        {"passfile", "файл паролей PostgreSQL", home.empty() ? std::string() : home + "/.pgpass"},
-        {"sslrootcert", "корневой сертификат", own.empty() ? std::string() : own + "root.crt"},
-        {"sslcert", "сертификат клиента", own.empty() ? std::string() : own + "postgresql.crt"},
-        {"sslkey", "ключ клиента", own.empty() ? std::string() : own + "postgresql.key"},
-        {"sslcrl", "список отозванных сертификатов", own.empty() ? std::string() : own + "root.crl"},
+        {"passfile", "файл паролей PostgreSQL", home.empty() ? std::string() : home + "/.pgpass", true},
+        {"sslrootcert", "корневой сертификат", own.empty() ? std::string() : own + "root.crt", false},
+        {"sslcert", "сертификат клиента", own.empty() ? std::string() : own + "postgresql.crt", false},
+        {"sslkey", "ключ клиента", own.empty() ? std::string() : own + "postgresql.key", false},
+        {"sslcrl", "список отозванных сертификатов", own.empty() ? std::string() : own + "root.crl", false},
     };
     for (const File& f : files) {
         const std::string named = Param(f.keyword);
         if (named != "system") {
-            Regular(link_, f.what, named.empty() ? f.fallback : named);
+            Regular(link_, f.what, named.empty() ? f.fallback : named, f.bounded);
         }
     }
 }

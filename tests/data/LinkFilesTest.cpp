@@ -1,6 +1,7 @@
 // The files libpq reads for a link (the service file, the password file, certificates and keys)
-// when one of them is a named pipe or a device: refused at once, naming the file, where libpq
-// would read for ever. Each case runs in a child process of its own, given a few seconds.
+// when one of them is a named pipe or a device, or a password or service file far larger than one
+// is: refused at once, naming the file, where libpq would read for ever or for minutes. Each case
+// runs in a child process of its own, given a few seconds.
 
 #include "TestSupport.h"
 
@@ -83,7 +84,7 @@ void Zero(const TempDir& dir, const char* name) {
 
 class LinkFiles : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LinkFiles, ThatAreNotRegularAreRefusedBeforeLibpqReadsThem) {
+TEST_P(LinkFiles, AreRefusedBeforeLibpqReadsThem) {
     TempDir dir;
     const std::optional<std::string> said = SaidWithin(
         [&]() -> std::string {
@@ -105,6 +106,14 @@ TEST_P(LinkFiles, ThatAreNotRegularAreRefusedBeforeLibpqReadsThem) {
 
 const char* const kFifo = "именованный канал (FIFO)";
 const char* const kDevice = "файл устройства";
+const char* const kHuge = "слишком большой";
+
+// A file of `size` bytes that takes no room on the disk.
+void Sparse(const TempDir& dir, const char* name, off_t size) {
+    WriteBytes(dir.Path(name), "");
+    ::truncate(dir.Path(name).c_str(), size);
+    ::chmod(dir.Path(name).c_str(), 0600);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LinkFiles,
@@ -148,6 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                                return "postgresql:///chop?host=/nonexistent&passfile=" + d.Path("pgpass");
                            },
                            "pgpass", kDevice},
+                      // libpq reads a password file through to its end before it connects.
+                      Case{"password_file_huge",
+                           [](const TempDir& d) {
+                               Sparse(d, "pgpass", off_t{64} << 30);
+                               return "postgresql:///chop?host=" + d.Dir() + "&passfile=" + d.Path("pgpass");
+                           },
+                           "pgpass", kHuge},
+                      Case{"service_file_huge",
+                           [](const TempDir& d) {
+                               Sparse(d, "services", off_t{64} << 30);
+                               ::setenv("PGSERVICEFILE", d.Path("services").c_str(), 1);
+                               return std::string("service=chop");
+                           },
+                           "services", kHuge},
                       Case{"client_key",
                            [](const TempDir& d) {
                                Fifo(d, "client.key");

@@ -174,6 +174,23 @@ TEST_F(ServerPasswords, OnceAgreedThePasswordGoesOnceAndTheRefusalIsTold) {
     EXPECT_TRUE(Contains(e->what(), "не принял пароль")) << e->what();
 }
 
+// A service file that holds the entry past what the program reads of it (libpq reads on) is
+// refused, so that the entry's password cannot pass unseen.
+TEST_F(ServerPasswords, AServiceFileTooLargeToReadWholeIsRefused) {
+    FakeServer fake(FakeServer::Behaviour::AsksForThePassword);
+    const std::string services = dir_.Path("pg_service.conf");
+    std::string text;
+    while (text.size() < 2 * 1024 * 1024) {
+        text += "# a comment line of the kind administrators write\n";
+    }
+    WriteBytes(services, text + "[chop]\npassword=" + kSecret + "\n");
+    ::setenv("PGSERVICEFILE", services.c_str(), 1);
+    const auto e = Connect(Link(FakeUri(fake, "service=chop")), true, false);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(Contains(e->what(), "\"" + services + "\", а он слишком большой")) << e->what();
+    EXPECT_TRUE(fake.Passwords().empty());
+}
+
 // The person's yes holds for the link until the program ends, also after moving to a file and
 // back (which lets the link's connections and password go); a no is asked again next time.
 TEST_F(ServerPasswords, AYesHoldsForTheLinkWhileTheProgramRuns) {
