@@ -56,13 +56,23 @@ public:
 private:
     WaitClock::time_point DeadlineFor(size_t left) const {
         const WaitClock::time_point now = WaitClock::now();
-        const WaitClock::duration rest = std::max(WaitClock::duration::zero(), deadline_ - now);
+        const WaitClock::duration rest = std::max(WaitClock::duration::zero(), deadline_ + asking_ - now);
         const WaitClock::duration share = rest / static_cast<long>(std::max<size_t>(left, 1));
         return now + std::max(share, std::min<WaitClock::duration>(rest, kLeastPerServer));
     }
 
+    // The person's time in a question or the password box is not the server's: it moves the time
+    // to connect on.
+    template <typename Ask> LinkState::Asked Asking(Ask ask) {
+        const WaitClock::time_point start = WaitClock::now();
+        const LinkState::Asked answer = ask();
+        asking_ += WaitClock::now() - start;
+        return answer;
+    }
+
     std::optional<Session> Try(const Target& target, const std::string& attrs, size_t left) {
         const WaitClock::time_point deadline = DeadlineFor(left);
+        const WaitClock::duration askedBefore = asking_;
         for (;;) {
             const bool mayGive = target.trusted || state_.Consented();
             // libpq sends a password of PGPASSWORD or of the service's entry whenever a server
@@ -75,7 +85,7 @@ private:
             if (!attrs.empty()) {
                 params.Set("target_session_attrs", attrs);
             }
-            Dialled d = Dial(params, deadline, target.name);
+            Dialled d = Dial(params, deadline + (asking_ - askedBefore), target.name);
             if (d.ok) {
                 return Session{d.Take(), startupOptions_};
             }
@@ -109,7 +119,7 @@ private:
     }
 
     void Consent(const Target& target, const std::string& user) {
-        switch (state_.AskConsent(target.name, user)) {
+        switch (Asking([&] { return state_.AskConsent(target.name, user); })) {
         case LinkState::Asked::Given:
             return;
         case LinkState::Asked::Cancelled:
@@ -135,7 +145,7 @@ private:
                                  Kind::Other);
         }
         ++asked_;
-        switch (state_.AskPassword(user, refused)) {
+        switch (Asking([&] { return state_.AskPassword(user, refused); })) {
         case LinkState::Asked::Given:
             return;
         case LinkState::Asked::Cancelled:
@@ -156,6 +166,7 @@ private:
     const ResolvedLink& resolved_;
     const ServerLink& link_;
     const WaitClock::time_point deadline_;
+    WaitClock::duration asking_{}; // spent in questions to the person
     bool startupOptions_ = true;
     int asked_ = 0;
     std::optional<ConnectFailure> best_;

@@ -10,6 +10,7 @@
 #include "ServerRegister.h"
 #include "TestSupport.h"
 
+#include "data/pg/Dial.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/PgConnection.h"
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 using arsenal::data::pg::LinkState;
 using arsenal::data::pg::ReadServerLink;
@@ -226,6 +228,23 @@ TEST_F(ServerPasswords, TrustedServersAreNotAskedAbout) {
         EXPECT_TRUE(questions_.empty());
         LinkState::CloseAll();
     }
+}
+
+// The person may take longer to type the password than the server is given to answer: the time
+// in the box is the person's, and the connection is made once it is typed.
+TEST_F(ServerPasswords, TheTimeTakenToTypeThePasswordIsNotTheServers) {
+    PgServer& server = PgServer::Shared();
+    const std::string db = arsenal::test::MakeServerRegister(server, "slow_typist");
+    const std::string link = Link(server.TcpUri(db, "keeper"));
+    int asked = 0;
+    auto password = [&](const std::string&) -> std::optional<std::string> {
+        ++asked;
+        std::this_thread::sleep_for(arsenal::data::pg::kConnectTimeout + std::chrono::milliseconds(500));
+        return std::string(arsenal::test::kKeeperPassword);
+    };
+    const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(link), password, {})->Lease(); });
+    EXPECT_FALSE(e) << e->what();
+    EXPECT_EQ(asked, 1);
 }
 
 // A password libpq found by itself that the server refuses is named by where it was found, so
