@@ -14,6 +14,10 @@ std::string UpperAscii(std::string_view text);
 // The text without its leading and trailing blanks (space, tab, line ends, vertical tab, form feed).
 std::string TrimBlanks(std::string_view text);
 
+// The parts of the text between the separators, empty ones kept: "a,,b" gives "a", "", "b", and
+// an empty text one empty part.
+std::vector<std::string> Split(std::string_view text, char separator);
+
 // The items, each spelt by `spell`, with the separator between them.
 template <class Items, class Spell> std::string Join(const Items& items, std::string_view separator, Spell spell) {
     std::string out;

@@ -132,19 +132,6 @@ bool SectionOf(const std::string& text, const std::string& name, std::map<std::s
     return found;
 }
 
-std::vector<std::string> Split(const std::string& list) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = list.find(',', start);
-        parts.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) {
-            return parts;
-        }
-        start = comma + 1;
-    }
-}
-
 bool LoopbackAddress(const std::string& address) {
     in_addr v4{};
     if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) {
@@ -240,10 +227,10 @@ void ResolvedLink::CheckFiles() const {
 }
 
 void ResolvedLink::MakeTargets() {
-    const std::vector<std::string> hosts = Split(Param("host"));
+    const std::vector<std::string> hosts = Split(Param("host"), ',');
     const std::string addresses = Param("hostaddr");
-    const std::vector<std::string> hostaddrs = addresses.empty() ? std::vector<std::string>{} : Split(addresses);
-    const std::vector<std::string> ports = Split(Param("port"));
+    const std::vector<std::string> hostaddrs = addresses.empty() ? std::vector<std::string>{} : Split(addresses, ',');
+    const std::vector<std::string> ports = Split(Param("port"), ',');
     const std::string mode = Param("sslmode");
     const bool verified = mode == "verify-full" || mode == "verify-ca";
     const size_t count = std::max(hosts.size(), hostaddrs.size());
@@ -251,7 +238,7 @@ void ResolvedLink::MakeTargets() {
         Target t;
         t.host = i < hosts.size() ? hosts[i] : "";
         t.hostaddr = i < hostaddrs.size() ? hostaddrs[i] : "";
-        t.port = ports.size() == 1 ? ports[0] : i < ports.size() ? ports[i] : "";
+        t.port = PortOf(ports, i);
         const std::string shown = !t.host.empty() ? t.host : !t.hostaddr.empty() ? t.hostaddr : "localhost";
         t.name = shown + (t.port.empty() ? "" : ":" + t.port);
         bool local;

@@ -201,18 +201,6 @@ std::string PercentEncoded(const std::string& s) {
     return out;
 }
 
-std::vector<std::string> SplitCommas(const std::string& s) {
-    std::vector<std::string> parts;
-    for (size_t start = 0;;) {
-        size_t end = s.find(',', start);
-        parts.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 } // namespace
 
 std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& params) {
@@ -237,10 +225,10 @@ std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& para
         query += (query.empty() ? "?" : "&") + PercentEncoded(k) + "=" + PercentEncoded(v);
     };
     if (inAuthority) {
-        const std::vector<std::string> h = SplitCommas(hosts);
-        const std::vector<std::string> p = ports.empty() ? std::vector<std::string>{} : SplitCommas(ports);
+        const std::vector<std::string> h = Split(hosts, ',');
+        const std::vector<std::string> p = Split(ports, ',');
         for (size_t i = 0; i < h.size(); ++i) {
-            const std::string port = p.size() == 1 ? p[0] : i < p.size() ? p[i] : "";
+            const std::string port = PortOf(p, i);
             const std::string host = h[i].find(':') != std::string::npos ? "[" + h[i] + "]" : PercentEncoded(h[i]);
             uri += (i ? "," : "") + host + (port.empty() ? "" : ":" + port);
         }
@@ -253,6 +241,10 @@ std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& para
         }
     }
     return uri + query;
+}
+
+std::string PortOf(const std::vector<std::string>& ports, size_t i) {
+    return ports.size() == 1 ? ports[0] : i < ports.size() ? ports[i] : "";
 }
 
 bool LooksLikeServerLink(const std::string& head) {
@@ -283,26 +275,11 @@ std::string ServerLink::ServerName() const {
         hosts = "localhost";
     }
     // host=a,b with port=p1,p2 (or one port for all) names a:p1,b:p2.
-    std::vector<std::string> h, p;
-    for (size_t s = 0;;) {
-        size_t e = hosts.find(',', s);
-        h.push_back(hosts.substr(s, e == std::string::npos ? std::string::npos : e - s));
-        if (e == std::string::npos) {
-            break;
-        }
-        s = e + 1;
-    }
-    for (size_t s = 0; !ports.empty();) {
-        size_t e = ports.find(',', s);
-        p.push_back(ports.substr(s, e == std::string::npos ? std::string::npos : e - s));
-        if (e == std::string::npos) {
-            break;
-        }
-        s = e + 1;
-    }
+    const std::vector<std::string> h = Split(hosts, ',');
+    const std::vector<std::string> p = Split(ports, ',');
     std::string out;
     for (size_t i = 0; i < h.size(); ++i) {
-        std::string port = p.size() == 1 ? p[0] : i < p.size() ? p[i] : "";
+        const std::string port = PortOf(p, i);
         out += (i ? "," : "") + h[i] + (port.empty() ? "" : ":" + port);
     }
     return messages::Shortened(out);

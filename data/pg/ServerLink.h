@@ -34,6 +34,10 @@ struct ServerLink {
 // a postgresql:// URI that holds no password, whatever the parameters held.
 std::string LinkUri(const std::vector<std::pair<std::string, std::string>>& params);
 
+// The port of a link's `i`-th host, from its list of ports as libpq takes it: one port for every
+// host, else the `i`-th; empty when none is given.
+std::string PortOf(const std::vector<std::string>& ports, size_t i);
+
 // Reads and checks the link file. Throws EDatabaseError naming the file when it cannot be read,
 // is damaged (not one line of a connection string, an unknown parameter), names no database, or
 // holds a password (in the URI's user part, a password= or sslpassword= parameter).

@@ -9,6 +9,7 @@
 #include <vector>
 
 using arsenal::Join;
+using arsenal::Split;
 using arsenal::TrimBlanks;
 using arsenal::UpperAscii;
 
@@ -48,6 +49,22 @@ TEST(Text, TrimmingCutsBlanksAtBothEndsOnly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrimBlanks(c.text), c.trimmed) << "[" << c.text << "]";
+    }
+}
+
+TEST(Text, SplitKeepsEveryPartAndJoinGivesTheTextBack) {
+    using Parts = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        Parts parts;
+    };
+    const Case cases[] = {
+        {"", {""}},      {"db1", {"db1"}},        {"db1,db2", {"db1", "db2"}},         {"db1,,db3", {"db1", "", "db3"}},
+        {",", {"", ""}}, {"5432,", {"5432", ""}}, {"сервер,база", {"сервер", "база"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Split(c.text, ','), c.parts) << "[" << c.text << "]";
+        EXPECT_EQ(Join(Split(c.text, ','), ","), c.text);
     }
 }
 
