@@ -4,7 +4,6 @@
 #include "data/Messages.h"
 
 #include <cctype>
-#include <utility>
 
 namespace arsenal::data::pg {
 
@@ -44,52 +43,22 @@ void ReadRefusal(const std::string& message, Dialled& d) {
 
 } // namespace
 
-Dialled::Dialled(Dialled&& other) noexcept {
-    *this = std::move(other);
-}
-
-Dialled& Dialled::operator=(Dialled&& other) noexcept {
-    if (this != &other) {
-        if (conn) {
-            PQfinish(conn);
-        }
-        conn = std::exchange(other.conn, nullptr);
-        ok = other.ok;
-        timedOut = other.timedOut;
-        noAttempt = other.noAttempt;
-        needsPassword = other.needsPassword;
-        usedPassword = other.usedPassword;
-        sqlState = std::move(other.sqlState);
-        text = std::move(other.text);
-    }
-    return *this;
-}
-
-Dialled::~Dialled() {
-    if (conn) {
-        PQfinish(conn);
-    }
-}
-
-PGconn* Dialled::Take() {
-    return std::exchange(conn, nullptr);
-}
-
 Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::string& server, bool untilLogin) {
     Dialled d;
     const char* const* keys = params.Keys();
-    d.conn = PQconnectStartParams(keys, params.Values(), 0);
-    if (!d.conn) {
+    d.conn.reset(PQconnectStartParams(keys, params.Values(), 0));
+    PGconn* const conn = d.conn.get();
+    if (!conn) {
         throw std::bad_alloc();
     }
     // Set before the first answer is read, so that a refusal carries its SQLSTATE.
-    PQsetErrorVerbosity(d.conn, PQERRORS_VERBOSE);
-    if (PQstatus(d.conn) == CONNECTION_BAD) {
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    if (PQstatus(conn) == CONNECTION_BAD) {
         // Parameters libpq could not use leave it without a host to try (a service it did not
         // find); a socket that is not there fails at once too, with its host.
-        const char* host = PQhost(d.conn);
+        const char* host = PQhost(conn);
         d.noAttempt = !host || !*host;
-        ReadRefusal(PQerrorMessage(d.conn), d);
+        ReadRefusal(PQerrorMessage(conn), d);
         return d;
     }
     SocketWait wait;
@@ -98,13 +67,13 @@ Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::s
     wait.budget = Budget::Connect;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state == PGRES_POLLING_READING || state == PGRES_POLLING_WRITING) {
-        wait.fd = PQsocket(d.conn);
+        wait.fd = PQsocket(conn);
         wait.read = state == PGRES_POLLING_READING;
         wait.write = state == PGRES_POLLING_WRITING;
         if (wait.fd < 0) {
             break;
         }
-        const bool negotiating = PQstatus(d.conn) == CONNECTION_SSL_STARTUP;
+        const bool negotiating = PQstatus(conn) == CONNECTION_SSL_STARTUP;
         const WaitEnd end = WaitForSocket(wait);
         if (end == WaitEnd::Cancelled) {
             throw EDatabaseError("Подключение к серверу " + messages::Quoted(server) + " отменено.",
@@ -114,21 +83,21 @@ Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::s
             d.timedOut = true;
             return d;
         }
-        state = PQconnectPoll(d.conn);
+        state = PQconnectPoll(conn);
         d.tlsRefused = negotiating && state == PGRES_POLLING_FAILED;
         // The startup packet is sent and its answer awaited: the password, if asked, comes after.
-        if (PQstatus(d.conn) == CONNECTION_AWAITING_RESPONSE) {
+        if (PQstatus(conn) == CONNECTION_AWAITING_RESPONSE) {
             d.reachedLogin = true;
             if (untilLogin) {
                 return d;
             }
         }
     }
-    d.ok = state == PGRES_POLLING_OK && PQstatus(d.conn) == CONNECTION_OK;
+    d.ok = state == PGRES_POLLING_OK && PQstatus(conn) == CONNECTION_OK;
     if (!d.ok) {
-        d.needsPassword = PQconnectionNeedsPassword(d.conn) != 0;
-        d.usedPassword = !d.needsPassword && PQconnectionUsedPassword(d.conn) != 0;
-        ReadRefusal(PQerrorMessage(d.conn), d);
+        d.needsPassword = PQconnectionNeedsPassword(conn) != 0;
+        d.usedPassword = !d.needsPassword && PQconnectionUsedPassword(conn) != 0;
+        ReadRefusal(PQerrorMessage(conn), d);
         d.reachedLogin = d.reachedLogin || !d.sqlState.empty() || d.needsPassword || d.usedPassword;
     }
     return d;

@@ -8,6 +8,7 @@
 #include "data/pg/ConnectParams.h"
 
 #include <libpq-fe.h>
+#include <memory>
 #include <string>
 
 namespace arsenal::data::pg {
@@ -16,15 +17,14 @@ namespace arsenal::data::pg {
 inline constexpr std::chrono::seconds kConnectTimeout{5};
 
 struct Dialled {
-    Dialled() = default;
-    Dialled(Dialled&& other) noexcept;
-    Dialled& operator=(Dialled&& other) noexcept;
-    ~Dialled();
+    struct Finish {
+        void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
+    };
 
     // Hands the connection over (the caller then finishes it).
-    PGconn* Take();
+    PGconn* Take() { return conn.release(); }
 
-    PGconn* conn = nullptr;
+    std::unique_ptr<PGconn, Finish> conn; // finished when the attempt goes, unless taken
     bool ok = false;
     bool timedOut = false;     // no answer by the deadline
     bool noAttempt = false;    // the parameters cannot be used (libpq did not start)

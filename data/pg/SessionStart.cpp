@@ -97,7 +97,7 @@ private:
                 // Without the program's options libpq still sends those of PGOPTIONS or the service.
                 throw PoolerRefusesOptions(link_, resolved_.Source("options"));
             }
-            const std::string user = PQuser(d.conn) ? PQuser(d.conn) : "";
+            const std::string user = PQuser(d.conn.get()) ? PQuser(d.conn.get()) : "";
             if (d.needsPassword && !mayGive) {
                 Consent(target, user);
             } else if (d.needsPassword || (d.usedPassword && d.sqlState == "28P01")) {

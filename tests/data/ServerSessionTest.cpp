@@ -7,6 +7,7 @@
 #include "ServerRegister.h"
 #include "TestSupport.h"
 
+#include "data/pg/Dial.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/PgConnection.h"
 
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <utility>
 
 using arsenal::data::pg::LinkState;
 using arsenal::data::pg::PgConnection;
@@ -224,6 +226,30 @@ TEST_F(ServerSession, ARefusalAfterTheRightPasswordNamesItsCause) {
         EXPECT_TRUE(Contains(message, c.says)) << message;
         EXPECT_FALSE(Contains(message, "пароль")) << message;
         LinkState::CloseAll();
+    }
+}
+
+// What an attempt to connect met tells why it failed: it goes with the attempt when the attempt is
+// handed on, as from the dial to the reading of the failure.
+TEST(ServerDial, AnAttemptHandedOnKeepsWhatItMet) {
+    arsenal::data::pg::Dialled met;
+    met.timedOut = met.noAttempt = met.reachedLogin = met.tlsRefused = met.needsPassword = met.usedPassword = true;
+    met.sqlState = "08P01";
+    met.text = "unsupported startup parameter: options";
+    for (int hand = 0; hand < 2; ++hand) {
+        SCOPED_TRACE(hand ? "assigned" : "constructed");
+        arsenal::data::pg::Dialled on;
+        if (hand) {
+            on = std::move(met);
+        } else {
+            on = arsenal::data::pg::Dialled(std::move(met));
+        }
+        EXPECT_TRUE(on.timedOut && on.noAttempt && on.needsPassword && on.usedPassword);
+        EXPECT_TRUE(on.reachedLogin);
+        EXPECT_TRUE(on.tlsRefused);
+        EXPECT_EQ(on.sqlState, "08P01");
+        EXPECT_EQ(on.text, "unsupported startup parameter: options");
+        met = std::move(on);
     }
 }
 
