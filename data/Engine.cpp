@@ -5,8 +5,8 @@
 #include "data/Messages.h"
 #include "data/access/AccessSource.h"
 #include "data/pg/LinkState.h"
-#include "data/pg/ServerConnection.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgDatabase.h"
+#include "data/pg/PgLink.h"
 #include "data/sqlite/SqliteConnection.h"
 
 #include <cerrno>
@@ -46,7 +46,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
         throw EDatabaseError(messages::NoFileNamed(), EDatabaseError::Kind::Missing);
     }
     FileHeader h = ReadFileHeader(path);
-    if (!pg::LooksLikeServerLink(h.bytes)) {
+    if (!pg::LooksLikePgLink(h.bytes)) {
         // Moving from the server to a file: what no dataset uses of the server goes, and its
         // password with it.
         pg::LinkState::LetUnusedGo();
@@ -65,8 +65,8 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, const Connec
         }
         return sqlite::SqliteConnection::OpenAccessCopy(path);
     }
-    if (pg::LooksLikeServerLink(h.bytes)) {
-        return pg::ServerConnection::Open(path, prompts);
+    if (pg::LooksLikePgLink(h.bytes)) {
+        return pg::PgDatabase::Open(path, prompts);
     }
     if (h.size < 100) {
         TooShort(path, h.size, "это не база данных");

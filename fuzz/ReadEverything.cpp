@@ -4,7 +4,7 @@
 #include "data/ConnectionString.h"
 #include "data/DatabaseError.h"
 #include "data/Engine.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <algorithm>
 #include <fstream>
@@ -68,9 +68,9 @@ ReadOutcome ReadEverything(const std::string& path) {
     std::string head(100, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    if (arsenal::data::pg::LooksLikeServerLink(head)) {
+    if (arsenal::data::pg::LooksLikePgLink(head)) {
         try {
-            arsenal::data::pg::ReadServerLink(path);
+            arsenal::data::pg::ReadPgLink(path);
         } catch (const EDatabaseError& e) {
             Refused(outcome, e);
         }

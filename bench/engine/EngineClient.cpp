@@ -1,7 +1,7 @@
 #include "bench/engine/EngineClient.h"
 
 #include "data/SqlText.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <array>
 #include <cstdio>
@@ -25,7 +25,7 @@ std::string ShellQuoted(const std::string& text) {
 
 std::string ClientCommand(const std::string& path, const std::string& sql, bool tuplesOnly) {
     if (IsServerLink(path)) {
-        const std::string uri = data::pg::LinkUri(data::pg::ReadServerLink(path).params);
+        const std::string uri = data::pg::LinkUri(data::pg::ReadPgLink(path).params);
         return std::string("psql -X -q -v ON_ERROR_STOP=1 -v FETCH_COUNT=1000 ") + (tuplesOnly ? "-At " : "") +
                ShellQuoted(uri) + " -c " + ShellQuoted(sql);
     }
@@ -51,7 +51,7 @@ bool IsServerLink(const std::string& path) {
     std::string head(64, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    return data::pg::LooksLikeServerLink(head);
+    return data::pg::LooksLikePgLink(head);
 }
 
 double RunWithEngineClient(const std::string& path, const std::string& sql) {

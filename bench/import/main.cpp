@@ -15,11 +15,11 @@
 #include "data/SqlText.h"
 #include "data/import/CopyRegisterFile.h"
 #include "data/import/CopyRegisterToServer.h"
-#include "data/import/ServerColumns.h"
 #include "data/import/SqliteRegister.h"
 #include "data/pg/LinkState.h"
+#include "data/pg/PgColumns.h"
 #include "data/pg/PgConnection.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 #include "tools/mkdemo/DemoData.h"
 
 #include <chrono>
@@ -116,7 +116,7 @@ void CompareOnServer(const std::string& file, const std::string& link) {
     const data::CopySummary summary = data::CopyRegisterToServer(file, link, {});
     const Clock::time_point copied = Clock::now();
 
-    std::shared_ptr<data::pg::PgConnection> db = data::pg::LinkState::For(data::pg::ReadServerLink(link), {})->Lease();
+    std::shared_ptr<data::pg::PgConnection> db = data::pg::LinkState::For(data::pg::ReadPgLink(link), {})->Lease();
     std::string drop;
     std::string names;
     for (const data::CopyTable& t : tables) {
@@ -124,7 +124,7 @@ void CompareOnServer(const std::string& file, const std::string& link) {
         names += (names.empty() ? "'" : ", '") + t.name + "'";
     }
     const std::vector<std::string> schema = SchemaOfTheCopy(*db, names);
-    const std::string conninfo = data::pg::LinkUri(data::pg::ReadServerLink(link).params);
+    const std::string conninfo = data::pg::LinkUri(data::pg::ReadPgLink(link).params);
 
     // The same tables, columns, defaults and identities, without keys, indexes or references.
     NewBaselineSchema(*db);
@@ -148,7 +148,7 @@ void CompareOnServer(const std::string& file, const std::string& link) {
         std::string columns;
         for (const data::CopyColumn& c : t.columns) {
             columns += (columns.empty() ? "" : ", ") + data::QuoteName(c.name) + " " +
-                       data::ServerColumn::For(c.type).TypeSql();
+                       data::pg::PgColumn::For(c.type).TypeSql();
         }
         db->ExecScript("CREATE TABLE " + std::string(kBaselineSchema) + "." + data::QuoteName(t.name) + " (" + columns +
                        ")");

@@ -9,7 +9,7 @@
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
 #include "data/SqlText.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +41,7 @@ bool IsLink(const std::string& path) {
     std::string head(64, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    return arsenal::data::pg::LooksLikeServerLink(head);
+    return arsenal::data::pg::LooksLikePgLink(head);
 }
 
 // Every row from the current one to the end, every field as text; the bytes read.
@@ -60,7 +60,7 @@ double Reference(const std::string& path, const std::string& table) {
     const std::string query = "SELECT * FROM " + arsenal::data::QuoteName(table);
     std::string command;
     if (IsLink(path)) {
-        const std::string uri = arsenal::data::pg::LinkUri(arsenal::data::pg::ReadServerLink(path).params);
+        const std::string uri = arsenal::data::pg::LinkUri(arsenal::data::pg::ReadPgLink(path).params);
         command = "psql -X -q -v ON_ERROR_STOP=1 -v FETCH_COUNT=1000 " + ShellQuoted(uri) + " -c " +
                   ShellQuoted(query) + " >/dev/null";
     } else {

@@ -3,9 +3,9 @@
 #include "data/access/MdbReaderProcess.h"
 #include "data/access/TempFolder.h"
 #include "data/import/CopyRegisterFile.h"
-#include "data/import/ServerTarget.h"
 #include "data/import/SqliteRegister.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
+#include "data/pg/PgTarget.h"
 
 #include <fstream>
 #include <future>
@@ -67,14 +67,14 @@ bool IsServerLinkFile(const std::string& path) {
     std::string head(100, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    return pg::LooksLikeServerLink(head);
+    return pg::LooksLikePgLink(head);
 }
 
 CopySummary CopyRegisterToServer(const std::string& source, const std::string& link, pg::PasswordPrompt prompt,
                                  const CopyProgress& progress, std::vector<std::string>* leftOut) {
     const RegisterFileKind kind = RegisterFileKindOf(source);
     // Connected first: a link or a password that does not do is said before the source is read.
-    ServerTarget target(link, std::move(prompt));
+    pg::PgTarget target(link, std::move(prompt));
     std::unique_ptr<TempFolder> folder;
     std::unique_ptr<SqliteSource> from;
     std::unique_ptr<CheckedBeforeCommit> checked;

@@ -1,6 +1,6 @@
 #pragma once
 // The copy of a register file into the database a server link names: the one way arsenal-import
-// moves a register onto a PostgreSQL server (data/import/ServerTarget.h).
+// moves a register onto a PostgreSQL server (data/pg/PgTarget.h).
 
 #include "data/import/RegisterCopy.h"
 #include "data/pg/LinkState.h"

@@ -44,7 +44,7 @@ struct Index {
 
 // Which fields the role may fill in a new row and change in a stored one, when its rights are on
 // some columns only; each other field says why.
-void TellColumnRights(ServerTableShape& shape, const std::vector<Column>& columns, const std::string& role,
+void TellColumnRights(PgTableShape& shape, const std::vector<Column>& columns, const std::string& role,
                       const std::string& table, bool mayInsert, bool mayUpdate) {
     const std::string user = Quoted(role);
     const std::string t = Quoted(table);
@@ -105,19 +105,19 @@ std::vector<Index> UniqueIndexes(PgConnection& pq, const std::string& oid) {
 
 } // namespace
 
-std::vector<ServerTable> Catalog::Tables() {
+std::vector<PgTable> Catalog::Tables() {
     Result r = pq_.Exec(std::string(kVisibleTables) + " ORDER BY c.oid");
-    std::vector<ServerTable> tables;
+    std::vector<PgTable> tables;
     for (int i = 0; i < r.RowCount(); ++i) {
         tables.push_back({r.Text(i, 1), r.Text(i, 0), r.Text(i, 2)[0]});
     }
     return tables;
 }
 
-ServerTable Catalog::Resolve(const std::string& name) {
-    std::vector<ServerTable> tables = Tables();
-    const ServerTable* folded = nullptr;
-    for (const ServerTable& t : tables) {
+PgTable Catalog::Resolve(const std::string& name) {
+    std::vector<PgTable> tables = Tables();
+    const PgTable* folded = nullptr;
+    for (const PgTable& t : tables) {
         if (t.name == name) {
             return t;
         }
@@ -133,7 +133,7 @@ ServerTable Catalog::Resolve(const std::string& name) {
                          Kind::Missing);
 }
 
-ServerTableShape Catalog::Shape(const ServerTable& table) {
+PgTableShape Catalog::Shape(const PgTable& table) {
     Result r = pq_.Exec("SELECT a.attname, (CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END)::int8,"
                         " CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, a.attnotnull,"
                         " a.atthasdef OR a.attidentity <> '', a.attidentity::text, a.attgenerated::text,"
@@ -154,7 +154,7 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
                            r.Text(i, 9), r.Bool(i, 10), r.Bool(i, 11)});
     }
 
-    ServerTableShape shape;
+    PgTableShape shape;
     std::map<std::string, int> fieldOf;
     std::map<std::string, const Column*> columnOf;
     for (const Column& c : columns) {
@@ -172,7 +172,7 @@ ServerTableShape Catalog::Shape(const ServerTable& table) {
         shape.types.push_back(c.fullType);
     }
 
-    const ServerLink& link = pq_.Link();
+    const PgLink& link = pq_.Link();
     const std::string where =
         " базы данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
     if (table.kind != 'r' && table.kind != 'p') {
@@ -268,7 +268,7 @@ std::string Catalog::StoredName(const std::string& word) {
     return found->second.size() == 1 ? *found->second.begin() : "";
 }
 
-std::vector<DeclaredReference> Catalog::ReferencesOf(const ServerTable& table, const std::string* constraint) {
+std::vector<DeclaredReference> Catalog::ReferencesOf(const PgTable& table, const std::string* constraint) {
     std::vector<std::string> params{table.oid};
     std::string sql = "SELECT a.attname, t.relname, p.attname FROM pg_catalog.pg_constraint k"
                       " JOIN pg_catalog.pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1]"
@@ -287,11 +287,11 @@ std::vector<DeclaredReference> Catalog::ReferencesOf(const ServerTable& table, c
     return references;
 }
 
-std::vector<DeclaredReference> Catalog::References(const ServerTable& table) {
+std::vector<DeclaredReference> Catalog::References(const PgTable& table) {
     return ReferencesOf(table, nullptr);
 }
 
-std::optional<DeclaredReference> Catalog::ReferenceNamed(const ServerTable& table, const std::string& constraint) {
+std::optional<DeclaredReference> Catalog::ReferenceNamed(const PgTable& table, const std::string& constraint) {
     std::vector<DeclaredReference> named = ReferencesOf(table, &constraint);
     if (named.empty()) {
         return std::nullopt;

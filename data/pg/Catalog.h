@@ -22,13 +22,13 @@ namespace arsenal::data::pg {
 
 inline constexpr const char* kHiddenKeyColumn = "arsenal_key";
 
-struct ServerTable {
+struct PgTable {
     std::string name; // as stored
     std::string oid;
     char kind = 'r'; // pg_class.relkind: r table, p partitioned table, v view, m materialized view, f foreign
 };
 
-struct ServerTableShape {
+struct PgTableShape {
     std::vector<FieldDef> fields;
     // Per field: the table gives a value when a new row leaves the field out.
     std::vector<bool> hasDefault;
@@ -52,10 +52,10 @@ public:
     explicit Catalog(PgConnection& pq) : pq_(pq) {}
 
     // The tables and views the role sees, in the order they were made.
-    std::vector<ServerTable> Tables();
+    std::vector<PgTable> Tables();
     // The table by its name, matched without regard to case; throws EDatabaseError (Missing).
-    ServerTable Resolve(const std::string& name);
-    ServerTableShape Shape(const ServerTable& table);
+    PgTable Resolve(const std::string& name);
+    PgTableShape Shape(const PgTable& table);
     // The stored spelling of a plain name of a statement, if it is a table's or field's name
     // (not a keyword); empty otherwise or when two stored names differ only in case.
     std::string StoredName(const std::string& word);
@@ -63,13 +63,13 @@ public:
     std::vector<std::string> UniqueColumns(const std::string& tableOid, const std::string& constraint);
     // The references of one field each the table declares: the field, the table and field it
     // refers to.
-    std::vector<DeclaredReference> References(const ServerTable& table);
+    std::vector<DeclaredReference> References(const PgTable& table);
     // The reference of one field the table declares under that name, when there is one.
-    std::optional<DeclaredReference> ReferenceNamed(const ServerTable& table, const std::string& constraint);
+    std::optional<DeclaredReference> ReferenceNamed(const PgTable& table, const std::string& constraint);
 
 private:
     void LoadNames();
-    std::vector<DeclaredReference> ReferencesOf(const ServerTable& table, const std::string* constraint);
+    std::vector<DeclaredReference> ReferencesOf(const PgTable& table, const std::string* constraint);
 
     PgConnection& pq_;
     bool namesLoaded_ = false;

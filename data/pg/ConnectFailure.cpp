@@ -19,14 +19,14 @@ Dialled Probe(const Target& target, ConnectParams params) {
     return Dial(params, DeadlineWithin(kConnectTimeout, Budget::Connect), target.name, true);
 }
 
-EDatabaseError PoolerError(const ServerLink& link, const std::string& why) {
+EDatabaseError PoolerError(const PgLink& link, const std::string& why) {
     return EDatabaseError("Пул подключений (PgBouncer или подобный) по адресу " + Quoted(link.ServerName()) +
                               " не пустил программу к базе данных: " + why + ".",
                           Kind::Connection, 0, 0, "08P01");
 }
 
 // A pooler's refusal, by its own (English, fixed) words.
-EDatabaseError PoolerRefusal(const ServerLink& link, const std::string& text) {
+EDatabaseError PoolerRefusal(const PgLink& link, const std::string& text) {
     const auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
     std::string why;
     if (says("no such database")) {
@@ -49,13 +49,12 @@ EDatabaseError PoolerRefusal(const ServerLink& link, const std::string& text) {
 
 } // namespace
 
-EDatabaseError PoolerRefusesOptions(const ServerLink& link, const std::string& source) {
+EDatabaseError PoolerRefusesOptions(const PgLink& link, const std::string& source) {
     return PoolerError(link, "он не принимает параметр подключения options, а библиотека PostgreSQL берёт его из " +
                                  source + ". Уберите параметр options оттуда");
 }
 
-EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
-                       const std::string& text) {
+EDatabaseError Refusal(const PgLink& link, const std::string& user, const std::string& code, const std::string& text) {
     const std::string server = Quoted(link.ServerName());
     const std::string database = Quoted(link.DatabaseName());
     if (code == "08P01") {
@@ -96,7 +95,7 @@ EDatabaseError Refusal(const ServerLink& link, const std::string& user, const st
 
 ConnectFailure WhyNotConnected(const ResolvedLink& resolved, const Target& target, const Dialled& failed,
                                ConnectParams& params, const std::string& user) {
-    const ServerLink& link = resolved.Link();
+    const PgLink& link = resolved.Link();
     const std::string server = Quoted(link.ServerName());
     using W = ConnectFailure::Weight;
     const auto failure = [](W weight, const std::string& message, Kind kind = Kind::Connection) {

@@ -14,12 +14,11 @@ namespace arsenal::data::pg {
 
 // What the server (or a pooler before it: `text` is then its own message) refused, by the
 // refusal's SQLSTATE.
-EDatabaseError Refusal(const ServerLink& link, const std::string& user, const std::string& code,
-                       const std::string& text);
+EDatabaseError Refusal(const PgLink& link, const std::string& user, const std::string& code, const std::string& text);
 
 // A pooler refused the startup options libpq sends by itself, from `source` (after "из": the
 // service's entry, PGOPTIONS), once the program sent none of its own.
-EDatabaseError PoolerRefusesOptions(const ServerLink& link, const std::string& source);
+EDatabaseError PoolerRefusesOptions(const PgLink& link, const std::string& source);
 
 // Why one of a link's servers could not be reached, and how much that says: of several servers,
 // the failure that says most is told.

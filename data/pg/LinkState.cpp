@@ -31,7 +31,7 @@ std::set<std::string>& Consents() {
     return consents;
 }
 
-std::string KeyOf(const ServerLink& link) {
+std::string KeyOf(const PgLink& link) {
     std::string key;
     for (const auto& [keyword, value] : link.params) {
         key += keyword + '\x1f' + value + '\x1e';
@@ -62,7 +62,7 @@ void LinkState::LetUnusedGo() {
     DropUnusedBut({});
 }
 
-std::shared_ptr<LinkState> LinkState::For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent) {
+std::shared_ptr<LinkState> LinkState::For(const PgLink& link, PasswordPrompt prompt, ConsentPrompt consent) {
     auto& states = Registry();
     const std::string key = KeyOf(link);
     DropUnusedBut(key);
@@ -87,7 +87,7 @@ void LinkState::CloseAll() {
     Consents().clear();
 }
 
-LinkState::LinkState(ServerLink link, PasswordPrompt prompt, ConsentPrompt consent)
+LinkState::LinkState(PgLink link, PasswordPrompt prompt, ConsentPrompt consent)
     : link_(std::move(link)), prompt_(std::move(prompt)), consent_(std::move(consent)) {}
 
 LinkState::~LinkState() = default;

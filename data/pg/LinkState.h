@@ -5,8 +5,8 @@
 // switching tables neither connects again nor asks again. Opening another link lets the idle
 // connections of the others go, and with them their passwords.
 
+#include "data/pg/PgLink.h"
 #include "data/pg/Secret.h"
-#include "data/pg/ServerLink.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ class LinkState : public std::enable_shared_from_this<LinkState> {
 public:
     // The state of a link with these parameters (the same one for every dataset that opens it).
     // `consent` asks whether a password may go to a server that cannot be told from an impostor.
-    static std::shared_ptr<LinkState> For(const ServerLink& link, PasswordPrompt prompt, ConsentPrompt consent = {});
+    static std::shared_ptr<LinkState> For(const PgLink& link, PasswordPrompt prompt, ConsentPrompt consent = {});
     // Lets every idle connection go and forgets every password and every yes to sending one: the
     // program's end.
     static void CloseAll();
@@ -36,7 +36,7 @@ public:
 
     ~LinkState();
 
-    const ServerLink& Link() const { return link_; }
+    const PgLink& Link() const { return link_; }
     const Secret* Password() const { return password_.get(); }
 
     enum class Asked { Given, Cancelled, NobodyToAsk };
@@ -63,10 +63,10 @@ public:
     static constexpr size_t kMaxIdle = 2;
 
 private:
-    LinkState(ServerLink link, PasswordPrompt prompt, ConsentPrompt consent);
+    LinkState(PgLink link, PasswordPrompt prompt, ConsentPrompt consent);
     void GiveBack(PgConnection* pq);
 
-    ServerLink link_;
+    PgLink link_;
     PasswordPrompt prompt_;
     ConsentPrompt consent_;
     std::unique_ptr<Secret> password_;

@@ -3,7 +3,7 @@
 #include "data/Messages.h"
 #include "data/Waiting.h"
 #include "data/pg/LinkState.h"
-#include "data/pg/ServerErrors.h"
+#include "data/pg/PgErrors.h"
 #include "data/pg/SessionStart.h"
 
 #include <chrono>
@@ -61,7 +61,7 @@ PgConnection::~PgConnection() {
     Drop();
 }
 
-const ServerLink& PgConnection::Link() const {
+const PgLink& PgConnection::Link() const {
     return link_->Link();
 }
 

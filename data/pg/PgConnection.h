@@ -8,7 +8,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/Waiting.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 #include "data/pg/SessionSettings.h"
 #include "data/pg/Types.h"
 
@@ -103,7 +103,7 @@ public:
     // (rolled back by the server), a COPY in progress. The next statement connects again.
     void Abandon() noexcept { Drop(); }
 
-    const ServerLink& Link() const;
+    const PgLink& Link() const;
     // The role the connection logged in as.
     std::string User() const;
     // Counts the connections made; a change means that server-side state (a cursor, an open

@@ -57,7 +57,7 @@ std::string Home() {
     return home;
 }
 
-[[noreturn]] void NotRegular(const ServerLink& link, const std::string& what, const std::string& path, unsigned mode) {
+[[noreturn]] void NotRegular(const PgLink& link, const std::string& what, const std::string& path, unsigned mode) {
     throw EDatabaseError("Для подключения по ссылке " + Quoted(link.path) + " нужно прочитать " + what + " " +
                              Quoted(path) + ", а это " + messages::SpecialFileKind(mode) +
                              ", а не обычный файл: его программа не читает. Укажите обычный файл.",
@@ -66,7 +66,7 @@ std::string Home() {
 
 // Whether the file is there; refuses one that is there but is not a regular file, and a text
 // file (`bounded`) larger than any such file is.
-bool Regular(const ServerLink& link, const std::string& what, const std::string& path, bool bounded) {
+bool Regular(const PgLink& link, const std::string& what, const std::string& path, bool bounded) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
         return false;
@@ -86,7 +86,7 @@ bool Regular(const ServerLink& link, const std::string& what, const std::string&
 
 // The whole of a regular file, opened without waiting, so that one swapped for a pipe since it
 // was looked at is refused too.
-std::string ReadRegular(const ServerLink& link, const std::string& what, const std::string& path) {
+std::string ReadRegular(const PgLink& link, const std::string& what, const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -149,7 +149,7 @@ bool LoopbackAddress(const std::string& address) {
 
 } // namespace
 
-ResolvedLink::ResolvedLink(const ServerLink& link) : link_(link) {
+ResolvedLink::ResolvedLink(const PgLink& link) : link_(link) {
     const std::string service = Param("service");
     if (!service.empty()) {
         ReadService(service);

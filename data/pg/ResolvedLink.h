@@ -7,7 +7,7 @@
 // name (the password file, certificates, keys) that is there but is not a regular file: libpq
 // would read a named pipe or a device for ever.
 
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <map>
 #include <string>
@@ -29,9 +29,9 @@ struct Target {
 class ResolvedLink {
 public:
     // Throws EDatabaseError naming the link and the file that is not a regular one.
-    explicit ResolvedLink(const ServerLink& link);
+    explicit ResolvedLink(const PgLink& link);
 
-    const ServerLink& Link() const { return link_; }
+    const PgLink& Link() const { return link_; }
     // The value libpq will use, empty when none is set anywhere.
     std::string Param(const std::string& keyword) const;
     // Where that value comes from when the link itself does not set it, as messages name it
@@ -45,7 +45,7 @@ private:
     void CheckFiles() const;
     void MakeTargets();
 
-    const ServerLink& link_;
+    const PgLink& link_;
     std::map<std::string, std::string> service_;
     std::string serviceFile_; // the file the service's entry was read from
     std::vector<Target> targets_;

@@ -70,7 +70,7 @@ std::vector<std::string> Words(const std::string& options) {
     return words;
 }
 
-[[noreturn]] void Refuse(const ServerLink& link, const std::string& why) {
+[[noreturn]] void Refuse(const PgLink& link, const std::string& why) {
     throw EDatabaseError("Ссылка на сервер " + Quoted(link.path) + " не подходит: " + why,
                          EDatabaseError::Kind::Damaged);
 }
@@ -84,8 +84,7 @@ struct Where {
     std::string subject, in, from;
 };
 
-void CheckAssignment(const ServerLink& link, const Where& where, const std::string& word,
-                     const std::string& assignment) {
+void CheckAssignment(const PgLink& link, const Where& where, const std::string& word, const std::string& assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) {
         Refuse(link, where.in + " слово " + Quoted(word) + " не задаёт настройку в виде -c имя=значение.");
@@ -127,7 +126,7 @@ const std::string& TransactionSettingsSql() {
     return sql;
 }
 
-void CheckLinkOptions(const ServerLink& link, const std::string& options, const std::string& source) {
+void CheckLinkOptions(const PgLink& link, const std::string& options, const std::string& source) {
     const Where where(source);
     const std::vector<std::string> words = Words(options);
     for (size_t i = 0; i < words.size(); ++i) {

@@ -5,7 +5,7 @@
 // behind a pooler that hands the server's connection to other clients between transactions. A
 // link may add its own options, but none that changes what the program relies on.
 
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <string>
 
@@ -28,6 +28,6 @@ const std::string& TransactionSettingsSql();
 // Throws EDatabaseError (Kind::Damaged) naming the link when its options are not all of the form
 // -c name=value (--name=value), or set what the program relies on (or the search path). `source`
 // names where options the link does not hold itself come from, after "из" (ResolvedLink::Source).
-void CheckLinkOptions(const ServerLink& link, const std::string& options, const std::string& source = {});
+void CheckLinkOptions(const PgLink& link, const std::string& options, const std::string& source = {});
 
 } // namespace arsenal::data::pg

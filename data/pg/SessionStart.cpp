@@ -164,7 +164,7 @@ private:
 
     LinkState& state_;
     const ResolvedLink& resolved_;
-    const ServerLink& link_;
+    const PgLink& link_;
     const WaitClock::time_point deadline_;
     WaitClock::duration asking_{}; // spent in questions to the person
     bool startupOptions_ = true;

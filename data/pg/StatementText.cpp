@@ -135,10 +135,10 @@ const std::vector<SqlMacro>& WrittenOutFunctions() {
 
 } // namespace
 
-ServerStatement PrepareStatement(const std::string& written,
-                                 const std::function<std::string(const std::string&)>& storedName) {
+PgStatement PrepareStatement(const std::string& written,
+                             const std::function<std::string(const std::string&)>& storedName) {
     const std::string sql = ExpandMacros(written, WrittenOutFunctions());
-    ServerStatement out;
+    PgStatement out;
     std::string& text = out.sql;
     text.reserve(sql.size() + 16);
     std::string previousWord; // the last plain word written, folded
@@ -248,7 +248,7 @@ ServerStatement PrepareStatement(const std::string& written,
     return out;
 }
 
-std::vector<std::string> BoundValues(const ServerStatement& statement,
+std::vector<std::string> BoundValues(const PgStatement& statement,
                                      const std::vector<std::pair<std::string, std::string>>& params) {
     std::vector<std::string> values;
     for (const std::string& name : statement.parameters) {

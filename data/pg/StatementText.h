@@ -16,18 +16,17 @@
 
 namespace arsenal::data::pg {
 
-struct ServerStatement {
+struct PgStatement {
     std::string sql;
     std::vector<std::string> parameters; // the names of $1, $2, ... in order
 };
 
 // `storedName` gives the stored spelling of a plain name, or empty to leave it as written.
-ServerStatement PrepareStatement(const std::string& sql,
-                                 const std::function<std::string(const std::string&)>& storedName);
+PgStatement PrepareStatement(const std::string& sql, const std::function<std::string(const std::string&)>& storedName);
 
 // The values of the statement's $1, $2, ... from the parameters by name; throws EDatabaseError
 // (Missing) naming a parameter without a value.
-std::vector<std::string> BoundValues(const ServerStatement& statement,
+std::vector<std::string> BoundValues(const PgStatement& statement,
                                      const std::vector<std::pair<std::string, std::string>>& params);
 
 // Names are quoted as every engine quotes them.

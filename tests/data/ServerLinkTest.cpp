@@ -5,7 +5,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/Engine.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <ostream>
 #include <vector>
 
-using arsenal::data::pg::LooksLikeServerLink;
-using arsenal::data::pg::ReadServerLink;
-using arsenal::data::pg::ServerLink;
+using arsenal::data::pg::LooksLikePgLink;
+using arsenal::data::pg::PgLink;
+using arsenal::data::pg::ReadPgLink;
 using arsenal::test::ReadBytes;
 using arsenal::test::TempDir;
 using arsenal::test::WriteBytes;
@@ -39,8 +39,8 @@ TEST_P(GoodLink, IsReadWithItsServerAndDatabase) {
     TempDir dir;
     const std::string path = dir.Path("chop.mdb");
     WriteBytes(path, GetParam().text);
-    EXPECT_TRUE(LooksLikeServerLink(ReadBytes(path).substr(0, 100)));
-    const ServerLink link = ReadServerLink(path);
+    EXPECT_TRUE(LooksLikePgLink(ReadBytes(path).substr(0, 100)));
+    const PgLink link = ReadPgLink(path);
     EXPECT_EQ(link.path, path);
     EXPECT_EQ(link.ServerName(), GetParam().server);
     EXPECT_EQ(link.DatabaseName(), GetParam().database);
@@ -81,7 +81,7 @@ TEST_P(BadLink, IsRefusedNamingTheFileAndLeftAsItWas) {
     const std::string path = dir.Path("chop.mdb");
     WriteBytes(path, GetParam().text);
     try {
-        ReadServerLink(path);
+        ReadPgLink(path);
         FAIL() << "accepted: " << GetParam().text;
     } catch (const EDatabaseError& e) {
         const std::string message = e.what();
@@ -174,13 +174,13 @@ TEST(ServerLinkOptions, FromOutsideTheLinkAreRefusedNamingWhereTheyComeFrom) {
 }
 
 TEST(ServerLinkFile, OnlyTheStartOfTheFirstLineMakesALink) {
-    EXPECT_FALSE(LooksLikeServerLink("SQLite format 3"));
-    EXPECT_FALSE(LooksLikeServerLink(" postgresql://db.example/chop"));
-    EXPECT_FALSE(LooksLikeServerLink("POSTGRESQL://db.example/chop"));
-    EXPECT_FALSE(LooksLikeServerLink("http://db.example/chop"));
-    EXPECT_FALSE(LooksLikeServerLink("services=chop"));
-    EXPECT_FALSE(LooksLikeServerLink("host=db.example dbname=chop"));
-    EXPECT_TRUE(LooksLikeServerLink("service\t=chop"));
+    EXPECT_FALSE(LooksLikePgLink("SQLite format 3"));
+    EXPECT_FALSE(LooksLikePgLink(" postgresql://db.example/chop"));
+    EXPECT_FALSE(LooksLikePgLink("POSTGRESQL://db.example/chop"));
+    EXPECT_FALSE(LooksLikePgLink("http://db.example/chop"));
+    EXPECT_FALSE(LooksLikePgLink("services=chop"));
+    EXPECT_FALSE(LooksLikePgLink("host=db.example dbname=chop"));
+    EXPECT_TRUE(LooksLikePgLink("service\t=chop"));
 }
 
 TEST(ServerLinkFile, BinaryContentIsDamaged) {
@@ -189,7 +189,7 @@ TEST(ServerLinkFile, BinaryContentIsDamaged) {
     const std::string bytes("postgresql://db.example/chop\0\x01\x02", 31);
     WriteBytes(path, bytes);
     try {
-        ReadServerLink(path);
+        ReadPgLink(path);
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.GetKind(), Kind::Damaged);
@@ -201,7 +201,7 @@ TEST(ServerLinkFile, BinaryContentIsDamaged) {
 TEST(ServerLinkFile, AMissingOrHugeFileIsNamed) {
     TempDir dir;
     try {
-        ReadServerLink(dir.Path("none.mdb"));
+        ReadPgLink(dir.Path("none.mdb"));
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.GetKind(), Kind::Missing);
@@ -209,7 +209,7 @@ TEST(ServerLinkFile, AMissingOrHugeFileIsNamed) {
     }
     const std::string big = dir.Path("big.mdb");
     WriteBytes(big, "postgresql://db.example/chop" + std::string(100000, ' '));
-    EXPECT_THROW(ReadServerLink(big), EDatabaseError);
+    EXPECT_THROW(ReadPgLink(big), EDatabaseError);
 }
 
 struct UriCase {
@@ -229,7 +229,7 @@ TEST_P(LinkUriOf, ReadsBackToTheSameParametersWithoutAPassword) {
     TempDir dir;
     const std::string path = dir.Path("chop.mdb");
     WriteBytes(path, uri + "\n");
-    const ServerLink link = ReadServerLink(path);
+    const PgLink link = ReadPgLink(path);
     for (const auto& [key, value] : GetParam().params) {
         EXPECT_EQ(link.Param(key), key == "password" ? "" : value) << key;
     }
@@ -272,7 +272,7 @@ TEST(ServerLinkFile, ParametersTooLongForTheServerAreRefusedAndLongNamesAreShort
         SCOPED_TRACE(parameter);
         WriteBytes(path, uri + "\n");
         try {
-            ReadServerLink(path);
+            ReadPgLink(path);
             ADD_FAILURE() << "accepted";
         } catch (const EDatabaseError& e) {
             const std::string message = e.what();
@@ -284,7 +284,7 @@ TEST(ServerLinkFile, ParametersTooLongForTheServerAreRefusedAndLongNamesAreShort
         }
     }
     WriteBytes(path, "postgresql://" + big + "end:5432/chop\n");
-    const std::string server = ReadServerLink(path).ServerName();
+    const std::string server = ReadPgLink(path).ServerName();
     EXPECT_LT(server.size(), 200u);
     EXPECT_EQ(server.rfind("xxxx", 0), 0u) << server;
     EXPECT_NE(server.find("…"), std::string::npos) << server;

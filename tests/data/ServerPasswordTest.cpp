@@ -22,7 +22,7 @@
 #include <thread>
 
 using arsenal::data::pg::LinkState;
-using arsenal::data::pg::ReadServerLink;
+using arsenal::data::pg::ReadPgLink;
 using arsenal::test::FakeServer;
 using arsenal::test::PgServer;
 using arsenal::test::TempDir;
@@ -74,7 +74,7 @@ protected:
                 return agree;
             };
         }
-        return arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(path), password, consent)->Lease(); });
+        return arsenal::test::ErrorOf([&] { LinkState::For(ReadPgLink(path), password, consent)->Lease(); });
     }
 
     std::string outside_;
@@ -242,7 +242,7 @@ TEST_F(ServerPasswords, TheTimeTakenToTypeThePasswordIsNotTheServers) {
         std::this_thread::sleep_for(arsenal::data::pg::kConnectTimeout + std::chrono::milliseconds(500));
         return std::string(arsenal::test::kKeeperPassword);
     };
-    const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(link), password, {})->Lease(); });
+    const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadPgLink(link), password, {})->Lease(); });
     EXPECT_FALSE(e) << e->what();
     EXPECT_EQ(asked, 1);
 }
@@ -270,7 +270,7 @@ TEST_F(ServerPasswords, ARefusedPasswordIsNamedByWhereItWasFound) {
         ::setenv(c.variable, c.value, 1);
         // As the tools connect: nobody to ask for another password.
         const std::string link = Link(c.link);
-        const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadServerLink(link), {}, {})->Lease(); });
+        const auto e = arsenal::test::ErrorOf([&] { LinkState::For(ReadPgLink(link), {}, {})->Lease(); });
         ::unsetenv(c.variable);
         ASSERT_TRUE(e);
         EXPECT_TRUE(Contains(e->what(), "а пароль из " + c.named)) << e->what();

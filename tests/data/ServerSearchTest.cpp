@@ -57,7 +57,7 @@ protected:
     // The plan the server makes for the window's search, as the engine sends it, with reading the
     // whole table made as dear as the server allows: a "Seq Scan" left in it means no index serves.
     static std::string PlanOfTheSearch(const std::string& db) {
-        const arsenal::data::pg::ServerStatement statement =
+        const arsenal::data::pg::PgStatement statement =
             arsenal::data::pg::PrepareStatement(kWindowsPeriodSearch, [](const std::string& word) -> std::string {
                 for (const char* stored : {"Kontrol", "Date_take", "Date_put"}) {
                     if (arsenal::SameName(word, stored)) {

@@ -19,7 +19,7 @@
 
 using arsenal::data::pg::LinkState;
 using arsenal::data::pg::PgConnection;
-using arsenal::data::pg::ReadServerLink;
+using arsenal::data::pg::ReadPgLink;
 using arsenal::test::PgServer;
 using arsenal::test::TempDir;
 using arsenal::test::WriteBytes;
@@ -59,7 +59,7 @@ protected:
         };
     }
     std::shared_ptr<PgConnection> Open(const std::string& path, arsenal::data::pg::PasswordPrompt prompt = {}) {
-        return LinkState::For(ReadServerLink(path), std::move(prompt))->Lease();
+        return LinkState::For(ReadPgLink(path), std::move(prompt))->Lease();
     }
     // The message of the error that opening the link gives.
     std::string OpenFails(const std::string& path, Kind kind, arsenal::data::pg::PasswordPrompt prompt = {}) {

@@ -10,7 +10,7 @@
 #include "data/DatabaseError.h"
 #include "data/import/CopyRegisterFile.h"
 #include "data/import/CopyRegisterToServer.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 #include "tools/import/TerminalPassword.h"
 
 #include <chrono>
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         if (arsenal::data::IsServerLinkFile(target)) {
             summary = arsenal::data::CopyRegisterToServer(
                 source, target, arsenal::tools::TerminalPasswordPrompt(stopAsked), report, &leftOut);
-            const arsenal::data::pg::ServerLink link = arsenal::data::pg::ReadServerLink(target);
+            const arsenal::data::pg::PgLink link = arsenal::data::pg::ReadPgLink(target);
             where = "базу данных \"" + link.DatabaseName() + "\" на сервере \"" + link.ServerName() + "\" (ссылка " +
                     where + ")";
         } else {

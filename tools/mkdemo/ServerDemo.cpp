@@ -3,9 +3,9 @@
 #include "data/pg/CopyIn.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/PgConnection.h"
+#include "data/pg/PgLink.h"
 #include "data/pg/RegisterSchema.h"
 #include "data/pg/Secret.h"
-#include "data/pg/ServerLink.h"
 
 #include <cstdio>
 #include <fstream>
@@ -99,7 +99,7 @@ void WriteServerDemo(const std::string& uri, const std::string& linkPath, const 
     if (!parsed) {
         throw std::runtime_error("адрес сервера \"" + uri + "\" записан с ошибкой.");
     }
-    data::pg::ServerLink link;
+    data::pg::PgLink link;
     link.path = linkPath;
     std::string password;
     for (PQconninfoOption* o = parsed.get(); o->keyword; ++o) {

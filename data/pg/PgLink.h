@@ -13,9 +13,9 @@ namespace arsenal::data::pg {
 
 // Whether a file that begins with these bytes is meant as a server link (its first line starts
 // like a URI or a service entry); it may still turn out damaged when read.
-bool LooksLikeServerLink(const std::string& head);
+bool LooksLikePgLink(const std::string& head);
 
-struct ServerLink {
+struct PgLink {
     std::string path; // the link file, as messages name it
     // The connection parameters libpq read from the link, those with a value, in libpq's order.
     std::vector<std::pair<std::string, std::string>> params;
@@ -41,6 +41,6 @@ std::string PortOf(const std::vector<std::string>& ports, size_t i);
 // Reads and checks the link file. Throws EDatabaseError naming the file when it cannot be read,
 // is damaged (not one line of a connection string, an unknown parameter), names no database, or
 // holds a password (in the URI's user part, a password= or sslpassword= parameter).
-ServerLink ReadServerLink(const std::string& path);
+PgLink ReadPgLink(const std::string& path);
 
 } // namespace arsenal::data::pg

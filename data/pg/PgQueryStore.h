@@ -10,7 +10,7 @@
 
 #include "data/Store.h"
 #include "data/pg/Bound.h"
-#include "data/pg/ServerConnection.h"
+#include "data/pg/PgDatabase.h"
 
 #include <deque>
 #include <memory>
@@ -20,13 +20,12 @@
 
 namespace arsenal::data::pg {
 
-class ServerQueryStore : public QueryStore {
+class PgQueryStore : public QueryStore {
 public:
     // Throws EDatabaseError naming what is wrong: an empty text, not a query, a table or field the
     // database lacks, a parameter without a value.
-    ServerQueryStore(std::shared_ptr<ServerConnection> connection, const std::string& sql,
-                     const QueryParameters& params);
-    ~ServerQueryStore() override;
+    PgQueryStore(std::shared_ptr<PgDatabase> connection, const std::string& sql, const QueryParameters& params);
+    ~PgQueryStore() override;
 
     const std::vector<FieldDef>& Fields() const override { return fields_; }
     bool Remote() const override { return true; }
@@ -45,7 +44,7 @@ private:
     std::int64_t Declare();
     void Close();
 
-    std::shared_ptr<ServerConnection> connection_;
+    std::shared_ptr<PgDatabase> connection_;
     std::string sql_; // as the server reads it: $n markers, stored names
     std::vector<Param> params_;
     std::vector<FieldDef> fields_;

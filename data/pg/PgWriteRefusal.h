@@ -6,7 +6,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/pg/Catalog.h"
-#include "data/pg/ServerConnection.h"
+#include "data/pg/PgDatabase.h"
 
 namespace arsenal::data::pg {
 
@@ -23,7 +23,7 @@ struct WrittenRow {
     const std::vector<std::string>* types = nullptr;
 };
 
-EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTable& table, const StatementError& error,
-                                    WriteKind kind, const WrittenRow* written = nullptr);
+EDatabaseError ExplainPgRefusal(PgDatabase& connection, const PgTable& table, const StatementError& error,
+                                WriteKind kind, const WrittenRow* written = nullptr);
 
 } // namespace arsenal::data::pg

@@ -1,4 +1,4 @@
-#include "data/import/ServerTarget.h"
+#include "data/pg/PgTarget.h"
 
 #include "core/Names.h"
 #include "core/Text.h"
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace arsenal::data {
+namespace arsenal::data::pg {
 
 namespace {
 
@@ -71,9 +71,9 @@ std::string Shown(const CopyValue& v) {
 }
 
 // The copy's rows as the server engine reads them back, in the transaction that wrote them.
-class ServerReadBack : public RegisterSource {
+class PgReadBack : public RegisterSource {
 public:
-    ServerReadBack(pg::PgConnection& pq, std::vector<CopyTable> tables, std::vector<std::vector<ServerColumn>> columns)
+    PgReadBack(PgConnection& pq, std::vector<CopyTable> tables, std::vector<std::vector<PgColumn>> columns)
         : pq_(pq), tables_(std::move(tables)), columns_(std::move(columns)) {}
 
     const std::vector<CopyTable>& Tables() const override { return tables_; }
@@ -103,7 +103,7 @@ public:
             if (done_) {
                 return nullptr;
             }
-            rows_ = std::make_unique<pg::Result>(
+            rows_ = std::make_unique<Result>(
                 pq_.ExecOnce("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + kReadBackCursor));
             at_ = 0;
             done_ = rows_->RowCount() < kFetchRows;
@@ -111,7 +111,7 @@ public:
                 return nullptr;
             }
         }
-        const std::vector<ServerColumn>& columns = columns_[table_];
+        const std::vector<PgColumn>& columns = columns_[table_];
         for (size_t c = 0; c < row_.size(); ++c) {
             const int column = static_cast<int>(c);
             row_[c] = rows_->IsNull(at_, column) ? CopyValue()
@@ -122,13 +122,13 @@ public:
     }
 
 private:
-    pg::PgConnection& pq_;
+    PgConnection& pq_;
     std::vector<CopyTable> tables_;
-    std::vector<std::vector<ServerColumn>> columns_;
+    std::vector<std::vector<PgColumn>> columns_;
     bool open_ = false;
     bool done_ = false;
     size_t table_ = 0;
-    std::unique_ptr<pg::Result> rows_;
+    std::unique_ptr<Result> rows_;
     int at_ = 0;
     CopyRow row_;
     std::vector<std::string> buffers_;
@@ -136,19 +136,19 @@ private:
 
 } // namespace
 
-ServerTarget::ServerTarget(const std::string& linkPath, pg::PasswordPrompt prompt)
-    : link_(pg::ReadServerLink(linkPath)), pq_(pg::LinkState::For(link_, std::move(prompt))->Lease()) {}
+PgTarget::PgTarget(const std::string& linkPath, PasswordPrompt prompt)
+    : link_(ReadPgLink(linkPath)), pq_(LinkState::For(link_, std::move(prompt))->Lease()) {}
 
-ServerTarget::~ServerTarget() {
+PgTarget::~PgTarget() {
     copy_.reset();
     transaction_.reset(); // not committed: the server rolls everything back
 }
 
-std::string ServerTarget::Where() const {
+std::string PgTarget::Where() const {
     return "базе данных " + Quoted(link_.DatabaseName()) + " на сервере " + Quoted(link_.ServerName());
 }
 
-void ServerTarget::CheckNames() const {
+void PgTarget::CheckNames() const {
     auto check = [](const std::string& name, const std::string& whose, const char* rename) {
         if (name.size() > kMaxNameBytes) {
             throw EDatabaseError("Имя " + whose + " длиннее " + std::to_string(kMaxNameBytes) +
@@ -160,7 +160,7 @@ void ServerTarget::CheckNames() const {
         check(t.name, "таблицы " + Quoted(t.name), "таблицу");
         for (const CopyColumn& c : t.columns) {
             check(c.name, "поля " + Quoted(c.name) + " таблицы " + Quoted(t.name), "поле");
-            if (t.primaryKey.empty() && c.name == pg::kHiddenKeyColumn) {
+            if (t.primaryKey.empty() && c.name == kHiddenKeyColumn) {
                 throw EDatabaseError("У таблицы " + Quoted(t.name) + " нет первичного ключа, и на сервере ей нужен " +
                                      "скрытый ключ " + Quoted(c.name) +
                                      ", но поле с таким именем в ней уже есть. Копия не записана.");
@@ -169,8 +169,8 @@ void ServerTarget::CheckNames() const {
     }
 }
 
-void ServerTarget::CheckFree() {
-    pg::Result schema = pq_->ExecOnce("SELECT pg_catalog.current_schema()");
+void PgTarget::CheckFree() {
+    Result schema = pq_->ExecOnce("SELECT pg_catalog.current_schema()");
     if (schema.IsNull(0, 0)) {
         throw EDatabaseError("В " + Where() +
                              " нет схемы для новых таблиц: ни одной схемы из search_path пользователя " +
@@ -178,12 +178,11 @@ void ServerTarget::CheckFree() {
     }
     // What the program would take for one of the tables (a table, view, ... it sees, the name
     // matched regardless of case), and every name of the schema the tables go into.
-    pg::Result r =
-        pq_->ExecOnce("SELECT c.relname, n.nspname = pg_catalog.current_schema(),"
-                      " c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid)"
-                      " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-                      " WHERE n.nspname = pg_catalog.current_schema()"
-                      " OR (c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid))");
+    Result r = pq_->ExecOnce("SELECT c.relname, n.nspname = pg_catalog.current_schema(),"
+                             " c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid)"
+                             " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                             " WHERE n.nspname = pg_catalog.current_schema()"
+                             " OR (c.relkind IN ('r', 'p', 'v', 'm', 'f') AND pg_catalog.pg_table_is_visible(c.oid))");
     std::vector<std::string> taken;
     for (const CopyTable& t : tables_) {
         for (int i = 0; i < r.RowCount(); ++i) {
@@ -208,7 +207,7 @@ void ServerTarget::CheckFree() {
     }
 }
 
-std::string ServerTarget::CreateTableSql(size_t table) {
+std::string PgTarget::CreateTableSql(size_t table) {
     const CopyTable& t = tables_[table];
     std::string sql = "CREATE TABLE " + QuoteName(t.name) + " (";
     for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -222,7 +221,7 @@ std::string ServerTarget::CreateTableSql(size_t table) {
             continue;
         }
         std::string value;
-        if (!ServerDefault(columns_[table][i], c.defaultSql, value)) {
+        if (!PgDefault(columns_[table][i], c.defaultSql, value)) {
             leftOut_.push_back("значение по умолчанию поля " + Quoted(c.name) + " таблицы " + Quoted(t.name) + " (" +
                                c.defaultSql + ")");
         } else if (!value.empty()) {
@@ -230,7 +229,7 @@ std::string ServerTarget::CreateTableSql(size_t table) {
         }
     }
     if (t.primaryKey.empty()) {
-        sql += ", " + pg::HiddenKeyColumnDefinition();
+        sql += ", " + HiddenKeyColumnDefinition();
     }
     for (const std::string& check : t.checks) {
         sql += ", CHECK (" + check + ")";
@@ -240,14 +239,14 @@ std::string ServerTarget::CreateTableSql(size_t table) {
     return sql + ")";
 }
 
-void ServerTarget::CreateTables(const std::vector<CopyTable>& tables) {
+void PgTarget::CreateTables(const std::vector<CopyTable>& tables) {
     tables_ = tables;
     columns_.clear();
     identity_.clear();
     for (const CopyTable& t : tables_) {
-        std::vector<ServerColumn> columns;
+        std::vector<PgColumn> columns;
         for (const CopyColumn& c : t.columns) {
-            columns.push_back(ServerColumn::For(c.type));
+            columns.push_back(PgColumn::For(c.type));
         }
         columns_.push_back(std::move(columns));
         // A lone INTEGER key numbers new rows in a file; the server's identity does it here.
@@ -256,7 +255,7 @@ void ServerTarget::CreateTables(const std::vector<CopyTable>& tables) {
         identity_.push_back(numbering ? t.primaryKey[0] : -1);
     }
     CheckNames();
-    transaction_ = std::make_unique<pg::BulkTransaction>(*pq_);
+    transaction_ = std::make_unique<BulkTransaction>(*pq_);
     // Binary values read back as hex, and literals read as written, whatever the server's settings.
     pq_->ExecOnce("SET LOCAL bytea_output = 'hex'");
     pq_->ExecOnce("SET LOCAL standard_conforming_strings = on");
@@ -266,7 +265,7 @@ void ServerTarget::CreateTables(const std::vector<CopyTable>& tables) {
     }
 }
 
-const CopyRow& ServerTarget::Kept(const CopyRow& row) {
+const CopyRow& PgTarget::Kept(const CopyRow& row) {
     ++row_;
     const CopyTable& t = tables_[table_];
     for (size_t i = 0; i < row.size(); ++i) {
@@ -281,7 +280,7 @@ const CopyRow& ServerTarget::Kept(const CopyRow& row) {
     return kept_;
 }
 
-void ServerTarget::BeginRows(size_t table) {
+void PgTarget::BeginRows(size_t table) {
     EndRows();
     table_ = table;
     row_ = 0;
@@ -292,26 +291,26 @@ void ServerTarget::BeginRows(size_t table) {
     for (const CopyColumn& c : t.columns) {
         names.push_back(c.name);
     }
-    copy_ = std::make_unique<pg::CopyIn>(*pq_, t.name, names);
+    copy_ = std::make_unique<CopyIn>(*pq_, t.name, names);
 }
 
-void ServerTarget::Write(const CopyRow& row) {
-    const std::vector<ServerColumn>& columns = columns_[table_];
+void PgTarget::Write(const CopyRow& row) {
+    const std::vector<PgColumn>& columns = columns_[table_];
     for (size_t i = 0; i < row.size(); ++i) {
         if (row[i].kind == CopyValue::Null) {
             copy_->Null();
         } else {
-            copy_->Field(ServerText(columns[i], row[i], scratch_));
+            copy_->Field(PgText(columns[i], row[i], scratch_));
         }
     }
     copy_->EndRow();
 }
 
-void ServerTarget::EndRows() {
+void PgTarget::EndRows() {
     if (!copy_) {
         return;
     }
-    std::unique_ptr<pg::CopyIn> copy = std::move(copy_);
+    std::unique_ptr<CopyIn> copy = std::move(copy_);
     try {
         copy->Finish();
     } catch (const EDatabaseError& e) {
@@ -320,11 +319,11 @@ void ServerTarget::EndRows() {
     }
 }
 
-void ServerTarget::MakeKeysAndIndexes(size_t table) {
+void PgTarget::MakeKeysAndIndexes(size_t table) {
     const CopyTable& t = tables_[table];
     const std::string name = QuoteName(t.name);
     pq_->ExecOnce("ALTER TABLE " + name + " ADD PRIMARY KEY (" +
-                  (t.primaryKey.empty() ? std::string(pg::kHiddenKeyColumn) : QuotedColumns(t, t.primaryKey)) + ")");
+                  (t.primaryKey.empty() ? std::string(kHiddenKeyColumn) : QuotedColumns(t, t.primaryKey)) + ")");
     for (const CopyIndex& index : t.indexes) {
         if (index.columns.empty()) {
             continue; // on an expression or some rows only, in an SQLite dialect: listed as not carried
@@ -342,23 +341,23 @@ void ServerTarget::MakeKeysAndIndexes(size_t table) {
         pq_->ExecOnce(sql + "ON " + name + " (" + QuotedColumns(t, index.columns, index.descending) + ")");
     }
     const std::optional<LogDates> dates = LogDatesOf(t);
-    if (dates && columns_[table][static_cast<size_t>(dates->take)].kind == ServerColumn::Timestamp &&
-        columns_[table][static_cast<size_t>(dates->put)].kind == ServerColumn::Timestamp) {
+    if (dates && columns_[table][static_cast<size_t>(dates->take)].kind == PgColumn::Timestamp &&
+        columns_[table][static_cast<size_t>(dates->put)].kind == PgColumn::Timestamp) {
         std::vector<std::string> key;
         for (int k : t.primaryKey) {
             key.push_back(t.columns[static_cast<size_t>(k)].name);
         }
         if (key.empty()) {
-            key.push_back(pg::kHiddenKeyColumn);
+            key.push_back(kHiddenKeyColumn);
         }
-        for (const pg::LogIndex& index : pg::PeriodIndexes(t.name, t.columns[static_cast<size_t>(dates->take)].name,
-                                                           t.columns[static_cast<size_t>(dates->put)].name, key)) {
+        for (const LogIndex& index : PeriodIndexes(t.name, t.columns[static_cast<size_t>(dates->take)].name,
+                                                   t.columns[static_cast<size_t>(dates->put)].name, key)) {
             pq_->ExecOnce(index.sql);
         }
     }
 }
 
-void ServerTarget::MakeReferences(size_t table) {
+void PgTarget::MakeReferences(size_t table) {
     const CopyTable& t = tables_[table];
     for (const CopyReference& r : t.references) {
         auto parent = std::find_if(tables_.begin(), tables_.end(),
@@ -388,7 +387,7 @@ void ServerTarget::MakeReferences(size_t table) {
         }
         try {
             pq_->ExecOnce(sql);
-        } catch (const pg::StatementError& e) {
+        } catch (const StatementError& e) {
             if (e.SqlState() == "23503") {
                 throw EDatabaseError("В таблице " + Quoted(t.name) +
                                          " есть строки, ссылающиеся на несуществующие строки таблицы " +
@@ -402,7 +401,7 @@ void ServerTarget::MakeReferences(size_t table) {
     }
 }
 
-void ServerTarget::Finish() {
+void PgTarget::Finish() {
     EndRows();
     for (size_t t = 0; t < tables_.size(); ++t) {
         MakeKeysAndIndexes(t);
@@ -412,32 +411,31 @@ void ServerTarget::Finish() {
     }
     for (size_t t = 0; t < tables_.size(); ++t) {
         if (identity_[t] >= 0) {
-            pg::ContinueIdentity(*pq_, tables_[t].name, tables_[t].columns[static_cast<size_t>(identity_[t])].name,
-                                 tables_[t].sequence);
+            ContinueIdentity(*pq_, tables_[t].name, tables_[t].columns[static_cast<size_t>(identity_[t])].name,
+                             tables_[t].sequence);
         }
     }
 }
 
 // The server engine's view of each table: its fields by name and type, as the file engine shows
 // the source's (a column of a type the file engine cannot show is left to the values' check).
-void ServerTarget::CheckShape() {
-    pg::Catalog catalog(*pq_);
-    const std::vector<pg::ServerTable> onServer = catalog.Tables();
+void PgTarget::CheckShape() {
+    Catalog catalog(*pq_);
+    const std::vector<PgTable> onServer = catalog.Tables();
     for (const CopyTable& t : tables_) {
-        auto found =
-            std::find_if(onServer.begin(), onServer.end(), [&](const pg::ServerTable& s) { return s.name == t.name; });
+        auto found = std::find_if(onServer.begin(), onServer.end(), [&](const PgTable& s) { return s.name == t.name; });
         if (found == onServer.end()) {
             throw EDatabaseError("Копия на сервере не совпала с исходной базой данных: в " + Where() +
                                  " не видно таблицы " + Quoted(t.name) + ". Копия не записана.");
         }
-        const pg::ServerTableShape shape = catalog.Shape(*found);
+        const PgTableShape shape = catalog.Shape(*found);
         bool same = shape.fields.size() == t.columns.size();
         for (size_t i = 0; same && i < t.columns.size(); ++i) {
             const FieldDef source = FieldDefFromDeclaredType(t.columns[i].name, t.columns[i].type);
             const FieldDef& copy = shape.fields[i];
             same = copy.name == source.name &&
                    (source.type == ftUnknown ||
-                    (copy.type == source.type && copy.size == ServerColumn::For(t.columns[i].type).size));
+                    (copy.type == source.type && copy.size == PgColumn::For(t.columns[i].type).size));
         }
         if (!same) {
             std::vector<std::string> names;
@@ -451,12 +449,12 @@ void ServerTarget::CheckShape() {
     }
 }
 
-std::unique_ptr<RegisterSource> ServerTarget::ReadBack() {
+std::unique_ptr<RegisterSource> PgTarget::ReadBack() {
     CheckShape();
-    return std::make_unique<ServerReadBack>(*pq_, tables_, columns_);
+    return std::make_unique<PgReadBack>(*pq_, tables_, columns_);
 }
 
-void ServerTarget::Commit() {
+void PgTarget::Commit() {
     try {
         transaction_->Commit();
     } catch (const EDatabaseError& e) {
@@ -471,4 +469,4 @@ void ServerTarget::Commit() {
     }
 }
 
-} // namespace arsenal::data
+} // namespace arsenal::data::pg

@@ -1,12 +1,12 @@
-// The writes of ServerTableStore: one row each, in one transaction, and what a write whose answer
+// The writes of PgTableStore: one row each, in one transaction, and what a write whose answer
 // was lost leaves in doubt until the server has said whether it is stored.
 
-#include "data/pg/ServerTableStore.h"
+#include "data/pg/PgTableStore.h"
 
 #include "core/Text.h"
 #include "data/Messages.h"
 #include "data/RowConflict.h"
-#include "data/pg/ServerWriteRefusal.h"
+#include "data/pg/PgWriteRefusal.h"
 #include "data/pg/StatementText.h"
 
 #include <cstdlib>
@@ -19,14 +19,14 @@ using messages::Quoted;
 
 } // namespace
 
-bool ServerTableStore::Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared) {
+bool PgTableStore::Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared) {
     Bound b;
     const std::string where = KeyCompare("=", key, b) + SameAs(values, compared, b);
     b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + where;
     return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
 
-void ServerTableStore::RollBack() {
+void PgTableStore::RollBack() {
     try {
         if (Db().InTransaction()) {
             Db().ExecOnce("ROLLBACK");
@@ -36,7 +36,7 @@ void ServerTableStore::RollBack() {
     }
 }
 
-RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
+RowKey PgTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
     CheckWritable();
     if (insertInDoubt_) {
         // The row posted again after its commit's answer was lost: stored if its key is there.
@@ -68,7 +68,7 @@ RowKey ServerTableStore::Insert(const Row& values, const std::vector<bool>& assi
     return key;
 }
 
-Result ServerTableStore::BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written) {
+Result PgTableStore::BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written) {
     for (int attempt = 0;; ++attempt) {
         Db().ExecOnce("BEGIN");
         try {
@@ -79,7 +79,7 @@ Result ServerTableStore::BeginWrite(const Bound& b, WriteKind kind, const Writte
             if (e.SqlState() == "0A000" && attempt == 0) {
                 continue;
             }
-            throw ExplainServerRefusal(*connection_, table_, e, kind, &written);
+            throw ExplainPgRefusal(*connection_, table_, e, kind, &written);
         } catch (...) {
             // Broken before the commit was sent: nothing was stored.
             RollBack();
@@ -88,12 +88,11 @@ Result ServerTableStore::BeginWrite(const Bound& b, WriteKind kind, const Writte
     }
 }
 
-void ServerTableStore::CommitWrite(WriteKind kind, const WrittenRow& written, std::optional<InDoubt>& slot,
-                                   InDoubt doubt) {
+void PgTableStore::CommitWrite(WriteKind kind, const WrittenRow& written, std::optional<InDoubt>& slot, InDoubt doubt) {
     try {
         Db().ExecOnce("COMMIT");
     } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, kind, &written);
+        throw ExplainPgRefusal(*connection_, table_, e, kind, &written);
     } catch (const EDatabaseError& e) {
         if (e.GetKind() != EDatabaseError::Kind::Connection) {
             throw;
@@ -103,7 +102,7 @@ void ServerTableStore::CommitWrite(WriteKind kind, const WrittenRow& written, st
     }
 }
 
-RowKey ServerTableStore::Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned) {
+RowKey PgTableStore::Retyped(const InDoubt& doubt, const Row& values, const std::vector<bool>& assigned) {
     std::vector<bool> changed(values.size(), false);
     bool any = false;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -121,8 +120,8 @@ RowKey ServerTableStore::Retyped(const InDoubt& doubt, const Row& values, const 
     return Update(doubt.key, *stored, values, changed);
 }
 
-EDatabaseError ServerTableStore::NotWritten(const RowKey& key, const Row& base, const std::vector<bool>& compared,
-                                            RowWrite write) {
+EDatabaseError PgTableStore::NotWritten(const RowKey& key, const Row& base, const std::vector<bool>& compared,
+                                        RowWrite write) {
     if (!Exists(key)) {
         return RowConflictError(table_.name, connection_->Where(), write, true);
     }
@@ -145,8 +144,8 @@ EDatabaseError ServerTableStore::NotWritten(const RowKey& key, const Row& base, 
                           EDatabaseError::Kind::Constraint);
 }
 
-RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Row& values,
-                                const std::vector<bool>& assigned) {
+RowKey PgTableStore::Update(const RowKey& key, const Row& original, const Row& values,
+                            const std::vector<bool>& assigned) {
     CheckWritable();
     if (key.parts.size() != shape_.key.size()) {
         throw RowConflictError(table_.name, connection_->Where(), RowWrite::Update, true);
@@ -200,7 +199,7 @@ RowKey ServerTableStore::Update(const RowKey& key, const Row& original, const Ro
     return KeyOf(r, 0);
 }
 
-bool ServerTableStore::Committed(const InDoubt& doubt) {
+bool PgTableStore::Committed(const InDoubt& doubt) {
     if (!Holds(doubt.key, doubt.values, doubt.assigned)) {
         return false;
     }
@@ -222,7 +221,7 @@ bool ServerTableStore::Committed(const InDoubt& doubt) {
     }
 }
 
-EDatabaseError ServerTableStore::InDoubtError() {
+EDatabaseError PgTableStore::InDoubtError() {
     return EDatabaseError("Связь с сервером \"" + Db().Link().ServerName() + "\" прервалась, когда строка таблицы \"" +
                               table_.name +
                               "\" сохранялась, и неизвестно, успел ли сервер её записать. Сохраните строку ещё раз: "
@@ -230,7 +229,7 @@ EDatabaseError ServerTableStore::InDoubtError() {
                           EDatabaseError::Kind::Connection);
 }
 
-void ServerTableStore::Delete(const RowKey& key, const Row& original) {
+void PgTableStore::Delete(const RowKey& key, const Row& original) {
     CheckWritable();
     if (key.parts.size() != shape_.key.size()) {
         throw RowConflictError(table_.name, connection_->Where(), RowWrite::Delete, true);
@@ -252,7 +251,7 @@ void ServerTableStore::Delete(const RowKey& key, const Row& original) {
             throw NotWritten(key, original, all, RowWrite::Delete);
         }
     } catch (const StatementError& e) {
-        throw ExplainServerRefusal(*connection_, table_, e, WriteKind::Delete);
+        throw ExplainPgRefusal(*connection_, table_, e, WriteKind::Delete);
     } catch (const EDatabaseError& e) {
         if (e.GetKind() == EDatabaseError::Kind::Connection) {
             deleteInDoubt_ = key;

@@ -1,4 +1,4 @@
-#include "data/pg/ServerErrors.h"
+#include "data/pg/PgErrors.h"
 
 #include "data/Messages.h"
 
@@ -61,8 +61,7 @@ std::string NameAt(const std::string& sql, int position) {
     return sql.substr(i, end - i);
 }
 
-StatementError DescribeRefusal(const PGresult* r, const std::string& sql, const ServerLink& link,
-                               const std::string& user) {
+StatementError DescribeRefusal(const PGresult* r, const std::string& sql, const PgLink& link, const std::string& user) {
     const std::string state = Field(r, PG_DIAG_SQLSTATE);
     const std::string server = Quoted(link.ServerName());
     const std::string column = Field(r, PG_DIAG_COLUMN_NAME);

@@ -1,12 +1,12 @@
-#include "data/pg/ServerConnection.h"
+#include "data/pg/PgDatabase.h"
 
 #include "core/Names.h"
 #include "data/KeysetCursor.h"
 #include "data/Messages.h"
 #include "data/QueryCursor.h"
 #include "data/pg/LinkState.h"
-#include "data/pg/ServerQueryStore.h"
-#include "data/pg/ServerTableStore.h"
+#include "data/pg/PgQueryStore.h"
+#include "data/pg/PgTableStore.h"
 #include "data/pg/StatementText.h"
 
 namespace arsenal::data::pg {
@@ -17,13 +17,13 @@ using messages::Quoted;
 
 } // namespace
 
-ServerConnection::ServerConnection(std::string path, std::shared_ptr<PgConnection> pq)
+PgDatabase::PgDatabase(std::string path, std::shared_ptr<PgConnection> pq)
     : path_(std::move(path)), pq_(std::move(pq)), catalog_(*pq_) {}
 
-std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path, const ConnectPrompts& prompts) {
-    ServerLink link = ReadServerLink(path);
+std::shared_ptr<PgDatabase> PgDatabase::Open(const std::string& path, const ConnectPrompts& prompts) {
+    PgLink link = ReadPgLink(path);
     std::shared_ptr<PgConnection> pq = LinkState::For(link, prompts.password, prompts.confirm)->Lease();
-    std::shared_ptr<ServerConnection> c(new ServerConnection(path, std::move(pq)));
+    std::shared_ptr<PgDatabase> c(new PgDatabase(path, std::move(pq)));
     Result r = c->Db().Exec("SELECT pg_is_in_recovery(), current_setting('transaction_read_only') = 'on'");
     const std::string server = Quoted(link.ServerName());
     if (r.Bool(0, 0)) {
@@ -37,41 +37,40 @@ std::shared_ptr<ServerConnection> ServerConnection::Open(const std::string& path
     return c;
 }
 
-std::string ServerConnection::Where() const {
-    const ServerLink& link = pq_->Link();
+std::string PgDatabase::Where() const {
+    const PgLink& link = pq_->Link();
     return "в базе данных " + Quoted(link.DatabaseName()) + " на сервере " + Quoted(link.ServerName());
 }
 
-std::vector<std::string> ServerConnection::TableNames() {
+std::vector<std::string> PgDatabase::TableNames() {
     std::vector<std::string> names;
-    for (const ServerTable& t : catalog_.Tables()) {
+    for (const PgTable& t : catalog_.Tables()) {
         names.push_back(t.name);
     }
     return names;
 }
 
-std::string ServerConnection::ResolveTable(const std::string& name) {
+std::string PgDatabase::ResolveTable(const std::string& name) {
     return catalog_.Resolve(name).name;
 }
 
-std::unique_ptr<RecordSource> ServerConnection::OpenTable(const std::string& name) {
-    const ServerTable table = catalog_.Resolve(name);
-    ServerTableShape shape = catalog_.Shape(table);
+std::unique_ptr<RecordSource> PgDatabase::OpenTable(const std::string& name) {
+    const PgTable table = catalog_.Resolve(name);
+    PgTableShape shape = catalog_.Shape(table);
     if (shape.key.empty()) {
         // Rows that cannot be told apart are still shown, in the order the server gives them.
-        auto store = std::make_unique<ServerQueryStore>(shared_from_this(), "SELECT * FROM " + QuoteName(table.name),
-                                                        QueryParameters{});
+        auto store = std::make_unique<PgQueryStore>(shared_from_this(), "SELECT * FROM " + QuoteName(table.name),
+                                                    QueryParameters{});
         return std::make_unique<QueryCursor>(std::move(store),
                                              readOnlyReason_.empty() ? shape.readOnlyReason : readOnlyReason_);
     }
     if (shape.fields.empty()) {
         throw EDatabaseError("В таблице " + Quoted(table.name) + " " + Where() + " нет полей.");
     }
-    return std::make_unique<KeysetCursor>(
-        std::make_unique<ServerTableStore>(shared_from_this(), table, std::move(shape)));
+    return std::make_unique<KeysetCursor>(std::make_unique<PgTableStore>(shared_from_this(), table, std::move(shape)));
 }
 
-std::string ServerConnection::InKeyOrder(const std::string& sql) {
+std::string PgDatabase::InKeyOrder(const std::string& sql) {
     const std::string text = WithoutTrailingSemicolons(sql);
     const std::vector<SqlToken> t = SqlTokens(text);
     const auto word = [](const SqlToken& token, const char* w) {
@@ -97,21 +96,20 @@ std::string ServerConnection::InKeyOrder(const std::string& sql) {
     return ordered;
 }
 
-std::unique_ptr<RecordSource> ServerConnection::OpenQuery(const std::string& sql, const QueryParameters& params) {
-    return std::make_unique<QueryCursor>(
-        std::make_unique<ServerQueryStore>(shared_from_this(), InKeyOrder(sql), params));
+std::unique_ptr<RecordSource> PgDatabase::OpenQuery(const std::string& sql, const QueryParameters& params) {
+    return std::make_unique<QueryCursor>(std::make_unique<PgQueryStore>(shared_from_this(), InKeyOrder(sql), params));
 }
 
-std::vector<DeclaredReference> ServerConnection::DeclaredReferences(const std::string& table) {
+std::vector<DeclaredReference> PgDatabase::DeclaredReferences(const std::string& table) {
     return catalog_.References(catalog_.Resolve(table));
 }
 
-std::vector<FieldDef> ServerConnection::TableFields(const std::string& table) {
+std::vector<FieldDef> PgDatabase::TableFields(const std::string& table) {
     return catalog_.Shape(catalog_.Resolve(table)).fields;
 }
 
-std::vector<Row> ServerConnection::ReadRows(const std::string& sql, const QueryParameters& params, int limit) {
-    const ServerStatement prepared =
+std::vector<Row> PgDatabase::ReadRows(const std::string& sql, const QueryParameters& params, int limit) {
+    const PgStatement prepared =
         PrepareStatement(WithoutTrailingSemicolons(sql), [&](const std::string& w) { return catalog_.StoredName(w); });
     std::vector<Param> values;
     for (std::string& value : BoundValues(prepared, params)) {

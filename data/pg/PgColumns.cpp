@@ -1,4 +1,4 @@
-#include "data/import/ServerColumns.h"
+#include "data/pg/PgColumns.h"
 
 #include "core/Text.h"
 #include "data/DatabaseError.h"
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace arsenal::data {
+namespace arsenal::data::pg {
 
 namespace {
 
@@ -344,10 +344,10 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-ServerColumn ServerColumn::For(const std::string& declaredType) {
+PgColumn PgColumn::For(const std::string& declaredType) {
     const FieldDef def = FieldDefFromDeclaredType("", declaredType);
     const std::string upper = UpperAscii(declaredType);
-    ServerColumn c;
+    PgColumn c;
     switch (def.type) {
     case ftInteger:
         c.kind = Integer;
@@ -375,7 +375,7 @@ ServerColumn ServerColumn::For(const std::string& declaredType) {
     return c;
 }
 
-std::string ServerColumn::TypeSql() const {
+std::string PgColumn::TypeSql() const {
     switch (kind) {
     case Integer:
         return "bigint";
@@ -395,20 +395,20 @@ std::string ServerColumn::TypeSql() const {
     return size > 0 ? "varchar(" + std::to_string(size) + ")" : "text";
 }
 
-std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyValue& kept, std::string& buffer) {
+std::string KeepValue(const PgColumn& column, const CopyValue& value, CopyValue& kept, std::string& buffer) {
     kept = value;
     if (value.kind == CopyValue::Null) {
         return "";
     }
     switch (column.kind) {
-    case ServerColumn::Integer:
+    case PgColumn::Integer:
         if (value.kind == CopyValue::Real && std::nearbyint(value.real) == value.real && value.real >= -0x1p63 &&
             value.real < 0x1p63) {
             kept.kind = CopyValue::Integer;
             kept.integer = static_cast<std::int64_t>(value.real);
         }
         return kept.kind == CopyValue::Integer ? "" : "поле хранит целые числа";
-    case ServerColumn::Real:
+    case PgColumn::Real:
         if (value.kind == CopyValue::Integer) {
             if (value.integer > kExactInDouble || value.integer < -kExactInDouble) {
                 return "в поле чисел с плавающей точкой такое большое целое число не помещается без потерь";
@@ -420,7 +420,7 @@ std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyVa
             kept.real = std::numeric_limits<double>::quiet_NaN();
         }
         return kept.kind == CopyValue::Real ? "" : "поле хранит числа";
-    case ServerColumn::Numeric:
+    case PgColumn::Numeric:
         if (value.kind == CopyValue::Text) {
             return NumericValue(TrimBlanks(value.bytes), kept, buffer) ? "" : "поле хранит числа";
         }
@@ -428,7 +428,7 @@ std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyVa
             kept.real = std::numeric_limits<double>::quiet_NaN();
         }
         return value.kind == CopyValue::Blob ? "поле хранит числа" : "";
-    case ServerColumn::Boolean:
+    case PgColumn::Boolean:
         if (value.kind == CopyValue::Real && (value.real == 0 || value.real == 1)) {
             kept.kind = CopyValue::Integer;
             kept.integer = value.real == 1 ? 1 : 0;
@@ -436,13 +436,13 @@ std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyVa
         return kept.kind == CopyValue::Integer && (kept.integer == 0 || kept.integer == 1)
                    ? ""
                    : "поле «да/нет» хранит только 1 (да) и 0 (нет)";
-    case ServerColumn::Timestamp: {
+    case PgColumn::Timestamp: {
         if (value.kind != CopyValue::Text) {
             return "это не дата";
         }
         return KeepTimestamp(value.bytes, kept.bytes, buffer);
     }
-    case ServerColumn::Text:
+    case PgColumn::Text:
         if (value.kind != CopyValue::Text) {
             return "поле хранит текст";
         }
@@ -456,18 +456,18 @@ std::string KeepValue(const ServerColumn& column, const CopyValue& value, CopyVa
             return "в поле помещается не больше " + std::to_string(column.size) + " символов";
         }
         return "";
-    case ServerColumn::Bytes:
+    case PgColumn::Bytes:
         return value.kind == CopyValue::Blob ? "" : "поле хранит двоичные данные";
     }
     return "";
 }
 
-std::string_view ServerText(const ServerColumn& column, const CopyValue& kept, std::string& scratch) {
+std::string_view PgText(const PgColumn& column, const CopyValue& kept, std::string& scratch) {
     switch (kept.kind) {
     case CopyValue::Null:
         return {};
     case CopyValue::Integer:
-        if (column.kind == ServerColumn::Boolean) {
+        if (column.kind == PgColumn::Boolean) {
             return kept.integer ? "t" : "f";
         }
         scratch = std::to_string(kept.integer);
@@ -492,40 +492,40 @@ std::string_view ServerText(const ServerColumn& column, const CopyValue& kept, s
     return {};
 }
 
-CopyValue ValueFromServer(const ServerColumn& column, std::string_view text, std::string& buffer) {
+CopyValue ValueFromServer(const PgColumn& column, std::string_view text, std::string& buffer) {
     CopyValue v;
     bool read = false;
     switch (column.kind) {
-    case ServerColumn::Integer: {
+    case PgColumn::Integer: {
         v.kind = CopyValue::Integer;
         auto r = std::from_chars(text.data(), text.data() + text.size(), v.integer);
         read = r.ec == std::errc() && r.ptr == text.data() + text.size();
         break;
     }
-    case ServerColumn::Real: {
+    case PgColumn::Real: {
         v.kind = CopyValue::Real;
         auto r = std::from_chars(text.data(), text.data() + text.size(), v.real);
         read = SpecialReal(text, v.real) || (r.ec == std::errc() && r.ptr == text.data() + text.size());
         break;
     }
-    case ServerColumn::Numeric:
+    case PgColumn::Numeric:
         read = NumericValue(text, v, buffer);
         break;
-    case ServerColumn::Boolean:
+    case PgColumn::Boolean:
         v.kind = CopyValue::Integer;
         v.integer = text == "t" ? 1 : 0;
         read = text == "t" || text == "f";
         break;
-    case ServerColumn::Timestamp:
+    case PgColumn::Timestamp:
         v.kind = CopyValue::Text;
         read = KeepTimestamp(text, v.bytes, buffer).empty();
         break;
-    case ServerColumn::Text:
+    case PgColumn::Text:
         v.kind = CopyValue::Text;
         v.bytes = text;
         read = true;
         break;
-    case ServerColumn::Bytes:
+    case PgColumn::Bytes:
         v.kind = CopyValue::Blob;
         read = text.substr(0, 2) == "\\x" && FromHex(text.substr(2), buffer);
         v.bytes = buffer;
@@ -538,7 +538,7 @@ CopyValue ValueFromServer(const ServerColumn& column, std::string_view text, std
     return v;
 }
 
-bool ServerDefault(const ServerColumn& column, const std::string& sourceDefault, std::string& sql) {
+bool PgDefault(const PgColumn& column, const std::string& sourceDefault, std::string& sql) {
     sql.clear();
     std::string t = TrimBlanks(sourceDefault);
     while (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
@@ -548,7 +548,7 @@ bool ServerDefault(const ServerColumn& column, const std::string& sourceDefault,
     if (t.empty() || upper == "NULL") {
         return true;
     }
-    if (column.kind == ServerColumn::Timestamp && (upper == "CURRENT_TIMESTAMP" || upper == "CURRENT_DATE")) {
+    if (column.kind == PgColumn::Timestamp && (upper == "CURRENT_TIMESTAMP" || upper == "CURRENT_DATE")) {
         // The source's clock is UTC's, to the second.
         sql = std::string("date_trunc('") + (upper == "CURRENT_DATE" ? "day" : "second") +
               "', CURRENT_TIMESTAMP AT TIME ZONE 'UTC')";
@@ -562,8 +562,8 @@ bool ServerDefault(const ServerColumn& column, const std::string& sourceDefault,
         return false;
     }
     std::string scratch;
-    sql = QuotedLiteral(ServerText(column, kept, scratch)) + "::" + column.TypeSql();
+    sql = QuotedLiteral(PgText(column, kept, scratch)) + "::" + column.TypeSql();
     return true;
 }
 
-} // namespace arsenal::data
+} // namespace arsenal::data::pg

@@ -4,14 +4,13 @@
 // English or in whatever language the server was set up with.
 
 #include "data/pg/PgConnection.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <string>
 
 namespace arsenal::data::pg {
 
-StatementError DescribeRefusal(const PGresult* r, const std::string& sql, const ServerLink& link,
-                               const std::string& user);
+StatementError DescribeRefusal(const PGresult* r, const std::string& sql, const PgLink& link, const std::string& user);
 
 // The name at a 1-based character position of the statement (a quoted or a plain name), or empty.
 std::string NameAt(const std::string& sql, int position);

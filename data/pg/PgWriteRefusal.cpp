@@ -1,4 +1,4 @@
-#include "data/pg/ServerWriteRefusal.h"
+#include "data/pg/PgWriteRefusal.h"
 
 #include "data/Messages.h"
 #include "data/ValueFormat.h"
@@ -12,7 +12,7 @@ using Kind = EDatabaseError::Kind;
 
 using messages::Quoted;
 
-std::string UniqueMessage(ServerConnection& connection, const ServerTable& table, const StatementError& error) {
+std::string UniqueMessage(PgDatabase& connection, const PgTable& table, const StatementError& error) {
     std::vector<std::string> columns;
     try {
         columns = connection.Names().UniqueColumns(table.oid, error.constraint);
@@ -35,7 +35,7 @@ std::string UniqueMessage(ServerConnection& connection, const ServerTable& table
 
 // The value the row would have given the field the constraint's reference is of, as the field's
 // own check names it; empty when that cannot be told.
-std::string MissingReference(ServerConnection& connection, const ServerTable& table, const StatementError& error,
+std::string MissingReference(PgDatabase& connection, const PgTable& table, const StatementError& error,
                              const WrittenRow* written) {
     if (!written || error.constraint.empty()) {
         return {};
@@ -55,8 +55,8 @@ std::string MissingReference(ServerConnection& connection, const ServerTable& ta
     return {};
 }
 
-std::string ReferenceMessage(ServerConnection& connection, const ServerTable& table, const StatementError& error,
-                             WriteKind kind, const WrittenRow* written) {
+std::string ReferenceMessage(PgDatabase& connection, const PgTable& table, const StatementError& error, WriteKind kind,
+                             const WrittenRow* written) {
     const std::string t = Quoted(table.name);
     if (kind == WriteKind::Delete) {
         return "Строку таблицы " + t + " нельзя удалить: на неё ссылаются строки другой таблицы.";
@@ -69,7 +69,7 @@ std::string ReferenceMessage(ServerConnection& connection, const ServerTable& ta
     return missing.empty() ? "Строка таблицы " + t + " ссылается на запись, которой нет в связанной таблице." : missing;
 }
 
-std::string RightsMessage(ServerConnection& connection, const ServerTable& table, WriteKind kind) {
+std::string RightsMessage(PgDatabase& connection, const PgTable& table, WriteKind kind) {
     const char* const privilege = kind == WriteKind::Insert   ? "INSERT"
                                   : kind == WriteKind::Update ? "UPDATE"
                                                               : "DELETE";
@@ -95,7 +95,7 @@ std::string RightsMessage(ServerConnection& connection, const ServerTable& table
 
 // The first value the write set that the server cannot take for its field, found by asking it to
 // take each; empty when none can be named.
-std::string UnfitValue(ServerConnection& connection, const ServerTable& table, const WrittenRow& write,
+std::string UnfitValue(PgDatabase& connection, const PgTable& table, const WrittenRow& write,
                        const std::string& state) {
     if (!write.assigned || !write.types) {
         return {};
@@ -130,8 +130,8 @@ std::string UnfitValue(ServerConnection& connection, const ServerTable& table, c
 
 } // namespace
 
-EDatabaseError ExplainServerRefusal(ServerConnection& connection, const ServerTable& table, const StatementError& error,
-                                    WriteKind kind, const WrittenRow* written) {
+EDatabaseError ExplainPgRefusal(PgDatabase& connection, const PgTable& table, const StatementError& error,
+                                WriteKind kind, const WrittenRow* written) {
     const std::string& state = error.SqlState();
     std::string message;
     if (state == "23502") {

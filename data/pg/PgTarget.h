@@ -1,7 +1,7 @@
 #pragma once
 // A register copied into the database a server link names (data/import/RegisterCopy.h). It all
 // happens in one transaction: the tables with the source's names, columns, types
-// (data/import/ServerColumns.h), required fields and defaults, a lone INTEGER key numbering new
+// (data/pg/PgColumns.h), required fields and defaults, a lone INTEGER key numbering new
 // rows as it does in a file, and Arsenal's hidden key (data/pg/RegisterSchema.h) for a table with
 // no key of its own; each table's rows through one COPY; then the primary keys, the indexes and
 // the references. The copy is read back through the server engine in the same transaction and
@@ -10,24 +10,24 @@
 // program matches them, regardless of case) is refused before anything is made.
 
 #include "data/import/RegisterCopy.h"
-#include "data/import/ServerColumns.h"
 #include "data/pg/CopyIn.h"
 #include "data/pg/LinkState.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgColumns.h"
+#include "data/pg/PgLink.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace arsenal::data {
+namespace arsenal::data::pg {
 
-class ServerTarget : public RegisterTarget {
+class PgTarget : public RegisterTarget {
 public:
     // Reads the link (one holding a password is refused) and connects as it says. The password
     // comes from libpq (its password file, PGPASSWORD), else from `prompt` when one is given.
     // Throws EDatabaseError naming the link or the server.
-    ServerTarget(const std::string& linkPath, pg::PasswordPrompt prompt);
-    ~ServerTarget() override;
+    PgTarget(const std::string& linkPath, PasswordPrompt prompt);
+    ~PgTarget() override;
 
     void CreateTables(const std::vector<CopyTable>& tables) override;
     const CopyRow& Kept(const CopyRow& row) override;
@@ -37,7 +37,7 @@ public:
     std::unique_ptr<RegisterSource> ReadBack() override;
     void Commit() override;
 
-    const pg::ServerLink& Link() const { return link_; }
+    const PgLink& Link() const { return link_; }
     // What the copy does not carry (a default written in the source's own dialect), one phrase each.
     const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
@@ -51,15 +51,15 @@ private:
     void MakeReferences(size_t table);
     void CheckShape();
 
-    pg::ServerLink link_;
-    std::shared_ptr<pg::PgConnection> pq_;
-    std::unique_ptr<pg::BulkTransaction> transaction_;
+    PgLink link_;
+    std::shared_ptr<PgConnection> pq_;
+    std::unique_ptr<BulkTransaction> transaction_;
     std::vector<CopyTable> tables_;
-    std::vector<std::vector<ServerColumn>> columns_;
+    std::vector<std::vector<PgColumn>> columns_;
     std::vector<int> identity_;           // per table: the column numbering new rows, or -1
     std::vector<std::string> takenNames_; // relations of the schema the tables go into
     std::vector<std::string> leftOut_;
-    std::unique_ptr<pg::CopyIn> copy_;
+    std::unique_ptr<CopyIn> copy_;
     size_t table_ = 0;
     std::int64_t row_ = 0;
     CopyRow kept_;
@@ -67,4 +67,4 @@ private:
     std::string scratch_;
 };
 
-} // namespace arsenal::data
+} // namespace arsenal::data::pg

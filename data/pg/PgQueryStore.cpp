@@ -1,4 +1,4 @@
-#include "data/pg/ServerQueryStore.h"
+#include "data/pg/PgQueryStore.h"
 
 #include "core/Names.h"
 #include "data/SqlText.h"
@@ -14,15 +14,15 @@ constexpr const char* kCursor = "arsenal_rows";
 
 } // namespace
 
-ServerQueryStore::ServerQueryStore(std::shared_ptr<ServerConnection> connection, const std::string& sql,
-                                   const QueryParameters& params)
+PgQueryStore::PgQueryStore(std::shared_ptr<PgDatabase> connection, const std::string& sql,
+                           const QueryParameters& params)
     : connection_(std::move(connection)) {
     const std::string text = WithoutTrailingSemicolons(sql);
     if (text.empty()) {
         throw EDatabaseError("Текст команды пуст: выполнять нечего.");
     }
     Catalog& names = connection_->Names();
-    ServerStatement prepared = PrepareStatement(text, [&](const std::string& w) { return names.StoredName(w); });
+    PgStatement prepared = PrepareStatement(text, [&](const std::string& w) { return names.StoredName(w); });
     sql_ = prepared.sql;
     for (std::string& value : BoundValues(prepared, params)) {
         params_.push_back(std::move(value));
@@ -44,7 +44,7 @@ ServerQueryStore::ServerQueryStore(std::shared_ptr<ServerConnection> connection,
     }
 }
 
-ServerQueryStore::~ServerQueryStore() {
+PgQueryStore::~PgQueryStore() {
     try {
         Close();
     } catch (...) {
@@ -52,7 +52,7 @@ ServerQueryStore::~ServerQueryStore() {
     }
 }
 
-Bound ServerQueryStore::Effective() const {
+Bound PgQueryStore::Effective() const {
     Bound b;
     b.params = params_;
     if (filter_.Empty() && order_.empty()) {
@@ -78,13 +78,13 @@ Bound ServerQueryStore::Effective() const {
     return b;
 }
 
-void ServerQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
+void PgQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
     Close();
 }
 
-std::int64_t ServerQueryStore::Declare() {
+std::int64_t PgQueryStore::Declare() {
     Close();
     const Bound b = Effective();
     // Read only: a statement that would change anything is refused by the server.
@@ -112,7 +112,7 @@ std::int64_t ServerQueryStore::Declare() {
     }
 }
 
-void ServerQueryStore::Close() {
+void PgQueryStore::Close() {
     window_.clear();
     if (cursor_ && generation_ == Db().Generation()) {
         cursor_ = false;
@@ -121,12 +121,12 @@ void ServerQueryStore::Close() {
     cursor_ = false;
 }
 
-std::int64_t ServerQueryStore::Count() {
+std::int64_t PgQueryStore::Count() {
     given_ = 0;
     return Declare();
 }
 
-void ServerQueryStore::Restart() {
+void PgQueryStore::Restart() {
     given_ = 0;
     window_.clear();
     if (read_) {
@@ -134,7 +134,7 @@ void ServerQueryStore::Restart() {
     }
 }
 
-bool ServerQueryStore::Next(Row& row) {
+bool PgQueryStore::Next(Row& row) {
     if (window_.empty()) {
         if (!cursor_ || generation_ != Db().Generation()) {
             const bool lost = cursor_;

@@ -1,10 +1,10 @@
-#include "data/pg/ServerTableStore.h"
+#include "data/pg/PgTableStore.h"
 
 #include "core/Text.h"
 #include "data/Messages.h"
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
-#include "data/pg/ServerWriteRefusal.h"
+#include "data/pg/PgWriteRefusal.h"
 #include "data/pg/StatementText.h"
 
 #include <unordered_map>
@@ -17,14 +17,13 @@ using messages::Quoted;
 
 } // namespace
 
-ServerTableStore::ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table,
-                                   ServerTableShape shape)
+PgTableStore::PgTableStore(std::shared_ptr<PgDatabase> connection, PgTable table, PgTableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_.name)),
       shape_(std::move(shape)) {
     TakeShape();
 }
 
-void ServerTableStore::TakeShape() {
+void PgTableStore::TakeShape() {
     keyList_ = Join(shape_.key, ", ", QuoteName);
     columns_.clear();
     std::vector<std::string> fields;
@@ -36,10 +35,10 @@ void ServerTableStore::TakeShape() {
     fieldList_ = Join(fields, ", ", QuoteName);
 }
 
-bool ServerTableStore::Reshape() {
-    ServerTable table = connection_->Names().Resolve(table_.name);
-    ServerTableShape shape = connection_->Names().Shape(table);
-    const ServerTableShape& was = shape_;
+bool PgTableStore::Reshape() {
+    PgTable table = connection_->Names().Resolve(table_.name);
+    PgTableShape shape = connection_->Names().Shape(table);
+    const PgTableShape& was = shape_;
     if (table.oid == table_.oid && shape.fields == was.fields && shape.hasDefault == was.hasDefault &&
         shape.textCompare == was.textCompare && shape.types == was.types && shape.key == was.key &&
         shape.keyTypes == was.keyTypes && shape.readOnlyReason == was.readOnlyReason) {
@@ -63,19 +62,19 @@ bool ServerTableStore::Reshape() {
     return true;
 }
 
-std::string ServerTableStore::ReadOnlyReason() const {
+std::string PgTableStore::ReadOnlyReason() const {
     const std::string reason = connection_->ReadOnlyReason();
     return reason.empty() ? shape_.readOnlyReason : reason;
 }
 
-void ServerTableStore::CheckWritable() const {
+void PgTableStore::CheckWritable() const {
     const std::string reason = ReadOnlyReason();
     if (!reason.empty()) {
         throw EDatabaseError(reason, EDatabaseError::Kind::ReadOnly);
     }
 }
 
-std::string ServerTableStore::Where(Bound& b, const std::string& extra) const {
+std::string PgTableStore::Where(Bound& b, const std::string& extra) const {
     std::string where = FilterCondition(filter_, shape_.fields, columns_, b);
     if (!extra.empty()) {
         where += (where.empty() ? "" : " AND ") + extra;
@@ -83,7 +82,7 @@ std::string ServerTableStore::Where(Bound& b, const std::string& extra) const {
     return where.empty() ? "" : " WHERE " + where;
 }
 
-std::string ServerTableStore::OrderBy(bool reverse) const {
+std::string PgTableStore::OrderBy(bool reverse) const {
     // NULLs first ascending and last descending, as the file's engine orders them.
     std::string out = " ORDER BY ";
     for (const OrderField& f : order_) {
@@ -96,7 +95,7 @@ std::string ServerTableStore::OrderBy(bool reverse) const {
     return out;
 }
 
-std::optional<std::vector<SeekColumn>> ServerTableStore::SeekFrom(const RowKey& key) {
+std::optional<std::vector<SeekColumn>> PgTableStore::SeekFrom(const RowKey& key) {
     std::vector<SeekColumn> from;
     if (!order_.empty()) {
         Bound b;
@@ -124,7 +123,7 @@ std::optional<std::vector<SeekColumn>> ServerTableStore::SeekFrom(const RowKey& 
     return from;
 }
 
-std::string ServerTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
+std::string PgTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
     if (shape_.key.size() == 1) {
         return QuoteName(shape_.key[0]) + " " + op + " " + b.Bind(key.parts.at(0));
     }
@@ -135,7 +134,7 @@ std::string ServerTableStore::KeyCompare(const char* op, const RowKey& key, Boun
     return "(" + keyList_ + ") " + op + " (" + values + ")";
 }
 
-std::string ServerTableStore::SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const {
+std::string PgTableStore::SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const {
     std::string out;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (!compared[i]) {
@@ -152,7 +151,7 @@ std::string ServerTableStore::SameAs(const Row& values, const std::vector<bool>&
     return out;
 }
 
-RowKey ServerTableStore::KeyOf(const Result& r, int row) const {
+RowKey PgTableStore::KeyOf(const Result& r, int row) const {
     RowKey key;
     for (size_t k = 0; k < shape_.key.size(); ++k) {
         key.parts.push_back(r.ValueAt(row, static_cast<int>(k)));
@@ -160,7 +159,7 @@ RowKey ServerTableStore::KeyOf(const Result& r, int row) const {
     return key;
 }
 
-std::vector<RowKey> ServerTableStore::KeysOf(const Result& r) const {
+std::vector<RowKey> PgTableStore::KeysOf(const Result& r) const {
     std::vector<RowKey> keys;
     keys.reserve(static_cast<size_t>(r.RowCount()));
     for (int i = 0; i < r.RowCount(); ++i) {
@@ -169,12 +168,12 @@ std::vector<RowKey> ServerTableStore::KeysOf(const Result& r) const {
     return keys;
 }
 
-void ServerTableStore::Select(const RowFilter& filter, const RowOrder& order) {
+void PgTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
 }
 
-CountedRows ServerTableStore::Count() {
+CountedRows PgTableStore::Count() {
     Bound b;
     CountedRows counted;
     if (filter_.Empty() && order_.empty() && shape_.integerKey) {
@@ -192,15 +191,15 @@ CountedRows ServerTableStore::Count() {
     return counted;
 }
 
-std::vector<RowKey> ServerTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
+std::vector<RowKey> PgTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
     Bound b;
     b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + Where(b) + OrderBy(fromEnd);
     b.sql += " LIMIT " + b.Bind(Param(std::to_string(limit))) + " OFFSET " + b.Bind(Param(std::to_string(offset)));
     return KeysOf(Db().Exec(b.sql, b.params));
 }
 
-std::optional<Result> ServerTableStore::Near(const RowKey& key, bool before, const std::string& columns,
-                                             std::int64_t limit) {
+std::optional<Result> PgTableStore::Near(const RowKey& key, bool before, const std::string& columns,
+                                         std::int64_t limit) {
     if (key.parts.size() != shape_.key.size()) {
         return std::nullopt;
     }
@@ -215,12 +214,12 @@ std::optional<Result> ServerTableStore::Near(const RowKey& key, bool before, con
     return Db().Exec(b.sql, b.params);
 }
 
-std::vector<RowKey> ServerTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
+std::vector<RowKey> PgTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
     const std::optional<Result> r = Near(key, before, keyList_, limit);
     return r ? KeysOf(*r) : std::vector<RowKey>{};
 }
 
-std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
+std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
     // Markers are numbered as they are bound, in any order of the text.
     Bound b;
     const size_t f = static_cast<size_t>(field);
@@ -241,7 +240,7 @@ std::optional<RowKey> ServerTableStore::FindKey(int field, const std::string& te
     return r.RowCount() ? std::optional<RowKey>(KeyOf(r, 0)) : std::nullopt;
 }
 
-std::vector<TableStore::KeyedRow> ServerTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
+std::vector<TableStore::KeyedRow> PgTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
     const std::optional<Result> found = Near(key, false, keyList_ + ", " + fieldList_, limit);
     if (!found) {
         return {};
@@ -260,7 +259,7 @@ std::vector<TableStore::KeyedRow> ServerTableStore::RowsAfter(const RowKey& key,
     return rows;
 }
 
-std::vector<std::optional<Row>> ServerTableStore::Rows(const std::vector<RowKey>& keys) {
+std::vector<std::optional<Row>> PgTableStore::Rows(const std::vector<RowKey>& keys) {
     std::vector<std::optional<Row>> rows(keys.size());
     std::vector<size_t> asked;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -313,13 +312,13 @@ std::vector<std::optional<Row>> ServerTableStore::Rows(const std::vector<RowKey>
     return rows;
 }
 
-bool ServerTableStore::Exists(const RowKey& key) {
+bool PgTableStore::Exists(const RowKey& key) {
     Bound b;
     b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", key, b);
     return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
 
-bool ServerTableStore::Selected(const RowKey& key) {
+bool PgTableStore::Selected(const RowKey& key) {
     if (key.parts.size() != shape_.key.size()) {
         return false;
     }
@@ -329,7 +328,7 @@ bool ServerTableStore::Selected(const RowKey& key) {
     return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
 
-std::int64_t ServerTableStore::PositionOf(const RowKey& key) {
+std::int64_t PgTableStore::PositionOf(const RowKey& key) {
     if (!Selected(key)) {
         return -1;
     }

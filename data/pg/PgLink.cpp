@@ -1,4 +1,4 @@
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include "core/Text.h"
 #include "data/DatabaseError.h"
@@ -35,7 +35,7 @@ constexpr size_t kStartupBytes = 10000;
 [[noreturn]] void Damaged(const std::string& path, const std::string& why);
 
 // Refuses a link whose parameters sent in that message could not reach the server.
-void CheckStartupSize(const ServerLink& link) {
+void CheckStartupSize(const PgLink& link) {
     size_t bytes = StartupOptions(link.Param("options")).size() + 64;
     std::string longest;
     size_t longestBytes = 0;
@@ -247,12 +247,12 @@ std::string PortOf(const std::vector<std::string>& ports, size_t i) {
     return ports.size() == 1 ? ports[0] : i < ports.size() ? ports[i] : "";
 }
 
-bool LooksLikeServerLink(const std::string& head) {
+bool LooksLikePgLink(const std::string& head) {
     std::string line = WithoutBom(head);
     return IsUriStart(line) || IsServiceStart(line);
 }
 
-std::string ServerLink::Param(const std::string& keyword) const {
+std::string PgLink::Param(const std::string& keyword) const {
     for (const auto& [key, value] : params) {
         if (key == keyword) {
             return value;
@@ -261,7 +261,7 @@ std::string ServerLink::Param(const std::string& keyword) const {
     return "";
 }
 
-std::string ServerLink::ServerName() const {
+std::string PgLink::ServerName() const {
     std::string hosts = Param("host");
     if (hosts.empty()) {
         hosts = Param("hostaddr");
@@ -285,12 +285,12 @@ std::string ServerLink::ServerName() const {
     return messages::Shortened(out);
 }
 
-std::string ServerLink::DatabaseName() const {
+std::string PgLink::DatabaseName() const {
     std::string db = Param("dbname");
     return messages::Shortened(db.empty() ? "служба " + Param("service") : db);
 }
 
-ServerLink ReadServerLink(const std::string& path) {
+PgLink ReadPgLink(const std::string& path) {
     const std::string text = WithoutBom(ReadWhole(path));
     if (text.find('\0') != std::string::npos) {
         Damaged(path, "в нём есть двоичные данные, а ссылка — одна строка текста.");
@@ -313,7 +313,7 @@ ServerLink ReadServerLink(const std::string& path) {
         }
         Damaged(path, "строка подключения записана с ошибкой.");
     }
-    ServerLink link;
+    PgLink link;
     link.path = path;
     for (PQconninfoOption* o = options.get(); o->keyword; ++o) {
         if (o->val && *o->val) {

@@ -19,8 +19,8 @@
 #include "data/Store.h"
 #include "data/pg/Bound.h"
 #include "data/pg/Catalog.h"
-#include "data/pg/ServerConnection.h"
-#include "data/pg/ServerWriteRefusal.h"
+#include "data/pg/PgDatabase.h"
+#include "data/pg/PgWriteRefusal.h"
 
 #include <memory>
 #include <optional>
@@ -29,9 +29,9 @@
 
 namespace arsenal::data::pg {
 
-class ServerTableStore : public TableStore {
+class PgTableStore : public TableStore {
 public:
-    ServerTableStore(std::shared_ptr<ServerConnection> connection, ServerTable table, ServerTableShape shape);
+    PgTableStore(std::shared_ptr<PgDatabase> connection, PgTable table, PgTableShape shape);
 
     const std::vector<FieldDef>& Fields() const override { return shape_.fields; }
     std::string ReadOnlyReason() const override;
@@ -102,10 +102,10 @@ private:
     // Ends the transaction an insert began, after a failure; the failure is what counts.
     void RollBack();
 
-    std::shared_ptr<ServerConnection> connection_;
-    ServerTable table_;
+    std::shared_ptr<PgDatabase> connection_;
+    PgTable table_;
     std::string quoted_;
-    ServerTableShape shape_;
+    PgTableShape shape_;
     std::string keyList_;              // the key columns, quoted, separated by commas
     std::string fieldList_;            // every field, quoted, separated by commas
     std::vector<std::string> columns_; // every field as ordered and compared, by index

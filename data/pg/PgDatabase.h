@@ -1,13 +1,13 @@
 #pragma once
 // The server register's connection: a server link opened through libpq. Its tables are served to
-// the keyset cursor by ServerTableStore, its queries to the query cursor by ServerQueryStore;
+// the keyset cursor by PgTableStore, its queries to the query cursor by PgQueryStore;
 // both keep the connection alive. The connection holds one libpq connection of the link; the link's
 // password and idle connections are shared with the other datasets that open it (LinkState).
 
 #include "data/Engine.h"
 #include "data/pg/Catalog.h"
 #include "data/pg/PgConnection.h"
-#include "data/pg/ServerLink.h"
+#include "data/pg/PgLink.h"
 
 #include <memory>
 #include <string>
@@ -15,10 +15,10 @@
 
 namespace arsenal::data::pg {
 
-class ServerConnection : public Connection, public std::enable_shared_from_this<ServerConnection> {
+class PgDatabase : public Connection, public std::enable_shared_from_this<PgDatabase> {
 public:
     // Reads the link and connects; throws EDatabaseError naming the link or the server.
-    static std::shared_ptr<ServerConnection> Open(const std::string& path, const ConnectPrompts& prompts);
+    static std::shared_ptr<PgDatabase> Open(const std::string& path, const ConnectPrompts& prompts);
 
     EngineKind Kind() const override { return EngineKind::Server; }
     const std::string& Source() const override { return path_; }
@@ -37,7 +37,7 @@ public:
     std::string Where() const;
 
 private:
-    ServerConnection(std::string path, std::shared_ptr<PgConnection> pq);
+    PgDatabase(std::string path, std::shared_ptr<PgConnection> pq);
     // A whole table read as "SELECT * FROM name" (the report's query) in the order of its key, as
     // the grid shows it: the server keeps no order of its own, and an updated row would come last.
     std::string InKeyOrder(const std::string& sql);
