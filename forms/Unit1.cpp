@@ -3,6 +3,7 @@
 #include "forms/AccessCopyOffer.h"
 #include "forms/Unit1Connect.h"
 #include "forms/WeaponsOut.h"
+#include "ui/db/DataControl.h"
 
 TForm1* Form1 = nullptr;
 
@@ -13,6 +14,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     arsenal::forms::InstallAccessCopyOffer();
     arsenal::forms::InstallChooseAgain(*this);
     arsenal::forms::MarkWeaponsOut(DBGrid1);
+    // Enter on a radio button would press «Подключиться к БД», which closes the table.
+    arsenal::ui::PostRowOnEnter(*this, DataSource1);
 }
 
 TForm1::~TForm1() {

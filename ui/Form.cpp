@@ -382,25 +382,51 @@ TControl* TForm::FindDefaultButton() const {
     return walk(this);
 }
 
+namespace {
+
+// The window's own focus, which it keeps while another window is active.
+TControl* FocusedIn(const QWidget* window) {
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
+    return focus ? TControl::FromWidget(focus) : nullptr;
+}
+
+bool IsFocusedButton(const TControl* focused) {
+    return focused && focused->IsButton() && focused->CanFocus();
+}
+
+} // namespace
+
+bool TForm::EnterRuleApplies(const TControl* focused) const {
+    return enterRuleApplies_ && !IsFocusedButton(focused) && !(focused && focused->KeepsEnter()) && enterRuleApplies_();
+}
+
 TControl* TForm::EnterTarget() const {
-    // The window's own focus, which it keeps while another window is active.
-    const QWidget* focus = Widget() ? Widget()->focusWidget() : nullptr;
-    TControl* focused = focus ? TControl::FromWidget(focus) : nullptr;
-    if (focused && focused->IsButton() && focused->CanFocus()) {
+    TControl* focused = FocusedIn(Widget());
+    if (IsFocusedButton(focused)) {
         return focused;
     }
-    if (focused && focused->KeepsEnter()) {
+    if ((focused && focused->KeepsEnter()) || EnterRuleApplies(focused)) {
         return nullptr;
     }
     return FindDefaultButton();
 }
 
 bool TForm::HandleEnter() {
-    TControl* target = EnterTarget();
-    if (target) {
+    if (TControl* target = EnterTarget()) {
         target->Click();
+        return true;
     }
-    return target != nullptr;
+    if (EnterRuleApplies(FocusedIn(Widget()))) {
+        enterRuleAct_();
+        return true;
+    }
+    return false;
+}
+
+void TForm::SetEnterRule(std::function<bool()> applies, std::function<void()> act) {
+    enterRuleApplies_ = std::move(applies);
+    enterRuleAct_ = std::move(act);
+    UpdateDefaultFrames();
 }
 
 void TForm::UpdateDefaultFrames() {

@@ -8,6 +8,7 @@
 
 #include "ui/Control.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,12 +71,15 @@ public:
     // Gives the focus to the first control in tab order that is a tab stop and can take it.
     void SelectFirst();
 
-    // The Enter key: presses the focused button, else (unless the focused control keeps Enter)
-    // the first enabled, visible default button in the order of children, depth first.
-    // Returns whether a button was pressed.
+    // The Enter key: presses the focused button, else (unless the focused control keeps Enter, or
+    // the window's own rule takes it) the first enabled, visible default button in the order of
+    // children, depth first. Returns whether Enter was used.
     bool HandleEnter();
     // The button Enter would press now, by the rule above, or nullptr.
     TControl* EnterTarget() const;
+    // The window's rule for Enter from a control that is no button and keeps no Enter: while
+    // `applies` says so, Enter runs `act` and presses no default button.
+    void SetEnterRule(std::function<bool()> applies, std::function<void()> act);
     // The default button Enter would press from a control that does not keep Enter, or nullptr.
     TControl* FindDefaultButton() const;
     // Gives the default button's frame to the button Enter would press, and to no other, so that
@@ -94,9 +98,13 @@ private:
     QSize FrameExtra() const;
     // Ties a window made after the main form to the main form's window.
     void BelongToMainForm();
+    // Whether Enter goes to the window's rule now, from the focused control.
+    bool EnterRuleApplies(const TControl* focused) const;
 
     std::map<std::string, TNotifyEvent> handlers_;
     std::map<std::string, std::function<bool(TComponent*)>> members_;
+    std::function<bool()> enterRuleApplies_;
+    std::function<void()> enterRuleAct_;
     bool loading_ = false;
     bool framed_ = false; // the window system has reported the frame's real margins
     int left_ = 0;

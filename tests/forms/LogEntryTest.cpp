@@ -235,6 +235,52 @@ TEST_F(LogEntryTest, EnterOnTheNavigatorStoresARowInEditingElsePressesTheDefault
     EXPECT_EQ(BoxCount(ui::ScriptedDialogs::Kind::FileOpen), 2);
 }
 
+// A radio button keeps no Enter either: with a row in editing, from the grid or from the record
+// editor, Enter there stores the row, and «Подключиться к БД», whose first step closes the table
+// and drops the row, is neither pressed nor framed as the button Enter would press. Browsing,
+// Enter presses it as before.
+TEST_F(LogEntryTest, EnterOnARadioButtonStoresARowInEditingElsePressesTheDefaultButton) {
+    ConnectTo(Form1->RadioButton3);
+    const int before = std::stoi(LogRows());
+
+    QTest::mouseClick(Form1->DBNavigator1->Button(nbInsert), Qt::LeftButton);
+    Type(QStringLiteral("3"));
+    Press(Qt::Key_Return); // writes the cell
+    ASSERT_EQ(Form1->ADOTable1->State(), dsInsert);
+    Click(Form1->RadioButton3); // the checked table's: no handler runs, the button takes the focus
+    ASSERT_TRUE(Form1->RadioButton3->Focused());
+    EXPECT_EQ(Form1->EnterTarget(), nullptr);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_TRUE(Form1->ADOTable1->Active());
+    EXPECT_EQ(BoxCount(ui::ScriptedDialogs::Kind::FileOpen), 1) << "only the connect's";
+    EXPECT_EQ(std::stoi(LogRows()), before + 1);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 3"), "1");
+
+    // A row begun in the record editor, and the main window brought back to the front, where the
+    // clerk clicks the table's button again.
+    Click(Form1->Button4);
+    ASSERT_TRUE(WaitUntilActive(Form2));
+    Click(Form2->Button3);
+    Type(QStringLiteral("2"));
+    Press(Qt::Key_Tab); // writes the box
+    ASSERT_EQ(Form1->ADOTable1->State(), dsInsert);
+    Form1->Widget()->activateWindow();
+    ASSERT_TRUE(WaitUntilActive(Form1));
+    Click(Form1->RadioButton3);
+    ASSERT_TRUE(Form1->RadioButton3->Focused());
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(std::stoi(LogRows()), before + 2);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 2"), "1");
+    EXPECT_EQ(BoxCount(ui::ScriptedDialogs::Kind::FileOpen), 1);
+
+    EXPECT_EQ(Form1->EnterTarget(), Form1->Button1);
+    Dialogs().CancelFile();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(BoxCount(ui::ScriptedDialogs::Kind::FileOpen), 2);
+}
+
 // The editor left bound to Guns makes the switch to Kontrol fail at its field error, with Kontrol
 // open: the label names Kontrol, the report exports it, and choosing Kontrol again finishes the
 // switch, with the editor's rows bound to Kontrol.

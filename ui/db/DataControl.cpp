@@ -1,6 +1,8 @@
 #include "ui/db/DataControl.h"
 
+#include "data/DataSet.h"
 #include "data/DataSource.h"
+#include "ui/Application.h"
 #include "ui/Form.h"
 
 TDataControl::TDataControl(TComponent* owner, QWidget* widget, std::unique_ptr<TDataLink> link)
@@ -29,4 +31,16 @@ bool arsenal::ui::FocusRowEntry(const TControl& near, const TDataSource* source)
         }
     }
     return false;
+}
+
+void arsenal::ui::PostRowOnEnter(TForm& form, TDataSource* source) {
+    const auto editing = [source] {
+        const TDataSet* ds = source->DataSet();
+        return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+    };
+    form.SetEnterRule(editing, [source, editing] {
+        if (editing()) {
+            RunGuarded([source] { source->DataSet()->Post(); });
+        }
+    });
 }

@@ -9,6 +9,7 @@
 
 class TDataLink;
 class TDataSource;
+class TForm;
 
 class TDataControl : public TControl {
 public:
@@ -40,5 +41,10 @@ namespace arsenal::ui {
 // first control bound to that source in tab order that has such a place (a grid before the field
 // edits that follow it). Returns whether one took the focus.
 bool FocusRowEntry(const TControl& near, const TDataSource* source);
+
+// While a row of `source` is being edited or inserted, Enter from a control of `form` that is no
+// button and keeps no Enter (a radio button) stores the row, as the navigator does, in place of
+// the window's default button, whose action may close the table and drop the row.
+void PostRowOnEnter(TForm& form, TDataSource* source);
 
 } // namespace arsenal::ui
