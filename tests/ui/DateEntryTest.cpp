@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using arsenal::test::QueryOne;
 
@@ -162,8 +163,8 @@ TEST_F(DateEntryTest, TheKeysOfTodayAndNowAsKeyboardsSendThem) {
     table_->Close();
 }
 
-// Alt+Down opens a calendar on the cell's day; the day chosen takes the place of the date, the
-// time stays.
+// Alt+Down opens a calendar on the cell's day, in Russian whatever the system's language; the day
+// chosen takes the place of the date, the time stays.
 TEST_F(DateEntryTest, TheCalendarChoosesTheDayAndKeepsTheTime) {
     OnDateCell();
     ASSERT_EQ(StoredTaken(), QStringLiteral("2026-03-01 08:00:00"));
@@ -172,6 +173,12 @@ TEST_F(DateEntryTest, TheCalendarChoosesTheDayAndKeepsTheTime) {
     auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 1));
+    const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("март"));
+    const QAbstractItemModel* days = calendar->findChild<QTableView*>()->model();
+    EXPECT_EQ(days->index(0, 1).data().toString(), QStringLiteral("пн"));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
     Press(Qt::Key_Right);
     Press(Qt::Key_Return);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

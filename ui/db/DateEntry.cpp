@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QTime>
 #include <QWidget>
@@ -70,6 +71,8 @@ void OpenCalendar(QLineEdit& line) {
     auto* calendar = new QCalendarWidget(&line);
     calendar->setWindowFlags(Qt::Popup);
     calendar->setAttribute(Qt::WA_DeleteOnClose);
+    // Months and weekdays in the program's language, not the system's.
+    calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     calendar->setGridVisible(true);
     const QDate shown = DayOf(line.text());
     calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
