@@ -58,7 +58,10 @@ private:
         RowKey key;
         Row values;
         std::vector<bool> assigned;
-        std::string transaction; // an update's transaction number (txid_current)
+        std::string transaction;    // the write's transaction number (txid_current)
+        std::string started;        // when the server that numbered it started
+        Row base;                   // an update's: the row before it, as the clerk's writes left it
+        std::optional<bool> stored; // once the server has said whether it was stored
     };
 
     PgConnection& Db() { return connection_->Db(); }
@@ -90,6 +93,9 @@ private:
     void CommitWrite(WriteKind kind, const WrittenRow& written, std::optional<InDoubt>& slot, InDoubt doubt);
     // Whether the update in doubt was stored: the row holds what it wrote, by its own transaction.
     bool Committed(const InDoubt& doubt);
+    // Whether the insert in doubt was stored: the row under its key holds what it wrote, or was
+    // written by its transaction.
+    bool Inserted(const InDoubt& doubt);
     // The refusal of a post whose commit's answer was lost.
     EDatabaseError InDoubtError();
     // The row an insert in doubt stored, brought to the values posted now; its key.

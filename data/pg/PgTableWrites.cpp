@@ -17,6 +17,11 @@ namespace {
 
 using messages::Quoted;
 
+// What a write returns after its key: its transaction's number, and when the server started, so
+// that a later look at the row can tell this transaction's work from another's that a promoted
+// standby or a restarted server numbered the same.
+const char* const kWriteMark = ", txid_current()::text, pg_postmaster_start_time()::text";
+
 } // namespace
 
 bool PgTableStore::Holds(const RowKey& key, const Row& values, const std::vector<bool>& compared) {
@@ -39,9 +44,13 @@ void PgTableStore::RollBack() {
 RowKey PgTableStore::Insert(const Row& values, const std::vector<bool>& assigned) {
     CheckWritable();
     if (insertInDoubt_) {
-        // The row posted again after its commit's answer was lost: stored if its key is there.
-        // Until the server has said so (this throws while it cannot be reached) the doubt stays.
-        if (Exists(insertInDoubt_->key)) {
+        // The row posted again after its commit's answer was lost: stored if the row under its key
+        // is the one it wrote. Until the server has said so (this throws while it cannot be
+        // reached) the doubt stays.
+        if (!insertInDoubt_->stored) {
+            insertInDoubt_->stored = Inserted(*insertInDoubt_);
+        }
+        if (*insertInDoubt_->stored) {
             const RowKey key = Retyped(*insertInDoubt_, values, assigned);
             insertInDoubt_.reset();
             return key;
@@ -60,12 +69,40 @@ RowKey PgTableStore::Insert(const Row& values, const std::vector<bool>& assigned
     b.sql = "INSERT INTO " + quoted_ +
             (columns.empty() ? std::string(" DEFAULT VALUES")
                              : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
-            " RETURNING " + keyList_;
+            " RETURNING " + keyList_ + kWriteMark;
     const WrittenRow written{shape_.fields, values, &assigned, &shape_.types};
     const Result r = BeginWrite(b, WriteKind::Insert, written);
-    const RowKey key = r.RowCount() ? KeyOf(r, 0) : RowKey{};
-    CommitWrite(WriteKind::Insert, written, insertInDoubt_, InDoubt{key, values, assigned, {}});
+    // No row back: a trigger put the row elsewhere or dropped it, and its key is not known.
+    const bool returned = r.RowCount() > 0;
+    const RowKey key = returned ? KeyOf(r, 0) : RowKey{};
+    const int mark = static_cast<int>(shape_.key.size());
+    CommitWrite(WriteKind::Insert, written, insertInDoubt_,
+                InDoubt{key,
+                        values,
+                        assigned,
+                        returned ? r.Text(0, mark) : "",
+                        returned ? r.Text(0, mark + 1) : "",
+                        {},
+                        std::nullopt});
     return key;
+}
+
+bool PgTableStore::Inserted(const InDoubt& doubt) {
+    if (doubt.key.parts.size() != shape_.key.size()) {
+        return false;
+    }
+    if (Holds(doubt.key, doubt.values, doubt.assigned)) {
+        return true;
+    }
+    // Another clerk may have changed the row since it was stored: its transaction tells, on the
+    // server that gave the number. A standby promoted since, or a server restarted, may have given
+    // the same number and the same key to another clerk's row, so there only the values count.
+    const std::int64_t number = std::strtoll(doubt.transaction.c_str(), nullptr, 10);
+    Bound b;
+    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", doubt.key, b) +
+            " AND xmin::text = " + b.Bind(Param(std::to_string(number & 0xFFFFFFFFLL))) +
+            " AND pg_postmaster_start_time()::text = " + b.Bind(Param(doubt.started));
+    return Db().Exec(b.sql, b.params).RowCount() > 0;
 }
 
 Result PgTableStore::BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written) {
@@ -155,19 +192,20 @@ RowKey PgTableStore::Update(const RowKey& key, const Row& original, const Row& v
     Row base = original;
     if (updateInDoubt_ && updateInDoubt_->key == key) {
         // An update of this row whose commit's answer was lost: when it was stored, this post goes
-        // on from there. Until the server has said so the doubt stays.
-        const bool stored = Committed(*updateInDoubt_);
-        for (size_t i = 0; stored && i < base.size(); ++i) {
-            if (updateInDoubt_->assigned[i]) {
-                base[i] = updateInDoubt_->values[i];
-            }
+        // on from there, and so does every post after it until one is written or refused (the
+        // row the clerk edits is still the one read before it). Until the server has said so the
+        // doubt stays.
+        if (!updateInDoubt_->stored) {
+            updateInDoubt_->stored = Committed(*updateInDoubt_);
         }
-        updateInDoubt_.reset();
+        const bool stored = *updateInDoubt_->stored;
+        base = stored ? updateInDoubt_->values : updateInDoubt_->base;
         bool again = stored;
         for (size_t i = 0; again && i < base.size(); ++i) {
             again = !assigned[i] || values[i] == base[i];
         }
         if (again) {
+            updateInDoubt_.reset();
             return key;
         }
     }
@@ -186,17 +224,29 @@ RowKey PgTableStore::Update(const RowKey& key, const Row& original, const Row& v
     const std::string where = KeyCompare("=", key, b) + SameAs(base, assigned, b);
     // The transaction's number comes back before the commit that may be lost: what tells, when it
     // is, whether this update was stored (and not another clerk's that wrote the same values).
-    b.sql =
-        "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_ + ", txid_current()::text";
+    b.sql = "UPDATE " + quoted_ + " SET " + sets + " WHERE " + where + " RETURNING " + keyList_ + kWriteMark;
     const WrittenRow written{shape_.fields, target, &assigned, &shape_.types};
-    const Result r = BeginWrite(b, WriteKind::Update, written);
-    if (r.RowCount() == 0) {
-        RollBack();
-        throw NotWritten(key, base, assigned, RowWrite::Update);
+    try {
+        const Result r = BeginWrite(b, WriteKind::Update, written);
+        if (r.RowCount() == 0) {
+            RollBack();
+            throw NotWritten(key, base, assigned, RowWrite::Update);
+        }
+        const int mark = static_cast<int>(shape_.key.size());
+        // A lost answer puts this update in doubt in place of the one it went on from.
+        CommitWrite(WriteKind::Update, written, updateInDoubt_,
+                    InDoubt{key, target, assigned, r.Text(0, mark), r.Text(0, mark + 1), base, std::nullopt});
+        if (updateInDoubt_ && updateInDoubt_->key == key) {
+            updateInDoubt_.reset();
+        }
+        return KeyOf(r, 0);
+    } catch (const EDatabaseError& e) {
+        // Refused: the clerk goes on from the row as it is stored now, not from the doubt.
+        if (e.GetKind() != EDatabaseError::Kind::Connection && updateInDoubt_ && updateInDoubt_->key == key) {
+            updateInDoubt_.reset();
+        }
+        throw;
     }
-    const std::string transaction = r.Text(0, static_cast<int>(shape_.key.size()));
-    CommitWrite(WriteKind::Update, written, updateInDoubt_, InDoubt{key, target, assigned, transaction});
-    return KeyOf(r, 0);
 }
 
 bool PgTableStore::Committed(const InDoubt& doubt) {

@@ -84,17 +84,19 @@ protected:
         }
     }
     static std::string Typed(Post post, int n) {
-        const std::string minute = (n < 10 ? "0" : "") + std::to_string(n);
-        return post == Post::Insert ? "05.05.2026 10:" + minute + ":00" : "Петрова-" + minute;
+        return post == Post::Insert ? "05.05.2026 " + HourMinute(n) + ":00" : "Петрова-" + TwoDigits(n);
     }
+    static std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+    // The row marked `n` is taken at this time of the day: 10:00 for 0, one minute later for each.
+    static std::string HourMinute(int n) { return TwoDigits(10 + n / 60) + ":" + TwoDigits(n % 60); }
     static TField* TypedField(TADOTable& t, Post post) {
         return t.FieldByName(post == Post::Insert ? "Date_take" : "FIO");
     }
     // How many stored rows hold the row marked `n`, and how many rows the table has.
     std::string Holding(Post post, int n) {
         if (post == Post::Insert) {
-            const std::string minute = (n < 10 ? "0" : "") + std::to_string(n);
-            return Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"Date_take\" = '2026-05-05 10:" + minute + ":00'");
+            return Stored("SELECT count(*) FROM \"Kontrol\" WHERE \"Date_take\" = '2026-05-05 " + HourMinute(n) +
+                          ":00'");
         }
         return Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 2 AND \"FIO\" = '" + Typed(post, n) + "'");
     }
@@ -274,6 +276,167 @@ TEST_F(PostFaults, AnUpdateInDoubtIsTakenForStoredOnlyWhenItsOwnCommitted) {
         Other().Exec(other + "\"FIO\" = 'Петрова-00' WHERE \"ID_S\" = 2");
         t->Refresh();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A delete cut at each of its steps: deleted again until it is done, the row is gone and no other
+// row with it, and the clerk never hears that someone else changed the row.
+TEST_F(PostFaults, ACutAtAnyStepOfADeleteDeletesTheRowOnly) {
+    auto t = Open(Post::Insert);
+    const auto addRows = [&] {
+        Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\") SELECT 1, 1, '2027-01-01'::timestamp"
+                     " + n * interval '1 minute' FROM generate_series(1, 3) n");
+        t->Refresh();
+    };
+    addRows();
+    t->Last();
+    proxy_->TakeStatements();
+    t->Delete();
+    const std::vector<std::string> steps = proxy_->TakeStatements();
+    ASSERT_FALSE(steps.empty());
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const int nth =
+            static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+        for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
+            SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
+            addRows();
+            t->Last();
+            const std::string doomed = t->FieldByName("Date_take")->AsString();
+            const std::string rows = RowCount(Post::Insert);
+            proxy_->CutAt(steps[step], cut, nth);
+            for (int attempt = 0;; ++attempt) {
+                const auto failed = ErrorOf([&] { t->Delete(); });
+                if (!failed) {
+                    break;
+                }
+                EXPECT_EQ(failed->GetKind(), Kind::Connection) << failed->what();
+                ASSERT_LT(attempt, 3) << "still not deleted: " << failed->what();
+                // The clerk sees the row still there and deletes it again.
+                ASSERT_EQ(t->FieldByName("Date_take")->AsString(), doomed);
+            }
+            EXPECT_TRUE(proxy_->HasCut());
+            EXPECT_EQ(RowCount(Post::Insert), std::to_string(std::stoi(rows) - 1));
+            EXPECT_EQ(
+                Stored("SELECT count(*) FROM \"Kontrol\" WHERE to_char(\"Date_take\", 'DD.MM.YYYY HH24:MI:SS') = '" +
+                       doomed + "'"),
+                "0");
+        }
+    }
+}
+
+// The post that follows a lost commit answer, cut at each of its own steps: the row is still
+// stored once, with what was typed last.
+TEST_F(PostFaults, ACutAtAnyStepOfTheRepostAfterADoubtStoresTheRowOnce) {
+    int n = 20;
+    for (const Post post : {Post::Insert, Post::Update}) {
+        for (const Cut first : {Cut::Before, Cut::AnswerLost}) {
+            for (const bool retyped : {false, true}) {
+                SCOPED_TRACE(std::string(post == Post::Insert ? "insert" : "update") +
+                             (first == Cut::Before ? ", commit never ran" : ", commit ran") +
+                             (retyped ? ", typed again" : ""));
+                auto t = Open(post);
+                const auto doubt = [&](int typed) {
+                    Type(*t, post, typed);
+                    proxy_->CutAt("COMMIT", first);
+                    const auto lost = ErrorOf([&] { t->Post(); });
+                    ASSERT_TRUE(lost);
+                    ASSERT_EQ(lost->GetKind(), Kind::Connection) << lost->what();
+                    if (retyped) {
+                        TypedField(*t, post)->SetAsString(Typed(post, typed + 1));
+                    }
+                };
+                ++n;
+                doubt(n);
+                proxy_->TakeStatements();
+                PostUntilStored(*t, post, retyped ? n + 1 : n);
+                const std::vector<std::string> steps = proxy_->TakeStatements();
+                n += 1;
+                for (size_t step = 0; step < steps.size(); ++step) {
+                    const int nth = static_cast<int>(
+                        std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+                    for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
+                        SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
+                        const std::string rows = RowCount(post);
+                        ++n;
+                        doubt(n);
+                        const int last = retyped ? n + 1 : n;
+                        ++n;
+                        proxy_->CutAt(steps[step], cut, nth);
+                        PostUntilStored(*t, post, last);
+                        EXPECT_EQ(t->State(), dsBrowse);
+                        EXPECT_EQ(Holding(post, last), "1");
+                        if (retyped) {
+                            EXPECT_EQ(Holding(post, last - 1), "0");
+                        }
+                        EXPECT_EQ(RowCount(post), post == Post::Insert ? std::to_string(std::stoi(rows) + 1) : rows);
+                        if (const auto gone = ErrorOf([&] { t->Refresh(); })) {
+                            t->Refresh();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A post refused because another clerk changed the same field, then posted again by the clerk
+// and cut at each step: the typed value is stored once, over the other clerk's.
+TEST_F(PostFaults, ACutAtAnyStepOfThePostAfterARefusalStoresTheTypedValue) {
+    auto t = Open(Post::Update);
+    const auto refused = [&](int typed) {
+        Type(*t, Post::Update, typed);
+        Other().Exec("UPDATE \"Sotrudniki\" SET \"FIO\" = 'Другой-" + std::to_string(typed) + "' WHERE \"ID_S\" = 2");
+        const auto e = ErrorOf([&] { t->Post(); });
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->GetKind(), Kind::RowChanged) << e->what();
+        ASSERT_EQ(TypedField(*t, Post::Update)->AsString(), Typed(Post::Update, typed));
+    };
+    int n = 60;
+    refused(n);
+    proxy_->TakeStatements();
+    t->Post();
+    const std::vector<std::string> steps = proxy_->TakeStatements();
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const int nth =
+            static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+        for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
+            SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
+            ++n;
+            refused(n);
+            proxy_->CutAt(steps[step], cut, nth);
+            PostUntilStored(*t, Post::Update, n);
+            EXPECT_EQ(Holding(Post::Update, n), "1");
+            if (const auto gone = ErrorOf([&] { t->Refresh(); })) {
+                t->Refresh();
+            }
+        }
+    }
+}
+
+// An insert with a key the clerk typed, whose commit never reached the server; meanwhile another
+// clerk stores a row under that key. Posted again, the clerk's row is not taken for stored.
+TEST_F(PostFaults, AnInsertInDoubtIsNotTakenForStoredFromAnotherRowWithItsKey) {
+    auto t = std::make_unique<TADOTable>();
+    t->SetConnectionString(arsenal::data::BuildConnectionString(link_));
+    t->SetTableName("Sotrudniki");
+    t->Open();
+    t->Insert();
+    t->FieldByName("ID_S")->SetAsString("50");
+    t->FieldByName("FIO")->SetAsString("Клерков Клерк");
+    proxy_->CutAt("COMMIT", Cut::Before);
+    const auto lost = ErrorOf([&] { t->Post(); });
+    ASSERT_TRUE(lost);
+    ASSERT_EQ(lost->GetKind(), Kind::Connection);
+    ASSERT_EQ(Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 50"), "0");
+    Other().Exec("INSERT INTO \"Sotrudniki\" (\"ID_S\", \"FIO\") VALUES (50, 'Другой Сотрудник')");
+    const auto again = ErrorOf([&] { t->Post(); });
+    ASSERT_TRUE(again) << "told stored, but the row under its key is another clerk's";
+    EXPECT_EQ(again->GetKind(), Kind::Constraint) << again->what();
+    EXPECT_EQ(t->State(), dsInsert);
+    EXPECT_EQ(Stored("SELECT \"FIO\" FROM \"Sotrudniki\" WHERE \"ID_S\" = 50"), "Другой Сотрудник");
 }
 
 } // namespace
