@@ -40,9 +40,10 @@ struct TFilterCondition {
     static TFilterCondition Containing(std::string field, std::string text) {
         return {std::move(field), TTest::Contains, arsenal::data::Value::FromText(std::move(text))};
     }
-    // An empty value asks for the empty ones.
+    // An empty value asks for the empty ones: nothing and the empty text look alike in a cell.
     static TFilterCondition EqualTo(std::string field, arsenal::data::Value value) {
-        const TTest test = value.IsNull() ? TTest::IsEmpty : TTest::Equals;
+        const bool empty = value.IsNull() || (value.kind == arsenal::data::Value::Text && value.text.empty());
+        const TTest test = empty ? TTest::IsEmpty : TTest::Equals;
         return {std::move(field), test, std::move(value)};
     }
     static TFilterCondition Empty(std::string field) { return {std::move(field), TTest::IsEmpty, {}}; }

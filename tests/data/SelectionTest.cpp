@@ -123,6 +123,8 @@ TEST_P(Selection, FiltersKeepTheRowsPassingEveryCondition) {
         {"an address equal", {C::EqualTo("Adress", Value::FromText("г. Химки"))}, "", {"2", "4"}},
         {"a number equal", {C::EqualTo("ID_S", Value::FromInteger(4))}, "", {"4"}},
         {"equal to nothing is empty", {C::EqualTo("Adress", Value())}, "", {"3", "6"}},
+        // A cell holding the empty text looks as empty as one holding nothing.
+        {"equal to the empty text is empty", {C::EqualTo("Telefon", Value::FromText(""))}, "", {"3", "4", "5"}},
         {"a text contained, ё as е", {C::Containing("FIO", "фед")}, "", {"6"}},
         {"two conditions", {C::EqualTo("Adress", Value::FromText("г. Москва")), C::Empty("Telefon")}, "", {"5"}},
         {"a filter in an order", {C::Empty("Telefon")}, "FIO", {"5", "4", "3"}},
