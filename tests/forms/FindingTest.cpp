@@ -11,13 +11,16 @@
 #include "forms/Unit1.h"
 #include "forms/Unit3.h"
 #include "forms/WeaponsOut.h"
+#include "ui/db/DBGridFind.h"
 #include "ui/db/DBGridFinding.h"
 #include "ui/db/DBGridModel.h"
 #include "ui/db/DBGridStatus.h"
 
 #include <QApplication>
 #include <QBrush>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -121,6 +124,62 @@ TEST_F(FindingTest, TheFilterOnAnEmptyDatePutListsTheWeaponsOutAndTheMainWindowS
     EXPECT_EQ(Form1->DBGrid1->Model()->rowCount(), 4);
     EXPECT_EQ(MainStatus()->FilterText(), QString());
     EXPECT_EQ(MainStatus()->PositionText(), QStringLiteral("Запись 2 из 4"));
+}
+
+// The focus stays where the clerk's last click left it: on the radio button that chose the table,
+// on the inspector's OK button after a name search. The grid's keys work from there, on its
+// current cell; copying stays the grid's own.
+TEST_F(FindingTest, TheGridsKeysWorkFromWhereverTheFocusIsInItsWindow) {
+    ExecSql(file_, "INSERT INTO Kontrol VALUES (2, 11, '2026-11-18 08:00:00', NULL), "
+                   "(3, 10, '2026-11-17 08:00:00', '2026-11-17 19:00:00'), (1, 11, '2026-11-16 10:00:00', NULL)");
+    ConnectTo(Form1->RadioButton3);
+    ASSERT_EQ(QApplication::focusWidget(), Form1->RadioButton3->Widget());
+    QTableView* view = Form1->DBGrid1->View();
+    view->setCurrentIndex(view->model()->index(0, 2)); // Date_take, 01.03.2026 08:00:00
+
+    Press(Qt::Key_F, Qt::ControlModifier);
+    ui::DBGridFindBox* box = Form1->DBGrid1->Finding()->Finder().Box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    TypeInto(box->Line(), QStringLiteral("08:00"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(Form1->ADOTable1->RecNo(), 2);
+    // The keys reach the open box too; Ctrl+F there keeps what is typed, F3 is the box's.
+    ReplaceText(box->Line(), QStringLiteral("10:00"));
+    QTest::keyClick(box->Line(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(box->Line()->text(), QStringLiteral("10:00"));
+    QTest::keyClick(box->Line(), Qt::Key_F3);
+    EXPECT_EQ(Form1->ADOTable1->RecNo(), 4);
+    QTest::keyClick(box->Line(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntilActive(Form1));
+    Click(Form1->RadioButton3);
+    ASSERT_EQ(QApplication::focusWidget(), Form1->RadioButton3->Widget());
+
+    Press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Column(Form1->DBGrid1, 2), QStringList({"18.11.2026 08:00:00", "17.11.2026 08:00:00",
+                                                      "16.11.2026 10:00:00", "01.03.2026 08:00:00"}));
+    Press(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Column(Form1->DBGrid1, 2).front(), QStringLiteral("01.03.2026 08:00:00"));
+    view->setCurrentIndex(view->model()->index(1, 3)); // the empty Date_put of a weapon out
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(MainStatus()->FilterText(), QStringLiteral("Фильтр: Date_put пусто"));
+    EXPECT_EQ(QApplication::focusWidget(), Form1->RadioButton3->Widget());
+
+    // In the inspector, from the OK button the name search leaves the focus on.
+    Click(Form1->RadioButton1);
+    Form3->Show();
+    ASSERT_TRUE(WaitUntilActive(Form3));
+    Dialogs().AnswerText(QStringLiteral("ов"));
+    Click(Form3->BitBtn2);
+    ASSERT_EQ(QApplication::focusWidget(), Form3->BitBtn2->Widget());
+    QTableView* inspector = Form3->DBGrid1->View();
+    inspector->setCurrentIndex(inspector->model()->index(0, 2)); // Иванов, 111
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(MainStatus()->FilterText(), QStringLiteral("Фильтр: FIO содержит «ов», Telefon = «111»"));
+    QApplication::clipboard()->setText(QStringLiteral("как было"));
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("как было"));
+    EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(FindingTest, TheNameSearchsFilterIsShownOnTheMainWindowAndLiftedThere) {

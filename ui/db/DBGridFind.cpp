@@ -89,8 +89,11 @@ void DBGridFinder::OpenBox() {
         const QPoint corner = view_->mapToGlobal(QPoint(view_->width(), view_->height()));
         box_->move(corner - QPoint(box_->width(), box_->height() / 2));
     }
-    box_->Line()->setText(text_);
-    box_->SetNote(QString());
+    // Ctrl+F in the open box (the grid's key reaches it) keeps what is being typed there.
+    if (!box_->isVisible()) {
+        box_->Line()->setText(text_);
+        box_->SetNote(QString());
+    }
     box_->Open(CurrentFieldName());
 }
 

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,8 +20,19 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <vector>
 
 namespace arsenal::ui {
+
+namespace {
+
+// Every grid's finding there is, to tell how many grids a window holds.
+std::vector<DBGridFinding*>& Findings() {
+    static std::vector<DBGridFinding*> findings;
+    return findings;
+}
+
+} // namespace
 
 DBGridFinding::DBGridFinding(DBGridView* view)
     : QObject(view), view_(view), status_(new DBGridStatus(view)),
@@ -52,9 +64,9 @@ DBGridFinding::DBGridFinding(DBGridView* view)
                         &DBGridFinding::FilterByCell);
     lift_ =
         AddAction(QStringLiteral("Снять фильтр"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &DBGridFinding::Lift);
-    // The filter is told in the window, so it is lifted from anywhere in it.
-    lift_->setShortcutContext(Qt::WindowShortcut);
     copy_ = AddAction(QStringLiteral("Копировать ячейку"), QKeySequence::Copy, &DBGridFinding::CopyCell);
+    Findings().push_back(this);
+    view_->installEventFilter(this);
 
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -80,7 +92,31 @@ DBGridFinding::DBGridFinding(DBGridView* view)
     Follow();
 }
 
-DBGridFinding::~DBGridFinding() = default;
+DBGridFinding::~DBGridFinding() {
+    Findings().erase(std::remove(Findings().begin(), Findings().end(), this), Findings().end());
+}
+
+bool DBGridFinding::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        FitKeysToWindow(view_->window());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DBGridFinding::FitKeysToWindow(const QWidget* window) {
+    std::vector<DBGridFinding*> here;
+    for (DBGridFinding* f : Findings()) {
+        if (f->view_->window() == window && f->view_->isVisibleTo(window)) {
+            here.push_back(f);
+        }
+    }
+    const Qt::ShortcutContext context = here.size() == 1 ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut;
+    for (DBGridFinding* f : here) {
+        for (QAction* a : {f->sortUp_, f->sortDown_, f->find_, f->filter_, f->lift_}) {
+            a->setShortcutContext(context);
+        }
+    }
+}
 
 QAction* DBGridFinding::AddAction(const QString& text, const QKeySequence& key, void (DBGridFinding::*run)()) {
     auto* action = new QAction(text, view_);

@@ -8,15 +8,24 @@
 //   Ctrl+Shift+Up / Ctrl+Shift+Down   sort by the current column, ascending / descending
 //   Ctrl+F, F3, Shift+F3              find, find the next, find the previous
 //   Ctrl+Shift+F                      show only the rows with the current cell's value
-//   Ctrl+Shift+L                      lift the filter (anywhere in the grid's window)
+//   Ctrl+Shift+L                      lift the filter
 //   Ctrl+C                            copy the current cell's text
+//
+// Sorting, Ctrl+F, the filter and lifting it work anywhere in the grid's window while it is the
+// window's only grid: the focus stays where the clerk's last click left it (the radio button that
+// chose the table, an OK button), and there is one current cell they can mean. In a window of
+// several grids each keeps its keys to itself, so that no key is claimed twice. F3 and Shift+F3
+// are the grid's and the find box's own (the box, a tool window, would find them claimed twice),
+// and Ctrl+C the grid's.
 
 #include <QObject>
 
 #include <memory>
 
 class QAction;
+class QEvent;
 class QMenu;
+class QWidget;
 class TDBGrid;
 class TDataSet;
 class TField;
@@ -60,7 +69,12 @@ public:
     QAction* LiftAction() const { return lift_; }
     QAction* CopyAction() const { return copy_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Gives the keys of every grid in `window` the window or keeps them to their grid.
+    static void FitKeysToWindow(const QWidget* window);
     TDataSet* DataSet() const;
     int CurrentColumn() const;
     const TField* FieldOf(int column) const;
