@@ -63,7 +63,7 @@ std::unique_ptr<arsenal::data::RecordSource> TADOTable::CreateSource() {
         throw EDatabaseError(messages::NoTableName(Name()));
     }
     auto connection = arsenal::data::OpenConnection(path, arsenal::data::CurrentConnectPrompts());
-    NoteAccessFile(connection->Kind() == arsenal::data::EngineKind::Access);
+    NoteEditableCopy(connection->OffersEditableCopy());
     const std::string stored = connection->ResolveTable(tableName_);
     std::unique_ptr<arsenal::data::RecordSource> source = connection->OpenTable(stored);
     connection_ = std::move(connection);

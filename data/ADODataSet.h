@@ -21,18 +21,19 @@ public:
     const std::string& ConnectionString() const { return connectionString_; }
     // Refused while the dataset is open.
     void SetConnectionString(const std::string& connectionString);
-    // Whether the open dataset reads an Access file, whose rows can only be read.
-    bool ReadsAccessFile() const { return Active() && accessFile_; }
+    // Whether the open dataset's rows can only be read and the windows may offer an editable
+    // copy of its file to work in (an Access file: Connection::OffersEditableCopy).
+    bool OffersEditableCopy() const { return Active() && editableCopy_; }
 
 protected:
     // The file named by the connection string; fails when it is missing or names another provider.
     std::string DatabasePath() const;
 
-    void NoteAccessFile(bool access) { accessFile_ = access; }
+    void NoteEditableCopy(bool offered) { editableCopy_ = offered; }
 
 private:
     std::string connectionString_;
-    bool accessFile_ = false;
+    bool editableCopy_ = false;
 };
 
 class TADOTable : public TCustomADODataSet {

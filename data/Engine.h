@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the datasets and a database engine. A dataset opens a Connection through the
-// file its connection string names; the opener looks at the file's content, never its name:
+// file its connection string names; the opener looks at the file's content, never its name, and
+// hands it to the engine that recognises it (data/Engines.h):
 //
 //   an SQLite 3 file            the embedded engine, read and written (read only when the file is);
 //   an Access file (Jet, ACE)   read through libmdb into an in-memory copy, read only;
@@ -27,8 +28,6 @@
 
 namespace arsenal::data {
 
-enum class EngineKind { Sqlite, Access, Server };
-
 // A field of one table whose values are the keys of another table's rows, as the database
 // declares it (a reference, a foreign key, of one field); names as stored.
 struct DeclaredReference {
@@ -41,13 +40,18 @@ class Connection {
 public:
     virtual ~Connection() = default;
 
-    virtual EngineKind Kind() const = 0;
     // The file the connection string named (the database file, the Access file, the link file),
     // as messages name it.
     virtual const std::string& Source() const = 0;
     // Why nothing can be changed through this connection (a read-only file, an Access file);
     // empty when rows may be changed. A table may still be read-only for a reason of its own.
     virtual std::string ReadOnlyReason() const = 0;
+    // Whether its rows can only be read and the windows offer to make an editable copy of the
+    // file and work in that (data/import/CopyRegisterFile.h): an Access file.
+    virtual bool OffersEditableCopy() const { return false; }
+    // Whether reading waits for another machine (a server): a paint then takes only what was
+    // read already (RecordSource::RowHeld, ReferenceLookup::Remote).
+    virtual bool Remote() const { return false; }
 
     // The tables (and views) the database holds, in the order they were made.
     virtual std::vector<std::string> TableNames() = 0;

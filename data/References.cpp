@@ -141,7 +141,7 @@ ReferenceLookup::ReferenceLookup(std::shared_ptr<Connection> connection, Referen
     : connection_(std::move(connection)), reference_(std::move(reference)) {}
 
 bool ReferenceLookup::Remote() const {
-    return connection_->Kind() == EngineKind::Server;
+    return connection_->Remote();
 }
 
 std::string ReferenceLookup::NameColumns() const {

@@ -60,16 +60,6 @@ bool Ask(const std::string& source, const std::string& copy, const std::string& 
                                            MsgButton::Yes) == MsgButton::Yes;
 }
 
-// Whether the file is a register the program can work in (an SQLite file), as a copy made
-// before is; a file of another kind under the copy's name is only in the way.
-bool IsRegister(const std::string& path) {
-    try {
-        return data::RegisterFileKindOf(path) == data::RegisterFileKind::Sqlite;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
 MsgButton AskOpenMade(const std::string& source, const std::string& copy) {
     const QFileInfo made(QString::fromStdString(copy));
     const QString when = made.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
@@ -146,7 +136,7 @@ public:
 class AccessCopyOffer : public ui::ChangeOffer {
 public:
     bool Applies(const TDataSet& ds) const override {
-        return Form1 && &ds == Form1->ADOTable1 && Form1->ADOTable1->ReadsAccessFile();
+        return Form1 && &ds == Form1->ADOTable1 && Form1->ADOTable1->OffersEditableCopy();
     }
 
     bool Make(TDataSet&) override {
@@ -154,7 +144,7 @@ public:
         const std::string source = AccessFileOf(*table);
         std::string copy = EditableCopyName(source);
         // A copy made before holds the work done since: it is offered first, not a second one.
-        if (IsRegister(copy)) {
+        if (data::IsRegisterCopy(copy)) {
             switch (AskOpenMade(source, copy)) {
             case MsgButton::Yes:
                 return MoveInto(*table, copy);

@@ -27,6 +27,14 @@ RegisterFileKind RegisterFileKindOf(const std::string& path) {
     return RegisterFileKind::Sqlite;
 }
 
+bool IsRegisterCopy(const std::string& path) {
+    try {
+        return RegisterFileKindOf(path) == RegisterFileKind::Sqlite;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
 CopySummary CopyRegisterFile(const std::string& source, const std::string& target, const CopyProgress& progress,
                              std::vector<std::string>* leftOut) {
     if (RegisterFileKindOf(source) == RegisterFileKind::Access) {

@@ -15,6 +15,10 @@ enum class RegisterFileKind { Sqlite, Access };
 // cannot be read or holds neither.
 RegisterFileKind RegisterFileKindOf(const std::string& path);
 
+// Whether `path` holds a register of the kind CopyRegisterFile makes (an SQLite file), as an
+// editable copy made before does; false for a file of another kind or one that cannot be read.
+bool IsRegisterCopy(const std::string& path);
+
 // Copies the register in `source` (an SQLite or an Access file, told by its content; an Access
 // file is read by the reader helper) into `target`, which must not exist. Throws EDatabaseError
 // naming what failed; then no file is left under `target`. `leftOut`, when given, gets what the

@@ -20,7 +20,7 @@ public:
     // Reads the link and connects; throws EDatabaseError naming the link or the server.
     static std::shared_ptr<PgDatabase> Open(const std::string& path, const ConnectPrompts& prompts);
 
-    EngineKind Kind() const override { return EngineKind::Server; }
+    bool Remote() const override { return true; }
     const std::string& Source() const override { return path_; }
     std::string ReadOnlyReason() const override { return readOnlyReason_; }
     std::vector<std::string> TableNames() override;

@@ -15,7 +15,8 @@
 
 namespace arsenal::data::sqlite {
 
-SqliteConnection::SqliteConnection(std::string path, EngineKind kind) : path_(std::move(path)), kind_(kind) {}
+SqliteConnection::SqliteConnection(std::string path, bool accessCopy)
+    : path_(std::move(path)), accessCopy_(accessCopy) {}
 
 void SqliteConnection::Open(const std::string& name, int flags) {
     sqlite3* raw = nullptr;
@@ -33,7 +34,7 @@ void SqliteConnection::Open(const std::string& name, int flags) {
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::OpenFile(const std::string& path, bool writable) {
-    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, EngineKind::Sqlite));
+    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, false));
     // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
     c->Open(path[0] == '/' ? path : "./" + path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (!writable) {
@@ -54,7 +55,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::OpenFile(const std::string& 
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::OpenAccessCopy(const std::string& path) {
-    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, EngineKind::Access));
+    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, true));
     c->Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     c->readOnlyReason_ = "База данных Access \"" + path + "\" открыта только для чтения: изменять её строки нельзя.";
     ImportAccessFileIsolated(path, c->Handle());

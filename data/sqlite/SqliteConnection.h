@@ -1,6 +1,6 @@
 #pragma once
 // The embedded engine's connection: an SQLite 3 file, read and written (read only when the file
-// is), or the in-memory copy an Access file is read into (Kind Access, read only). Its tables are
+// is), or the in-memory copy an Access file is read into (read only, offering an editable copy). Its tables are
 // served to the keyset cursor by SqliteTableStore, its queries to the query cursor by
 // SqliteQueryStore; both keep the connection alive.
 
@@ -21,7 +21,7 @@ public:
     // An Access file, read into an in-memory copy through the Access reader.
     static std::shared_ptr<SqliteConnection> OpenAccessCopy(const std::string& path);
 
-    EngineKind Kind() const override { return kind_; }
+    bool OffersEditableCopy() const override { return accessCopy_; }
     const std::string& Source() const override { return path_; }
     std::string ReadOnlyReason() const override { return readOnlyReason_; }
     std::vector<std::string> TableNames() override;
@@ -35,14 +35,14 @@ public:
     sqlite3* Handle() const { return db_.get(); }
 
 private:
-    SqliteConnection(std::string path, EngineKind kind);
+    SqliteConnection(std::string path, bool accessCopy);
     // Opens `name` with `flags` and sets the connection up: busy timeout, extended codes,
     // foreign keys, our SQL functions.
     void Open(const std::string& name, int flags);
 
     SqliteHandle db_;
     std::string path_;
-    EngineKind kind_;
+    bool accessCopy_; // the in-memory copy of an Access file
     std::string readOnlyReason_;
 };
 
