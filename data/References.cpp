@@ -108,6 +108,25 @@ std::string ContainsPattern(const std::string& text) {
     return pattern + "%";
 }
 
+// The words of a typed text: what the blanks and commas between them part (the list writes a
+// weapon's model and number with a comma between), each once.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool apart = i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
+        if (!apart) {
+            word += text[i];
+            continue;
+        }
+        if (!word.empty() && std::find(words.begin(), words.end(), word) == words.end()) {
+            words.push_back(word);
+        }
+        word.clear();
+    }
+    return words;
+}
+
 // Whether a text can be a key of that type at all: a server refuses to compare a number with
 // letters, where a file's engine finds no row.
 bool CanBeKey(TFieldType type, const std::string& text) {
@@ -199,15 +218,23 @@ std::vector<ReferenceChoice> ReferenceLookup::Matching(const std::string& text, 
     }
     std::string sql = "SELECT " + NameColumns() + " FROM " + QuoteName(reference_.table);
     QueryParameters params;
-    if (!typed.empty()) {
+    const std::vector<std::string> words = Words(typed);
+    if (!words.empty()) {
         if (reference_.names.empty()) {
             return choices;
         }
-        params.emplace_back("pattern", ContainsPattern(typed));
+        // Each word in one of the fields that name the row, in any order: "молот ил 92" is a
+        // weapon's model and number both.
         std::string where;
-        for (const std::string& name : reference_.names) {
-            where += (where.empty() ? "" : " OR ") + std::string("arsenal_fold(") + QuoteName(name) +
-                     ") LIKE :pattern ESCAPE '!'";
+        for (const std::string& word : words) {
+            const std::string marker = ":w" + std::to_string(params.size());
+            params.emplace_back(marker.substr(1), ContainsPattern(word));
+            std::string any;
+            for (const std::string& name : reference_.names) {
+                any += (any.empty() ? "" : " OR ") + std::string("arsenal_fold(") + QuoteName(name) + ") LIKE " +
+                       marker + " ESCAPE '!'";
+            }
+            where += (where.empty() ? "(" : " AND (") + any + ")";
         }
         sql += " WHERE " + where;
     }

@@ -49,8 +49,8 @@ public:
     // The names of the rows with these keys (the keys as the grid shows them); a key no row has
     // is left out.
     std::map<std::string, std::string> Names(const std::vector<std::string>& keys);
-    // Up to `limit` rows whose name contains `text` (case and ё/е ignored), in the order of their
-    // names; when `text` is the key of a row, that row comes first.
+    // Up to `limit` rows whose name holds every word of `text`, in any order (case and ё/е
+    // ignored), in the order of their names; when `text` is the key of a row, that row comes first.
     std::vector<ReferenceChoice> Matching(const std::string& text, int limit);
     // Throws EDatabaseError naming the table when no row of it has the key; a key that cannot be
     // looked up now (the database cannot be reached) passes.

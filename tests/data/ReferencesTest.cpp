@@ -147,10 +147,14 @@ TEST_F(ReferencesTest, TypedTextMatchesAnyPartOfTheNameAndANumberItsRowFirst) {
         {"100%", 10, {"5 Сидоров 100% надёжный"}},
         {"в_с", 10, {"7 Иванов_Сергей"}},
         {"o'b", 10, {"6 O'Brien Пётр"}},
+        // Words in any order, each somewhere in the name.
+        {"петрович пётр", 10, {"2 Петров Пётр Петрович"}},
+        {"мария  иванова", 10, {"3 ИВАНОВА Мария"}},
         // A number is its row.
         {"2", 10, {"2 Петров Пётр Петрович"}},
         {"ничего", 10, {}},
         {"", 2, {"6 O'Brien Пётр", "4 Smith John"}},
+        {" , ", 2, {"6 O'Brien Пётр", "4 Smith John"}},
         {"и", 2, {"1 Иванов Иван Иванович", "7 Иванов_Сергей"}},
     };
     for (const Case& c : cases) {
@@ -162,6 +166,10 @@ TEST_F(ReferencesTest, TypedTextMatchesAnyPartOfTheNameAndANumberItsRowFirst) {
     ReferenceLookup guns = Lookup(file, "Kontrol", "ID_G");
     EXPECT_EQ(Keys(guns.Matching("пм", 10)), (std::vector<std::string>{"1 ПМ, ГА 1001", "2 ПМ, ГА 1002"}));
     EXPECT_EQ(Keys(guns.Matching("2001", 10)), (std::vector<std::string>{"3 ИЖ-71, ИЖ 2001"}));
+    // Words of the model and of the number, as the list shows the name.
+    EXPECT_EQ(Keys(guns.Matching("пм 1002", 10)), (std::vector<std::string>{"2 ПМ, ГА 1002"}));
+    EXPECT_EQ(Keys(guns.Matching("пм, га 1001", 10)), (std::vector<std::string>{"1 ПМ, ГА 1001"}));
+    EXPECT_TRUE(guns.Matching("пм 2001", 10).empty());
     // A weapon without a model is named by its number.
     EXPECT_EQ(Keys(guns.Matching("4", 10)),
               (std::vector<std::string>{"4 O'Neil-9, ON 3001", "6 ХХ 4002", "5 ХХ 4001"}));

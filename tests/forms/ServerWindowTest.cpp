@@ -135,8 +135,8 @@ TEST_F(ServerWindowTest, TheLogShowsNamesBesideTheNumbersAndTakesARowChosenByNam
     FocusGrid(grid);
     grid->View()->setCurrentIndex(grid->Model()->index(1, 0));
     Type(Q("сидор"));
-    Press(Qt::Key_Return); // the row taken from the list; on to ID_G
-    Type(Q("сайга"));
+    Press(Qt::Key_Return);   // the row taken from the list; on to ID_G
+    Type(Q("сайга ил 003")); // words of the model and of the number
     Press(Qt::Key_Return);
     Press(Qt::Key_Return); // the row posted
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();

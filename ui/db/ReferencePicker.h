@@ -1,6 +1,6 @@
 #pragma once
 // The drop-down list of a line typed into a field that refers to another table's rows (the grid's
-// cell editor, the record editor's box): at each key it shows the rows whose name contains what is
+// cell editor, the record editor's box): at each key it shows the rows whose name holds each word
 // typed, case and ё/е aside, asking the engine for one screenful only; a number typed that is a
 // row's key shows that row first. The list takes neither the focus nor the mouse from the window:
 // the keys stay with the line, a click elsewhere acts where it lands. Up and Down move in the
