@@ -197,6 +197,35 @@ TEST_F(DataControlsTest, InsertShowsTheNewRowInPlaceAndPostsItOnLeaving) {
     EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Sotrudniki WHERE FIO = 'Новиков'"), "1");
 }
 
+// A new row given up with Escape (or ✗) goes, and the row that was current before it is current
+// again: the grid's and the dataset's, so that the next ✎ edits that row.
+TEST_F(DataControlsTest, ANewRowCancelledLeavesTheRowThatWasCurrent) {
+    Open(file_, "Sotrudniki");
+    for (const bool withNavigator : {false, true}) {
+        SCOPED_TRACE(withNavigator ? "+ and ✗" : "Insert and Escape");
+        table_->First();
+        table_->Next();
+        FocusGrid(grid_);
+        if (withNavigator) {
+            nav_->BtnClick(nbInsert);
+        } else {
+            Press(Qt::Key_Insert);
+        }
+        ASSERT_EQ(table_->State(), dsInsert);
+        Type(QStringLiteral("5"));
+        Press(Qt::Key_Escape); // the cell
+        if (withNavigator) {
+            nav_->BtnClick(nbCancel);
+        } else {
+            Press(Qt::Key_Escape); // the row
+        }
+        ASSERT_EQ(table_->State(), dsBrowse);
+        EXPECT_EQ(table_->RecNo(), 2);
+        EXPECT_EQ(table_->FieldByName("FIO")->AsString(), "Петрова");
+        EXPECT_EQ(GridRow(), 1);
+    }
+}
+
 TEST_F(DataControlsTest, DownOnTheLastRowAppendsAndAnUntouchedNewRowIsAbandoned) {
     Open(file_, "Sotrudniki");
     table_->Last();

@@ -64,6 +64,9 @@ public:
     // The dataset's current row as a row of this model; -1 when there is none or it is past the
     // rows the model shows.
     int CurrentRow() const;
+    // Whether the view is being told of a new row coming or going: a current row it moves to then
+    // is its own bookkeeping, not the user's move.
+    bool RowComingOrGoing() const { return pendingInsert_ >= 0 || pendingRemove_ >= 0; }
 
     static constexpr int kMaxRows = INT32_MAX;
     // Most characters of a value the display role gives: more than any cell has room for.

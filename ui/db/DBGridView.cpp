@@ -61,7 +61,9 @@ void DBGridView::SetCurrentQuietly(const QModelIndex& index) {
 void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // The base class writes and closes an open editor of the previous cell first.
     QTableView::currentChanged(current, previous);
-    if (syncing_) {
+    // A new row given up takes the view's current cell with it, and the view moves it to a
+    // neighbour; the grid puts it back on the dataset's row once the row is gone.
+    if (syncing_ || (model_ && model_->RowComingOrGoing())) {
         return;
     }
     if (commitFailed_) {
