@@ -119,6 +119,22 @@ TEST_F(DateEntryTest, TheKeysOfTodayAndNowFillTheCell) {
         EXPECT_LE(stored, after);
         table_->Close();
     }
+
+    // A date that has a time already: the time now takes the place of that time, however often
+    // the key is pressed.
+    OnDateCell();
+    Press(Qt::Key_F2);
+    Press(Qt::Key_End);
+    ASSERT_EQ(Editor()->text(), QStringLiteral("01.03.2026 08:00:00"));
+    for (int press = 0; press < 2; ++press) {
+        Press(Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString text = Editor()->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("01.03.2026 "))) << text.toStdString();
+        EXPECT_EQ(text.size(), QStringLiteral("01.03.2026 08:05").size()) << text.toStdString();
+    }
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+    table_->Close();
 }
 
 // The keys as keyboards send them: with Shift the key of ";" gives ":" on most layouts, and on a

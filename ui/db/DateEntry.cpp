@@ -61,6 +61,13 @@ void PutTimeNow(QLineEdit& line) {
         line.insert(QDate::currentDate().toString(kDayFormat) + QLatin1Char(' ') + now);
         return;
     }
+    const DateAndTime parts = Split(line.text());
+    if (!line.hasSelectedText() && !parts.time.isEmpty()) {
+        // A second time after the first would make the text no date: the time now replaces it.
+        line.selectAll();
+        line.insert(parts.date + QLatin1Char(' ') + now);
+        return;
+    }
     const int at = line.hasSelectedText() ? line.selectionStart() : line.cursorPosition();
     const bool blankBefore = at == 0 || line.text().at(at - 1).isSpace();
     line.insert(blankBefore ? now : QLatin1Char(' ') + now);

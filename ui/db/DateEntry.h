@@ -1,9 +1,9 @@
 #pragma once
 // The keys of a date field's line, as in the desktop database the firm used: Ctrl+; puts today's
 // date where the cursor is, Ctrl+Shift+; the time now (after today's date when the line holds no
-// date yet), and Alt+Down opens a calendar whose chosen day takes the place of the line's date,
-// keeping its time. The text changes as typing changes it, so that it is written into the field as
-// typed text is.
+// date yet, in place of the line's time when it has one), and Alt+Down opens a calendar whose chosen day takes the
+// place of the line's date, keeping its time. The text changes as typing changes it, so that it is written into the
+// field as typed text is.
 
 #include <QKeySequence>
 #include <QList>
