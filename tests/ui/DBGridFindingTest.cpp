@@ -184,6 +184,25 @@ TEST_F(GridFindingTest, FindMovesToTheNextAndPreviousMatchInTheCurrentColumnAndS
     EXPECT_EQ(Status(), QStringLiteral("Запись 2 из 6"));
 }
 
+// The box stays open while the clerk moves about the grid: it names the column it will search.
+TEST_F(GridFindingTest, TheOpenFindBoxNamesTheColumnItSearches) {
+    GoTo(0, 1);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    arsenal::ui::DBGridFindBox* box = Finding().Finder().Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Field(), QStringLiteral("Искать в поле «FIO»:"));
+    GoTo(2, 2);
+    EXPECT_EQ(box->Field(), QStringLiteral("Искать в поле «Telefon»:"));
+    ReplaceText(box->Line(), QStringLiteral("444"));
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    EXPECT_EQ(CurrentId(), "4");
+    // Another table: its columns.
+    table_->Close();
+    table_->SetTableName("Guns");
+    table_->Open();
+    EXPECT_EQ(box->Field(), QStringLiteral("Искать в поле «ID_G»:"));
+}
+
 TEST_F(GridFindingTest, FindPostsTheRowBeingTypedFirst) {
     GoTo(0, 2);
     Type(QStringLiteral("999"));

@@ -61,6 +61,10 @@ void DBGridFindBox::SetNote(const QString& note) {
     note_->setText(note);
 }
 
+QString DBGridFindBox::Field() const {
+    return field_->text();
+}
+
 QString DBGridFindBox::Note() const {
     return note_->text();
 }
@@ -95,6 +99,13 @@ void DBGridFinder::OpenBox() {
         box_->SetNote(QString());
     }
     box_->Open(CurrentFieldName());
+}
+
+void DBGridFinder::FollowColumn() {
+    const QString field = CurrentFieldName();
+    if (box_ && box_->isVisible() && !field.isEmpty()) {
+        box_->SetField(field);
+    }
 }
 
 void DBGridFinder::FindAgain(bool backward) {

@@ -30,6 +30,7 @@ public:
     void SetNote(const QString& note);
 
     QLineEdit* Line() const { return line_; }
+    QString Field() const;
     QString Note() const;
     QPushButton* NextButton() const { return next_; }
     QPushButton* PreviousButton() const { return previous_; }
@@ -52,6 +53,8 @@ public:
     void FindAgain(bool backward);
     // Finds from the current row in the current column and says what came of it.
     void Find(const QString& text, bool backward);
+    // The current column or the table changed: the open box names the column it will search.
+    void FollowColumn();
 
     DBGridFindBox* Box() const { return box_; }
     const QString& LastText() const { return text_; }

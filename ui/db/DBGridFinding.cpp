@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QStyle>
 
@@ -67,6 +68,8 @@ DBGridFinding::DBGridFinding(DBGridView* view)
     copy_ = AddAction(QStringLiteral("Копировать ячейку"), QKeySequence::Copy, &DBGridFinding::CopyCell);
     Findings().push_back(this);
     view_->installEventFilter(this);
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { finder_->FollowColumn(); });
 
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -158,6 +161,7 @@ void DBGridFinding::Follow() {
     TDataSet* ds = DataSet();
     status_->Show(ds);
     ShowSortMark();
+    finder_->FollowColumn();
     const bool rows = ds && ds->ViewRow() >= 0;
     for (QAction* a : {sortUp_, sortDown_, find_, findNext_, findPrevious_}) {
         a->setEnabled(ds != nullptr);
