@@ -26,13 +26,21 @@ PgTableStore::PgTableStore(std::shared_ptr<PgDatabase> connection, PgTable table
 void PgTableStore::TakeShape() {
     keyList_ = Join(shape_.key, ", ", QuoteName);
     columns_.clear();
-    std::vector<std::string> fields;
+    casts_.clear();
+    fieldList_.clear();
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
-        fields.push_back(shape_.fields[i].name);
+        const std::string name = QuoteName(shape_.fields[i].name);
+        // money goes through numeric both ways: exact, and the same text under any lc_monetary.
+        const bool money = shape_.types[i] == "money";
+        fieldList_ += (i ? ", " : "") + name + (money ? "::numeric" : "");
         // A type without ordinary comparison (json, arrays) is ordered and compared as its text.
-        columns_.push_back(QuoteName(shape_.fields[i].name) + (shape_.textCompare[i] ? "::text" : ""));
+        casts_.push_back(money ? "::numeric" : shape_.textCompare[i] ? "::text" : "");
+        columns_.push_back(name + casts_.back());
     }
-    fieldList_ = Join(fields, ", ", QuoteName);
+}
+
+std::string PgTableStore::Written(size_t field, const Value& value, Bound& b) const {
+    return b.Bind(value) + (casts_[field] == "::numeric" ? casts_[field] : "");
 }
 
 bool PgTableStore::Reshape() {
@@ -140,13 +148,7 @@ std::string PgTableStore::SameAs(const Row& values, const std::vector<bool>& com
         if (!compared[i]) {
             continue;
         }
-        std::string column = QuoteName(shape_.fields[i].name);
-        std::string value = b.Bind(values[i]);
-        if (shape_.textCompare[i]) {
-            column += "::text";
-            value += "::text";
-        }
-        out += " AND " + column + " IS NOT DISTINCT FROM " + value;
+        out += " AND " + columns_[i] + " IS NOT DISTINCT FROM " + b.Bind(values[i]) + casts_[i];
     }
     return out;
 }

@@ -78,6 +78,8 @@ private:
     // " AND f IS NOT DISTINCT FROM $n ..." for every field `compared` marks, with its value.
     std::string SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const;
     RowKey KeyOf(const Result& r, int row) const;
+    // The parameter that writes `value` into the field with that index.
+    std::string Written(size_t field, const Value& value, Bound& b) const;
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
     // key in the selection's order; nullopt when that row is gone.
     std::optional<Result> Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit);
@@ -115,6 +117,7 @@ private:
     std::string keyList_;              // the key columns, quoted, separated by commas
     std::string fieldList_;            // every field, quoted, separated by commas
     std::vector<std::string> columns_; // every field as ordered and compared, by index
+    std::vector<std::string> casts_;   // what a field's value is compared through ("::text"), by index
     RowFilter filter_;
     RowOrder order_;
     std::optional<InDoubt> insertInDoubt_;

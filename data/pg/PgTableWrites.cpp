@@ -63,7 +63,7 @@ RowKey PgTableStore::Insert(const Row& values, const std::vector<bool>& assigned
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
             columns.push_back(shape_.fields[i].name);
-            marks += (marks.empty() ? "" : ", ") + b.Bind(values[i]);
+            marks += (marks.empty() ? "" : ", ") + Written(i, values[i], b);
         }
     }
     b.sql = "INSERT INTO " + quoted_ +
@@ -214,7 +214,7 @@ RowKey PgTableStore::Update(const RowKey& key, const Row& original, const Row& v
     Row target = base;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
-            sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + b.Bind(values[i]);
+            sets += (sets.empty() ? "" : ", ") + QuoteName(shape_.fields[i].name) + " = " + Written(i, values[i], b);
             target[i] = values[i];
         }
     }

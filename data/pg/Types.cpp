@@ -24,6 +24,7 @@ enum : unsigned {
     kOid = 26,
     kFloat4 = 700,
     kFloat8 = 701,
+    kMoney = 790,
     kBpchar = 1042,
     kVarchar = 1043,
     kDate = 1082,
@@ -64,6 +65,12 @@ FieldDef FieldForType(const std::string& name, unsigned typeOid, int typeModifie
             const int scale = (typeModifier - 4) & 0x7ff;
             def.scale = std::max(scale & 0x400 ? scale - 0x800 : scale, 0);
         }
+        break;
+    case kMoney:
+        // Read and written through numeric (PgTableStore): its own text form is the server's
+        // monetary one ("$1,234.50"), where a comma typed as a decimal mark would group thousands.
+        def.type = ftFMTBcd;
+        def.scale = 2;
         break;
     case kDate:
     case kTimestamp:

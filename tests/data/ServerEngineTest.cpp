@@ -267,3 +267,44 @@ TEST_F(ServerEngine, ATableWithoutAKeyOrAViewIsReadOnlyWithTheReason) {
 }
 
 } // namespace
+namespace {
+
+// A money column is an exact number too: typed with a comma or a point, never read by the server
+// in its own monetary form (where a comma groups thousands), shown without a currency sign.
+TEST_F(ServerEngine, MoneyIsTypedAndShownAsAnExactNumber) {
+    Other().Exec("CREATE TABLE \"Касса\" (id serial PRIMARY KEY, sum money, note text);"
+                 "INSERT INTO \"Касса\" (sum) VALUES (12.5);"
+                 "GRANT ALL ON \"Касса\" TO clerk; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk");
+    auto t = Table(link_, "Касса");
+    EXPECT_EQ(t->FieldByName("sum")->DataType(), ftFMTBcd);
+    EXPECT_EQ(t->FieldByName("sum")->AsString(), "12.50");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"1234,50", "1234.50"}, {"1234.5", "1234.50"}, {"-5", "-5.00"}, {"+0,07", "0.07"}, {"007", "7.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t->Edit();
+        t->FieldByName("sum")->SetAsString(c.typed);
+        t->Post();
+        EXPECT_EQ(Stored("SELECT sum::numeric::text FROM \"Касса\""), c.stored);
+        EXPECT_EQ(t->FieldByName("sum")->AsString(), c.stored);
+        // The row as read compares equal to what is stored: another field posts.
+        t->Edit();
+        t->FieldByName("note")->SetAsString(c.typed);
+        t->Post();
+    }
+    t->Edit();
+    EXPECT_TRUE(Contains(ErrorOf([&] { t->FieldByName("sum")->SetAsString("1.005"); }).what(), "2 цифр"));
+    t->Cancel();
+    t->Insert();
+    t->FieldByName("sum")->SetAsString("99,99");
+    t->Post();
+    EXPECT_EQ(Stored("SELECT string_agg(sum::numeric::text, ' ' ORDER BY id) FROM \"Касса\""), "7.00 99.99");
+    t->Delete();
+    EXPECT_EQ(Stored("SELECT count(*) FROM \"Касса\""), "1");
+}
+
+} // namespace
