@@ -5,6 +5,7 @@
 #include "data/sqlite/Sqlite.h"
 
 #include <cstdint>
+#include <memory>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -142,12 +143,86 @@ void Check(sqlite3* db, const std::string& pragma, const std::string& shown, boo
     Damaged(shown, "проверка SQLite нашла в нём ошибки");
 }
 
+// The count of rows a statement gives, or -1 when it cannot be made (an index on a collation or
+// function of another program's, which a read through it would name).
+std::int64_t CountOrNone(sqlite3* db, const std::string& sql, const std::string& shown) {
+    std::unique_ptr<Statement> s;
+    try {
+        s = std::make_unique<Statement>(db, sql, shown);
+    } catch (const EDatabaseError& e) {
+        if (e.GetKind() == EDatabaseError::Kind::Damaged) {
+            throw;
+        }
+        return -1;
+    }
+    return s->Step() ? s->ColumnInteger(0) : 0;
+}
+
+// A read transaction for what follows, unless one is open already. Ended by COMMIT, which, unlike
+// a rollback, leaves the connection's unfinished reads of the rows reading on.
+class OneMoment {
+public:
+    OneMoment(sqlite3* db, const std::string& shown) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
+        if (db_) {
+            Execute(db_, "BEGIN", shown);
+        }
+    }
+    ~OneMoment() {
+        if (db_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    OneMoment(const OneMoment&) = delete;
+    OneMoment& operator=(const OneMoment&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 } // namespace
+
+void CheckIndexCounts(sqlite3* db, const std::string& table, const std::string& shown) {
+    const std::string quoted = QuoteName(table);
+    std::vector<std::string> indexes;
+    {
+        // A table without a row key is its primary key's index: that one is not counted apart.
+        Statement s(db,
+                    "SELECT l.name FROM pragma_index_list(?1) l WHERE NOT l.partial AND NOT (l.origin = 'pk' AND "
+                    "(SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1))",
+                    shown);
+        s.BindText(1, table);
+        while (s.Step()) {
+            indexes.push_back(s.Column(0).text);
+        }
+    }
+    if (indexes.empty()) {
+        return;
+    }
+    // One moment of the file for all the counts: another program's commit between two of them
+    // is no damage.
+    OneMoment moment(db, shown);
+    const std::int64_t rows = CountOrNone(db, "SELECT count(*) FROM " + quoted + " NOT INDEXED", shown);
+    for (const std::string& index : indexes) {
+        const std::int64_t entries =
+            CountOrNone(db, "SELECT count(*) FROM " + quoted + " INDEXED BY " + QuoteName(index), shown);
+        if (rows >= 0 && entries >= 0 && entries != rows) {
+            Damaged(shown, "в таблице " + Quoted(table) + " " + std::to_string(rows) + " строк, а её индекс " +
+                               Quoted(index) + " насчитывает " + std::to_string(entries));
+        }
+    }
+}
 
 void CheckSoundAtOpen(sqlite3* db, const std::string& shown) {
     CheckLength(db, shown);
-    if (Pragma(db, "page_count", shown) <= kCheckedAtOpenPages) {
+    const std::int64_t pages = Pragma(db, "page_count", shown);
+    if (pages <= kWholeCheckAtOpenPages) {
+        Check(db, "integrity_check", shown, false);
+    } else if (pages <= kCheckedAtOpenPages) {
         Check(db, "quick_check", shown, false);
+        Statement tables(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", shown);
+        while (tables.Step()) {
+            CheckIndexCounts(db, tables.Column(0).text, shown);
+        }
     }
 }
 

@@ -8,15 +8,24 @@
 
 namespace arsenal::data {
 
-// Files of up to this many pages get SQLite's quick check at every open: about 20 ms at most.
-// A larger one gets the checks that cost nothing at open, and the whole check when it is copied.
+// What every open of a file checks, by its size, each step costing about 15 ms at most: files of
+// up to kWholeCheckAtOpenPages pages get SQLite's whole check; files of up to kCheckedAtOpenPages
+// its quick check, which reads every page but compares no index with its table, and the count of
+// each index against its table's, which finds an index that lost or gained entries (the rows are
+// counted through one, so the table would look shorter or longer than it is). A larger file gets
+// the checks that cost nothing at open, and the whole check when it is copied.
+inline constexpr int kWholeCheckAtOpenPages = 256;
 inline constexpr int kCheckedAtOpenPages = 2048;
 
-// At every open: the file is as long as its header says, and SQLite's quick check finds nothing
-// in a file of up to kCheckedAtOpenPages pages, or only rows that break their table's own rules
-// (a field made required after they were stored), which are shown to be mended. Throws
-// EDatabaseError (Kind::Damaged) naming `shown`, and the table where SQLite can tell.
+// At every open: the file is as long as its header says, and the checks above find nothing, or
+// only rows that break their table's own rules (a field made required after they were stored),
+// which are shown to be mended. Throws EDatabaseError (Kind::Damaged) naming `shown`, and the
+// table where SQLite can tell.
 void CheckSoundAtOpen(sqlite3* db, const std::string& shown);
+
+// Every full index of `table` holds one entry for each of its rows; throws EDatabaseError
+// (Kind::Damaged) naming `shown`, the table and the index that does not.
+void CheckIndexCounts(sqlite3* db, const std::string& table, const std::string& shown);
 
 // Before a copy: the same and SQLite's integrity check of every page, index and row; a row that
 // breaks its table's own rules is refused too (Kind::Constraint), naming the table, row and rule.

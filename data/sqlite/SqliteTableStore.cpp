@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
+#include "data/sqlite/FileSoundness.h"
 #include "data/sqlite/PendingReads.h"
 #include "data/sqlite/Transaction.h"
 #include "data/sqlite/WriteRefusal.h"
@@ -396,17 +397,7 @@ std::vector<std::optional<Row>> SqliteTableStore::Matched(Statement& s, const st
 }
 
 void SqliteTableStore::CheckShortRead() {
-    // One statement, so both counts see the same moment of the file.
-    Statement s(Handle(),
-                "SELECT (SELECT count(*) FROM " + quoted_ + "), (SELECT count(*) FROM " + quoted_ + " NOT INDEXED)",
-                Path());
-    s.Step();
-    if (s.ColumnInteger(0) != s.ColumnInteger(1)) {
-        throw EDatabaseError("Файл \"" + Path() + "\" повреждён: в таблице \"" + table_ + "\" читается " +
-                                 std::to_string(s.ColumnInteger(1)) + " строк, а её индекс насчитывает " +
-                                 std::to_string(s.ColumnInteger(0)) + ".",
-                             EDatabaseError::Kind::Damaged);
-    }
+    CheckIndexCounts(Handle(), table_, Path());
 }
 
 bool SqliteTableStore::Exists(const RowKey& key) {

@@ -32,7 +32,7 @@ public:
     std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) override;
     bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
-    // Counts the table through its smallest index (as Count does) and through its own pages.
+    // Counts the table through each of its indexes and through its own pages.
     void CheckShortRead() override;
     std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;

@@ -70,6 +70,9 @@ TEST(EngineFiles, BadFilesAreRefusedByNameAndLeftUntouched) {
 TEST(EngineFiles, ALargeDamagedRegisterSaysSoWhenItsRowsAreRead) {
     constexpr int kRows = 25000;
     for (const DamageCase& c : DamageCases()) {
+        if (!c.shownByRows) {
+            continue; // rows that look whole, which only the checks at open and before a copy find
+        }
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = MakeDamagedRegister(dir, c.damage, "large.mdb", kRows, 512);
@@ -91,6 +94,39 @@ TEST(EngineFiles, ALargeDamagedRegisterSaysSoWhenItsRowsAreRead) {
             EXPECT_EQ(e.GetKind(), EDatabaseError::Kind::Damaged) << said;
         }
         EXPECT_NE(said.find("\"" + path + "\" повреждён"), std::string::npos) << rows << " rows read: " << said;
+        EXPECT_EQ(Sha256(path), before);
+    }
+}
+
+// An index that disagrees with its table, each b-tree whole in itself: a file checked at open says
+// so before any row shows, for the table would show fewer rows than it has (they are counted
+// through the index) or a row found under a value it no longer holds.
+TEST(EngineFiles, AnIndexThatDisagreesWithItsTableIsDamageAtOpen) {
+    const struct {
+        const char* what;
+        Damage damage;
+        int rows;
+        int pageSize;
+        int maxPages; // the largest file of its check at open
+    } cases[] = {
+        {"an index that lost rows, whole check", Damage::IndexLostRows, 500, 4096,
+         arsenal::data::kWholeCheckAtOpenPages},
+        {"a value changed under its index, whole check", Damage::StaleIndexValue, 500, 4096,
+         arsenal::data::kWholeCheckAtOpenPages},
+        {"an index that lost rows, quick check", Damage::IndexLostRows, 3000, 512, arsenal::data::kCheckedAtOpenPages},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = MakeDamagedRegister(dir, c.damage, "index.mdb", c.rows, c.pageSize);
+        const size_t pages = ReadBytes(path).size() / static_cast<size_t>(c.pageSize);
+        ASSERT_LE(pages, static_cast<size_t>(c.maxPages));
+        if (c.maxPages == arsenal::data::kCheckedAtOpenPages) {
+            ASSERT_GT(pages, static_cast<size_t>(arsenal::data::kWholeCheckAtOpenPages));
+        }
+        const std::string before = Sha256(path);
+        const std::string said = OpenError(path, "Kontrol");
+        EXPECT_NE(said.find("\"" + path + "\" повреждён"), std::string::npos) << said;
         EXPECT_EQ(Sha256(path), before);
     }
 }

@@ -91,7 +91,7 @@ struct BadFile {
 };
 
 TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNextGoodFileWorks) {
-    const BadFile cases[] = {
+    std::vector<BadFile> cases = {
         {"missing", [](auto& d, auto&) { return d.Path("нет такого.mdb"); }, "не найден"},
         {"empty",
          [](auto& d, auto&) {
@@ -148,17 +148,14 @@ TEST_F(BadFilesTest, EachIsAMessageNamingItAtConnectTableChangeAndReportAndTheNe
              return p;
          },
          "папка"},
-        // Damage that leaves most of the file readable: said at the connect, before any row shows.
-        {"sqlite cut short in its last page",
-         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::CutShort, "cut.mdb"); },
-         "повреждён"},
-        {"sqlite with two pages swapped",
-         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::SwappedPages, "swapped.mdb"); },
-         "повреждён"},
-        {"sqlite with a page of zeros",
-         [](auto& d, auto&) { return MakeDamagedRegister(d, arsenal::test::Damage::ZeroedPage, "zeroed.mdb"); },
-         "повреждён"},
     };
+    // Damage that leaves most of the file readable: said at the connect, before any row shows.
+    for (const arsenal::test::DamageCase& damage : arsenal::test::DamageCases()) {
+        const std::string file = "damaged-" + std::to_string(cases.size()) + ".mdb";
+        cases.push_back({damage.name,
+                         [damage, file](auto& d, auto&) { return MakeDamagedRegister(d, damage.damage, file); },
+                         "повреждён"});
+    }
 
     const std::string goodBefore = Sha256(good_);
     ConnectGood();

@@ -53,11 +53,33 @@ void PutPage(std::string& file, unsigned page, const std::string& bytes) {
 
 const std::vector<DamageCase>& DamageCases() {
     static const std::vector<DamageCase> cases = {
-        {Damage::CutShort, "cut short"},
-        {Damage::SwappedPages, "two pages swapped"},
-        {Damage::ZeroedPage, "a page of zeros"},
+        {Damage::CutShort, "cut short", true},
+        {Damage::SwappedPages, "two pages swapped", true},
+        {Damage::ZeroedPage, "a page of zeros", true},
+        {Damage::IndexLostRows, "an index that lost rows", false},
+        {Damage::StaleIndexValue, "a value changed under its index", false},
     };
     return cases;
+}
+
+// An index's entries and its table's rows made to disagree, the b-trees whole. SQLite's own writes
+// keep them agreeing; these go round them through the schema, which a new connection reads anew.
+void DamageIndex(const std::string& path, Damage damage) {
+    if (damage == Damage::IndexLostRows) {
+        // Made over the rows of employee 1 only, then declared to be over all of them.
+        ExecSql(path, "DROP INDEX Kontrol_ID_S; CREATE INDEX Kontrol_ID_S ON Kontrol (ID_S) WHERE ID_S = 1");
+        ExecSql(path, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE INDEX Kontrol_ID_S "
+                      "ON Kontrol (ID_S)' WHERE name = 'Kontrol_ID_S'");
+        return;
+    }
+    // The row changed while the index is out of the schema, its pages kept.
+    const std::string root = QueryOne(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'Kontrol_taken'");
+    const std::string sql = QueryOne(path, "SELECT sql FROM sqlite_schema WHERE name = 'Kontrol_taken'");
+    ExecSql(path, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name = 'Kontrol_taken'");
+    ExecSql(path, "UPDATE Kontrol SET Date_take = '2026-03-04 09:00:00' WHERE rowid = 7");
+    ExecSql(path, "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES ('index', 'Kontrol_taken', "
+                  "'Kontrol', " +
+                      root + ", '" + sql + "')");
 }
 
 std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::string& name, int kontrolRows,
@@ -76,6 +98,10 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
     ExecSql(path, "CREATE INDEX Kontrol_taken ON Kontrol (Date_take, Date_put, ID_G)");
     const unsigned index = static_cast<unsigned>(std::stoul(QueryOne(path, "SELECT rootpage FROM sqlite_schema "
                                                                            "WHERE name = 'Kontrol_taken'")));
+    if (damage == Damage::IndexLostRows || damage == Damage::StaleIndexValue) {
+        DamageIndex(path, damage);
+        return path;
+    }
     std::string file = ReadBytes(path);
     const std::vector<unsigned> leaves = Children(file, root);
     switch (damage) {
@@ -93,6 +119,9 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
         break;
     case Damage::ZeroedIndexPage:
         PutPage(file, index, std::string(PageSize(file), '\0'));
+        break;
+    case Damage::IndexLostRows:
+    case Damage::StaleIndexValue:
         break;
     }
     WriteBytes(path, file);

@@ -14,6 +14,12 @@ enum class Damage {
     CutShort,     // the file ends half way through its last page
     SwappedPages, // the table's top page and one of the pages below it trade places
     ZeroedPage,   // a page of the table's rows holds nothing but zero bytes
+    // Damage no b-tree shows, only an index against its table: the index Kontrol is counted
+    // through lost the entries of all but one employee's rows, so that the table looks shorter
+    // than it is;
+    IndexLostRows,
+    // a row's Date_take changed on its page while an index kept the old value.
+    StaleIndexValue,
     // The top page of an index of Kontrol that no read of its rows or count goes through holds
     // nothing but zero bytes: only a check of the whole file finds the damage (not in DamageCases).
     ZeroedIndexPage,
@@ -22,6 +28,9 @@ enum class Damage {
 struct DamageCase {
     Damage damage;
     const char* name;
+    // Whether a file too large for the checks at open shows it when its rows are read; an index at
+    // odds with its table it shows as rows that look whole.
+    bool shownByRows;
 };
 const std::vector<DamageCase>& DamageCases();
 
