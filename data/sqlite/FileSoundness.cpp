@@ -1,6 +1,7 @@
 #include "data/sqlite/FileSoundness.h"
 
 #include "data/DatabaseError.h"
+#include "data/FileHeader.h"
 #include "data/Messages.h"
 #include "data/sqlite/Sqlite.h"
 
@@ -180,6 +181,24 @@ private:
 };
 
 } // namespace
+
+void CheckSchemaFormat(const std::string& path, const std::string& shown) {
+    const std::string header = ReadFileHeader(path).bytes;
+    constexpr size_t kAt = 44; // four bytes, the highest first
+    if (header.size() < kAt + 4) {
+        return; // too short for SQLite, which says so
+    }
+    std::uint32_t format = 0;
+    for (size_t i = kAt; i < kAt + 4; ++i) {
+        format = (format << 8) | static_cast<unsigned char>(header[i]);
+    }
+    if (format > 4) {
+        throw EDatabaseError("Файл " + Quoted(shown) +
+                                 " повреждён или записан более новой версией SQLite: в его заголовке формат схемы " +
+                                 std::to_string(format) + ", а SQLite знает форматы с 1 по 4.",
+                             EDatabaseError::Kind::Damaged, SQLITE_CORRUPT, SQLITE_CORRUPT);
+    }
+}
 
 void CheckIndexCounts(sqlite3* db, const std::string& table, const std::string& shown) {
     const std::string quoted = QuoteName(table);

@@ -56,6 +56,7 @@ const std::vector<DamageCase>& DamageCases() {
         {Damage::CutShort, "cut short", true},
         {Damage::SwappedPages, "two pages swapped", true},
         {Damage::ZeroedPage, "a page of zeros", true},
+        {Damage::UnknownFormat, "a schema format no SQLite knows", true},
         {Damage::IndexLostRows, "an index that lost rows", false},
         {Damage::StaleIndexValue, "a value changed under its index", false},
     };
@@ -119,6 +120,9 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
         break;
     case Damage::ZeroedIndexPage:
         PutPage(file, index, std::string(PageSize(file), '\0'));
+        break;
+    case Damage::UnknownFormat:
+        file[47] = 7; // the last of the four bytes at 44
         break;
     case Damage::IndexLostRows:
     case Damage::StaleIndexValue:

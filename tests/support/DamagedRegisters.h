@@ -14,6 +14,8 @@ enum class Damage {
     CutShort,     // the file ends half way through its last page
     SwappedPages, // the table's top page and one of the pages below it trade places
     ZeroedPage,   // a page of the table's rows holds nothing but zero bytes
+    // The header names a schema format no SQLite knows.
+    UnknownFormat,
     // Damage no b-tree shows, only an index against its table: the index Kontrol is counted
     // through lost the entries of all but one employee's rows, so that the table looks shorter
     // than it is;
