@@ -206,7 +206,9 @@ void SqliteSource::ReadDeclared(CopyTable& table) {
 }
 
 void SqliteSource::ReadIndexes(CopyTable& table) {
-    // The log's indexes for the search by period: every copy that makes a register makes its own.
+    // The log's indexes for the search by period: every copy that makes a register makes its own,
+    // in place of a source's plain index of such a name. A unique one is a rule of the source's,
+    // which the copy keeps (and makes no index of that name).
     std::vector<std::string> logIndexes;
     if (const std::optional<LogDates> dates = LogDatesOf(table)) {
         for (const sqlite::LogIndex& index :
@@ -226,8 +228,8 @@ void SqliteSource::ReadIndexes(CopyTable& table) {
         if (origin == "pk") {
             continue; // the primary key is part of the table
         }
-        if (std::any_of(logIndexes.begin(), logIndexes.end(),
-                        [&](const std::string& n) { return SameName(n, name); })) {
+        if (list.ColumnInteger(1) == 0 && std::any_of(logIndexes.begin(), logIndexes.end(),
+                                                      [&](const std::string& n) { return SameName(n, name); })) {
             continue;
         }
         CopyIndex index;

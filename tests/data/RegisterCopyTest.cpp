@@ -200,6 +200,32 @@ TEST(RegisterCopy, OddShapesCopyAndAReferenceThatCannotWorkIsNamed) {
     }
 }
 
+// The copy gives the log the indexes the search by period needs, under names of its own. A source
+// index of such a name gives way to the copy's when it only speeds reads; when it is a rule (a
+// unique index) it is the source's own, and stays.
+TEST(RegisterCopy, ARuleUnderTheNameOfALogIndexStays) {
+    const std::string name = data::sqlite::PeriodIndexes("Kontrol", "Date_take", "Date_put").front().name;
+    const struct {
+        const char* what;
+        std::string sql;
+        const char* copied; // unique, then the columns
+    } cases[] = {
+        {"a plain index", "CREATE INDEX " + name + " ON Kontrol (ID_G)", "0|Date_take"},
+        {"a rule", "CREATE UNIQUE INDEX " + name + " ON Kontrol (ID_G, Date_take)", "1|ID_G,Date_take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = MakeRegister(dir);
+        ExecSql(source, "DROP INDEX IF EXISTS " + name + "; " + c.sql);
+        const std::string copy = dir.Path("copy.mdb");
+        data::CopyRegisterFile(source, copy);
+        EXPECT_EQ(QueryOne(copy, "SELECT \"unique\" || '|' || (SELECT group_concat(name) FROM pragma_index_info('" +
+                                     name + "')) FROM pragma_index_list('Kontrol') WHERE name = '" + name + "'"),
+                  c.copied);
+    }
+}
+
 TEST(RegisterCopy, AnEmptyValueAndAnEmptyFieldStayApart) {
     TempDir dir;
     const std::string source = dir.Path("empty.mdb");
