@@ -112,15 +112,20 @@ SqliteSource::~SqliteSource() {
 }
 
 void SqliteSource::ReadSchema() {
+    // A virtual table keeps its contents in tables of its own ("shadow" tables), which go with it.
     Statement s(db_,
-                "SELECT type, name, coalesce(sql, '') FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                "ORDER BY rowid",
+                "SELECT m.type, m.name, coalesce(m.sql, ''), coalesce(l.type, '') FROM sqlite_schema m "
+                "LEFT JOIN pragma_table_list l ON l.schema = 'main' AND l.name = m.name "
+                "WHERE m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.rowid",
                 name_);
     std::vector<std::pair<std::string, std::string>> tables;
     while (s.Step()) {
         std::string type = s.Column(0).text;
         std::string name = s.Column(1).text;
         std::string sql = s.Column(2).text;
+        if (s.Column(3).text == "shadow") {
+            continue;
+        }
         if (type == "view") {
             leftOut_.push_back("представление \"" + name + "\"");
         } else if (type == "trigger") {

@@ -77,6 +77,8 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
         INSERT INTO Pairs VALUES (2, 'б'), (1, 'а');
         CREATE VIEW Armed AS SELECT FIO FROM Sotrudniki JOIN Guns USING (ID_S);
         CREATE TRIGGER Stamp AFTER INSERT ON Kontrol BEGIN SELECT 1; END;
+        CREATE VIRTUAL TABLE Notes USING fts5(Body);
+        INSERT INTO Notes VALUES ('не переносится');
     )");
     const std::string before = Sha256(source);
     const std::string copy = dir.Path("copy.mdb");
@@ -117,7 +119,10 @@ TEST(RegisterCopy, AnSqliteRegisterCopiesWithItsShapeAndEveryRow) {
               logIndexes);
     EXPECT_EQ(QueryOne(copy, "SELECT group_concat(Note, ', ') FROM Shadowed"), "третья, первая")
         << "in the source's order";
-    EXPECT_EQ(leftOut, (std::vector<std::string>{"представление \"Armed\"", "триггер \"Stamp\""}));
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"представление \"Armed\"", "триггер \"Stamp\"",
+                                                 "виртуальная таблица \"Notes\""}));
+    EXPECT_EQ(QueryOne(copy, "SELECT count(*) FROM sqlite_schema WHERE name LIKE 'Notes%'"), "0")
+        << "the tables a virtual table keeps its contents in go with it";
     EXPECT_EQ(QueryOne(copy, "SELECT sql FROM sqlite_schema WHERE name = 'Pairs'"),
               QueryOne(source, "SELECT sql FROM sqlite_schema WHERE name = 'Pairs'"))
         << "a table without a row key stays one";
