@@ -63,13 +63,20 @@ const std::vector<RowKey>& KeysetCursor::Chunk(std::int64_t index) {
     const std::vector<RowKey>* after = chunks_.Peek(index + 1);
     const std::int64_t wanted = end - begin;
     std::vector<RowKey> keys;
+    bool sought = false;
     if (before && static_cast<std::int64_t>(before->size()) == kChunkSize) {
         keys = store_->KeysNear(before->back(), wanted, false);
+        sought = true;
     } else if (after && !after->empty()) {
         keys = store_->KeysNear(after->front(), wanted, true);
         std::reverse(keys.begin(), keys.end());
+        sought = true;
     }
     if (static_cast<std::int64_t>(keys.size()) < wanted) {
+        if (sought) {
+            // Fewer rows beyond a chunk than counted: as for a page below.
+            store_->CheckShortRead();
+        }
         if (begin <= count_ - end) {
             keys = store_->Keys(begin, wanted, false);
         } else {
@@ -124,7 +131,10 @@ const KeysetCursor::RowPage& KeysetCursor::Page(std::int64_t index) {
         if (static_cast<std::int64_t>(page.keys.size()) == end - begin) {
             return pages_.Put(index, std::move(page));
         }
-        page = RowPage{}; // fewer than counted: read by position, which tells why
+        // Fewer than counted: another program's change, or a count the table's pages do not hold,
+        // which reading by position would make up from rows shown already.
+        store_->CheckShortRead();
+        page = RowPage{};
     }
     for (std::int64_t p = begin; p < end; ++p) {
         page.keys.push_back(KeyAt(p));

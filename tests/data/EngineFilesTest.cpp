@@ -66,35 +66,39 @@ TEST(EngineFiles, BadFilesAreRefusedByNameAndLeftUntouched) {
 }
 
 // A register too large for SQLite's check at every open, damaged where its log's rows are: the
-// damage is said when the rows are read, never shown as empty rows or as fewer rows.
+// damage is said when the rows are read, from the first on or from the last back, never shown as
+// empty rows or as fewer or more rows.
 TEST(EngineFiles, ALargeDamagedRegisterSaysSoWhenItsRowsAreRead) {
     constexpr int kRows = 25000;
     for (const DamageCase& c : DamageCases()) {
         if (!c.shownByRows) {
             continue; // rows that look whole, which only the checks at open and before a copy find
         }
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string path = MakeDamagedRegister(dir, c.damage, "large.mdb", kRows, 512);
-        ASSERT_GT(ReadBytes(path).size(), 512u * arsenal::data::kCheckedAtOpenPages) << "checked at open";
-        const std::string before = Sha256(path);
-        TADOTable t;
-        t.SetConnectionString(BuildConnectionString(path));
-        t.SetTableName("Kontrol");
-        std::string said;
-        int rows = 0;
-        try {
-            t.Open();
-            for (t.First(); !t.Eof(); t.Next()) {
-                ASSERT_FALSE(t.FieldByName("ID_S")->AsString().empty()) << "an empty row at " << rows;
-                ++rows;
+        for (const bool backward : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (backward ? ", read from the last row" : ", read from the first"));
+            TempDir dir;
+            const std::string path = MakeDamagedRegister(dir, c.damage, "large.mdb", kRows, 512);
+            ASSERT_GT(ReadBytes(path).size(), 512u * arsenal::data::kCheckedAtOpenPages) << "checked at open";
+            const std::string before = Sha256(path);
+            TADOTable t;
+            t.SetConnectionString(BuildConnectionString(path));
+            t.SetTableName("Kontrol");
+            std::string said;
+            int rows = 0;
+            try {
+                t.Open();
+                backward ? t.Last() : t.First();
+                for (; backward ? !t.Bof() : !t.Eof(); backward ? t.Prior() : t.Next()) {
+                    ASSERT_FALSE(t.FieldByName("ID_S")->AsString().empty()) << "an empty row at " << rows;
+                    ++rows;
+                }
+            } catch (const EDatabaseError& e) {
+                said = e.what();
+                EXPECT_EQ(e.GetKind(), EDatabaseError::Kind::Damaged) << said;
             }
-        } catch (const EDatabaseError& e) {
-            said = e.what();
-            EXPECT_EQ(e.GetKind(), EDatabaseError::Kind::Damaged) << said;
+            EXPECT_NE(said.find("\"" + path + "\" повреждён"), std::string::npos) << rows << " rows read: " << said;
+            EXPECT_EQ(Sha256(path), before);
         }
-        EXPECT_NE(said.find("\"" + path + "\" повреждён"), std::string::npos) << rows << " rows read: " << said;
-        EXPECT_EQ(Sha256(path), before);
     }
 }
 

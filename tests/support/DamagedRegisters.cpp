@@ -58,29 +58,22 @@ const std::vector<DamageCase>& DamageCases() {
         {Damage::ZeroedPage, "a page of zeros", true},
         {Damage::UnknownFormat, "a schema format no SQLite knows", true},
         {Damage::IndexLostRows, "an index that lost rows", false},
+        {Damage::IndexExtraRows, "an index of rows that are gone", true},
         {Damage::StaleIndexValue, "a value changed under its index", false},
     };
     return cases;
 }
 
-// An index's entries and its table's rows made to disagree, the b-trees whole. SQLite's own writes
-// keep them agreeing; these go round them through the schema, which a new connection reads anew.
-void DamageIndex(const std::string& path, Damage damage) {
-    if (damage == Damage::IndexLostRows) {
-        // Made over the rows of employee 1 only, then declared to be over all of them.
-        ExecSql(path, "DROP INDEX Kontrol_ID_S; CREATE INDEX Kontrol_ID_S ON Kontrol (ID_S) WHERE ID_S = 1");
-        ExecSql(path, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE INDEX Kontrol_ID_S "
-                      "ON Kontrol (ID_S)' WHERE name = 'Kontrol_ID_S'");
-        return;
-    }
-    // The row changed while the index is out of the schema, its pages kept.
-    const std::string root = QueryOne(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'Kontrol_taken'");
-    const std::string sql = QueryOne(path, "SELECT sql FROM sqlite_schema WHERE name = 'Kontrol_taken'");
-    ExecSql(path, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name = 'Kontrol_taken'");
-    ExecSql(path, "UPDATE Kontrol SET Date_take = '2026-03-04 09:00:00' WHERE rowid = 7");
-    ExecSql(path, "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES ('index', 'Kontrol_taken', "
-                  "'Kontrol', " +
-                      root + ", '" + sql + "')");
+// An index's entries and its table's rows made to disagree, each b-tree whole: `sql` changes the
+// table while the index is out of the schema, its pages kept. SQLite's own writes keep the two
+// agreeing; this goes round them through the schema, which each new connection reads anew.
+void ChangeBehindIndex(const std::string& path, const std::string& index, const std::string& sql) {
+    const std::string root = QueryOne(path, "SELECT rootpage FROM sqlite_schema WHERE name = '" + index + "'");
+    const std::string made = QueryOne(path, "SELECT sql FROM sqlite_schema WHERE name = '" + index + "'");
+    ExecSql(path, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name = '" + index + "'");
+    ExecSql(path, sql);
+    ExecSql(path, "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES ('index', '" + index +
+                      "', 'Kontrol', " + root + ", '" + made + "')");
 }
 
 std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::string& name, int kontrolRows,
@@ -99,9 +92,21 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
     ExecSql(path, "CREATE INDEX Kontrol_taken ON Kontrol (Date_take, Date_put, ID_G)");
     const unsigned index = static_cast<unsigned>(std::stoul(QueryOne(path, "SELECT rootpage FROM sqlite_schema "
                                                                            "WHERE name = 'Kontrol_taken'")));
-    if (damage == Damage::IndexLostRows || damage == Damage::StaleIndexValue) {
-        DamageIndex(path, damage);
+    switch (damage) {
+    case Damage::IndexLostRows: // Kontrol is counted through Kontrol_ID_S, the narrowest
+        ChangeBehindIndex(path, "Kontrol_ID_S", "INSERT INTO Kontrol SELECT * FROM Kontrol");
         return path;
+    case Damage::IndexExtraRows:
+        // The last row too: the count then says the keys have gaps, and no key stands for a position.
+        ChangeBehindIndex(path, "Kontrol_ID_S",
+                          "DELETE FROM Kontrol WHERE rowid % 50 = 0 OR rowid = (SELECT max(rowid) FROM Kontrol)");
+        return path;
+    case Damage::StaleIndexValue:
+        ChangeBehindIndex(path, "Kontrol_taken",
+                          "UPDATE Kontrol SET Date_take = '2026-03-04 09:00:00' WHERE rowid = 7");
+        return path;
+    default:
+        break;
     }
     std::string file = ReadBytes(path);
     const std::vector<unsigned> leaves = Children(file, root);
@@ -124,8 +129,7 @@ std::string MakeDamagedRegister(const TempDir& dir, Damage damage, const std::st
     case Damage::UnknownFormat:
         file[47] = 7; // the last of the four bytes at 44
         break;
-    case Damage::IndexLostRows:
-    case Damage::StaleIndexValue:
+    default:
         break;
     }
     WriteBytes(path, file);

@@ -17,9 +17,10 @@ enum class Damage {
     // The header names a schema format no SQLite knows.
     UnknownFormat,
     // Damage no b-tree shows, only an index against its table: the index Kontrol is counted
-    // through lost the entries of all but one employee's rows, so that the table looks shorter
-    // than it is;
+    // through lacks the entries of half its rows, so that the table looks shorter than it is;
     IndexLostRows,
+    // that index still holds the entries of one row in fifty and of the last, which are gone;
+    IndexExtraRows,
     // a row's Date_take changed on its page while an index kept the old value.
     StaleIndexValue,
     // The top page of an index of Kontrol that no read of its rows or count goes through holds
