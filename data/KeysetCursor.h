@@ -75,11 +75,10 @@ private:
     // The position the stored row with that key takes among the rows shown, placed by its
     // neighbours in the order, the row being at `old` before (-1: a new row); -1 when it is not
     // selected; nullopt when the cursor cannot tell without counting (the neighbours are not next
-    // to each other in what it holds, or it holds neither). `checked`: a neighbour the store gave
-    // was found where the cursor holds it.
-    std::optional<std::int64_t> Place(const RowKey& key, std::int64_t old, bool& checked);
-    // `pos`, when the table gives the row with `key` there (the keys are read as the grid reads
-    // them anyway); else another clerk or program changed it meanwhile, and the cursor recounts.
+    // to each other in what it holds, or it holds neither).
+    std::optional<std::int64_t> Place(const RowKey& key, std::int64_t old);
+    // `pos`, when the page the grid reads next gives the row with `key` there; else another clerk
+    // or program changed the table meanwhile, and the cursor recounts.
     std::int64_t Confirmed(std::int64_t pos, const RowKey& key);
     // The cached keys with a row's key put in at `pos`, or the key at `pos` taken out (-1: not
     // known where; everything is dropped); the rows from there on are read again.

@@ -64,8 +64,7 @@ RowKey KeysetCursor::CachedKey(std::int64_t pos) const {
     return {};
 }
 
-std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t old, bool& checked) {
-    checked = false;
+std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t old) {
     if (!selection_.filter.Empty() && !store_->Selected(key)) {
         return -1;
     }
@@ -111,7 +110,6 @@ std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t 
         (after && !below.Empty() && (after->empty() || below != after->front()))) {
         return std::nullopt;
     }
-    checked = (before && !above.Empty()) || (after && !below.Empty());
     return pos;
 }
 
@@ -186,7 +184,15 @@ void KeysetCursor::DropFrom(std::int64_t pos) {
 }
 
 std::int64_t KeysetCursor::Confirmed(std::int64_t pos, const RowKey& key) {
-    return pos < 0 || KeyAt(pos) == key ? pos : Recount(key);
+    if (pos < 0) {
+        return pos;
+    }
+    // The page the grid shows the row in, read as the grid reads it next anyway. A page read on
+    // from the one before it follows the table as it is: another clerk's change the neighbours did
+    // not show moves the row away from `pos` there, and the cursor counts.
+    const RowPage& page = Page(pos / kPageSize);
+    const size_t i = static_cast<size_t>(pos % kPageSize);
+    return i < page.keys.size() && page.keys[i] == key ? pos : Recount(key);
 }
 
 std::int64_t KeysetCursor::Recount(const RowKey& key) {
@@ -206,8 +212,7 @@ std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& as
             pages_.EraseIf([&](std::int64_t index) { return index >= *pos / kPageSize; });
             return *pos;
         }
-        bool checked = false;
-        const std::optional<std::int64_t> pos = Place(key, -1, checked);
+        const std::optional<std::int64_t> pos = Place(key, -1);
         if (!pos) {
             return Recount(key);
         }
@@ -215,7 +220,7 @@ std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& as
             ++count_;
             PutIn(*pos, key);
         }
-        return checked ? *pos : Confirmed(*pos, key);
+        return Confirmed(*pos, key);
     });
 }
 
@@ -228,10 +233,9 @@ std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const 
         const auto rowChanged = [&] { pages_.EraseIf([&](std::int64_t index) { return index == old / kPageSize; }); };
         if (old >= 0 && stored == key && selection_.filter.Empty() && selection_.order.empty()) {
             rowChanged(); // in the key's order and unfiltered, an edit leaves the row where it is
-            return old;
+            return Confirmed(old, key);
         }
-        bool checked = false;
-        const std::optional<std::int64_t> pos = old >= 0 ? Place(stored, old, checked) : std::nullopt;
+        const std::optional<std::int64_t> pos = old >= 0 ? Place(stored, old) : std::nullopt;
         if (!pos) {
             return Recount(stored);
         }
@@ -245,7 +249,7 @@ std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const 
             PutIn(*pos > old ? *pos + 1 : *pos, stored);
             TakeOut(*pos > old ? old : old + 1);
         }
-        return checked ? *pos : Confirmed(*pos, stored);
+        return Confirmed(*pos, stored);
     });
 }
 

@@ -91,6 +91,13 @@ inline std::string HalfAMinutePast(const std::string& shown) {
     return stored;
 }
 
+// A time the grid shows, as stored.
+inline std::string StoredTime(const std::string& shown) {
+    const std::optional<data::DateTime> at = data::ParseDateTime(shown);
+    EXPECT_TRUE(at) << shown;
+    return data::FormatDateTimeStorage(at.value_or(data::DateTime{}));
+}
+
 // The dataset stands on the row taken at `taken` (as stored), at the position another clerk
 // counts for it, and shows as many rows as that clerk counts.
 inline void ExpectAt(const LogRegister& r, const LogView& view, TDataSet& t, const std::string& taken) {
@@ -139,6 +146,41 @@ inline void PostsKeepTheirPlaceAndCount(const LogRegister& r) {
         EXPECT_LE(r.work() - before, r.postWork) << "the delete";
         EXPECT_EQ(t->RecordCount(), shown - 1);
         EXPECT_EQ(t->RecordCount(), r.one(view.Count()));
+    }
+}
+
+// Another clerk deletes a row a little above the clerk's, on a page the clerk has seen, and the
+// clerk's post does not meet it: the row the clerk posted is the one shown where the dataset stands,
+// whatever else shows the table as it was until the refresh, which shows it as it is.
+inline void PostedRowsStayShownAfterAnUnseenChange(const LogRegister& r) {
+    for (const LogView& view : kLogViews) {
+        SCOPED_TRACE(view.name);
+        std::unique_ptr<TADOTable> t = OpenLog(r, view);
+        t->SetRecNo(600); // the pages around the clerk's rows, read as the grid scrolls
+        Taken(*t);
+        t->SetRecNo(900);
+        const std::string gone = StoredTime(Taken(*t));
+        t->SetRecNo(1000);
+        const std::string edited = Taken(*t);
+        r.exec("DELETE FROM \"Kontrol\" WHERE \"Date_take\" = '" + gone + "'");
+
+        t->Edit();
+        t->FieldByName("ID_S")->SetAsString("1");
+        t->Post();
+        EXPECT_EQ(Taken(*t), edited) << "the row edited";
+        EXPECT_EQ(t->FieldByName("ID_S")->AsString(), "1");
+
+        t->MoveBy(-3 - 10 * (&view - kLogViews)); // a time of its own for each view's new row
+        const std::string taken = HalfAMinutePast(Taken(*t));
+        t->Append();
+        t->FieldByName("ID_S")->SetAsString("2");
+        t->FieldByName("ID_G")->SetAsString("2");
+        t->FieldByName("Date_take")->SetAsString(taken);
+        t->Post();
+        EXPECT_EQ(StoredTime(Taken(*t)), taken) << "the row inserted";
+
+        t->Refresh();
+        ExpectAt(r, view, *t, taken);
     }
 }
 

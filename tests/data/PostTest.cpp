@@ -65,3 +65,7 @@ TEST_F(PostTest, AnotherProgramsRowsShowAsTheyAre) {
     AnotherClerksRowsShowAsTheyAre(log_,
                                    "INSERT INTO Kontrol (ID_S, ID_G, Date_take) VALUES (1, 1, '2031-01-01 08:00:00')");
 }
+
+TEST_F(PostTest, PostedRowsStayShownAfterAnUnseenChange) {
+    PostedRowsStayShownAfterAnUnseenChange(log_);
+}
