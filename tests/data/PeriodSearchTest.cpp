@@ -5,6 +5,7 @@
 
 #include "ImportRuns.h"
 #include "PeriodSearchCases.h"
+#include "RandomUses.h"
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
@@ -147,4 +148,32 @@ TEST(PeriodSearch, OnARegisterTheProgramMakesTheIndexesServeItInsteadOfAReadOfTh
     const std::string bare = dir.Path("bare.mdb");
     ExecSql(bare, kUses);
     EXPECT_TRUE(ReadsTheWholeLog(PlanOfTheSearch(bare)));
+}
+
+TEST(PeriodSearch, RandomLogsGiveTheUsesOfTheSearchByEveryRowsDays) {
+    for (int log = 0; log < RandomLogCount(3); ++log) {
+        std::mt19937_64 rng(static_cast<std::uint64_t>(log) + 1);
+        SCOPED_TRACE("log " + std::to_string(log + 1));
+        TempDir dir;
+        const std::string file = dir.Path("uses.mdb");
+        std::string sql = "CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);"
+                          "INSERT INTO Kontrol VALUES ";
+        const std::vector<RandomUse> uses = RandomUses(rng, 800, true);
+        for (const RandomUse& u : uses) {
+            sql += (u.id > 1 ? ", (1, " : "(1, ") + std::to_string(u.id) + ", " + u.take + ", " + u.put + ")";
+        }
+        ExecSql(file, sql);
+        for (bool indexed : {false, true}) {
+            if (indexed) {
+                MakeIndexes(file);
+            }
+            for (int i = 0; i < 25; ++i) {
+                const RandomPeriod p = RandomPeriodOfUse(rng);
+                const SearchedPeriod period{p.first.c_str(), p.last.c_str(), p.today.c_str()};
+                SCOPED_TRACE(period.Name() + (indexed ? ", indexed" : ""));
+                const std::vector<std::string> found = FoundUses(file, kPeriodSearch, period);
+                EXPECT_EQ(found, FoundUses(file, kEveryRowsDays, period));
+            }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "ImportRuns.h"
 #include "PeriodSearchCases.h"
 #include "PgServer.h"
+#include "RandomUses.h"
 #include "ServerRegister.h"
 
 #include "core/Names.h"
@@ -139,5 +140,28 @@ TEST_F(ServerSearch, TheSchemaFileMakesTheIndexesTheEngineWrites) {
     const std::string schema = ReadBytes(ARSENAL_SERVER_SCHEMA);
     for (const auto& index : arsenal::data::pg::PeriodIndexes("Kontrol", "Date_take", "Date_put", {"arsenal_key"})) {
         EXPECT_NE(schema.find(index.sql + ";\n"), std::string::npos) << index.sql;
+    }
+}
+
+TEST_F(ServerSearch, RandomLogsGiveTheUsesOfTheSearchByEveryRowsDays) {
+    const std::string db = MakeServerRegister(Server());
+    const std::string link = WriteLink(dir_, Server().SocketUri(db, "clerk"));
+    Server().Exec("INSERT INTO \"Guns\" (\"ID_G\", \"Model_guns\") SELECT g, 'ПМ' FROM generate_series(4, 800) AS g",
+                  db);
+    for (int log = 0; log < RandomLogCount(2); ++log) {
+        std::mt19937_64 rng(static_cast<std::uint64_t>(log) + 1);
+        SCOPED_TRACE("log " + std::to_string(log + 1));
+        std::string sql = "DELETE FROM \"Kontrol\"; INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\", "
+                          "\"Date_put\") VALUES ";
+        for (const RandomUse& u : RandomUses(rng, 800, false)) {
+            sql += (u.id > 1 ? ", (1, " : "(1, ") + std::to_string(u.id) + ", " + u.take + ", " + u.put + ")";
+        }
+        Server().Exec(sql + "; ANALYZE \"Kontrol\"", db);
+        for (int i = 0; i < 25; ++i) {
+            const RandomPeriod p = RandomPeriodOfUse(rng);
+            const SearchedPeriod period{p.first.c_str(), p.last.c_str(), p.today.c_str()};
+            SCOPED_TRACE(period.Name());
+            EXPECT_EQ(FoundUses(link, kPeriodSearch, period), FoundUses(link, kEveryRowsDays, period));
+        }
     }
 }
