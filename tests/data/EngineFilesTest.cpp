@@ -4,6 +4,7 @@
 
 #include "DamagedRegisters.h"
 #include "FileChecks.h"
+#include "PeriodSearchCases.h"
 #include "Permissions.h"
 #include "RussianText.h"
 #include "TestFiles.h"
@@ -11,9 +12,11 @@
 #include "data/ConnectionString.h"
 #include "data/sqlite/FileSoundness.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 using arsenal::data::BuildConnectionString;
@@ -342,6 +345,101 @@ TEST(EngineFiles, OpeningAndReadingWriteNothing) {
     }
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+}
+
+// What a clerk does that only reads: every table opened and scrolled to the end, the log sorted
+// by a date either way, filtered, searched in and by period of use, read whole as the report reads
+// it. The file's bytes, its time of change and the folder's files stay as they were, whether the
+// file has the log's indexes or not, may be written or not, keeps a journal or a write-ahead log.
+TEST(EngineFiles, ReadingSortingAndSearchingWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        bool readOnly;
+        bool folderReadOnly;
+    };
+    const auto demo = [](const std::string& file) {
+        ASSERT_EQ(std::system((std::string(ARSENAL_MKDEMO) + " '" + file + "' --kontrol-rows 3000").c_str()), 0);
+    };
+    const auto bare = [](const std::string& file) {
+        ExecSql(file, "CREATE TABLE Sotrudniki (ID_S INTEGER PRIMARY KEY, FIO TEXT);"
+                      "CREATE TABLE Guns (ID_G INTEGER PRIMARY KEY, Model_guns TEXT);"
+                      "CREATE TABLE Kontrol (ID_S INTEGER, ID_G INTEGER, Date_take DATETIME, Date_put DATETIME);"
+                      "INSERT INTO Sotrudniki VALUES (1, 'Иванов'); INSERT INTO Guns VALUES (1, 'ПМ');"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                      " INSERT INTO Kontrol SELECT 1, 1, datetime('2024-01-01', '+' || i || ' hours'),"
+                      " CASE WHEN i % 7 = 0 THEN NULL ELSE datetime('2024-01-01', '+' || (i + 5) || ' hours') END"
+                      " FROM n;");
+    };
+    const Case cases[] = {
+        {"a register the program made", demo, false, false},
+        {"a log without the indexes", bare, false, false},
+        {"a log without the indexes that may only be read", bare, true, false},
+        {"a register in a folder that cannot be written", demo, false, true},
+        {"a register that keeps a write-ahead log",
+         [&](const std::string& file) {
+             demo(file);
+             ExecSql(file, "PRAGMA journal_mode = WAL");
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.Path("register");
+        std::filesystem::create_directory(folder);
+        const std::string file = folder + "/chop.mdb";
+        c.make(file);
+        if (c.readOnly) {
+            ::chmod(file.c_str(), 0444);
+        }
+        const auto listing = [&] {
+            std::set<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                names.insert(entry.path().filename().string());
+            }
+            return names;
+        };
+        const std::string bytes = Sha256(file);
+        const auto changed = std::filesystem::last_write_time(file);
+        const std::set<std::string> files = listing();
+        {
+            std::optional<UnwritableFolder> locked;
+            if (c.folderReadOnly) {
+                locked.emplace(folder);
+            }
+            for (const char* table : {"Sotrudniki", "Guns", "Kontrol"}) {
+                TADOTable t;
+                t.SetConnectionString(BuildConnectionString(file));
+                t.SetTableName(table);
+                t.Open();
+                t.Last();
+                if (std::string(table) == "Kontrol") {
+                    for (const char* order : {"Date_take", "Date_put DESC", "ID_G;Date_take DESC"}) {
+                        t.SetIndexFieldNames(order);
+                        t.First();
+                        t.SetRecNo(t.RecordCount() / 2);
+                        t.Last();
+                    }
+                    t.SetFilter({TFilterCondition::Containing("Date_take", "2024")}, false);
+                    t.FindRecord("Date_put", "02.2024", false);
+                    t.FindRecord("Date_put", "01.2024", true);
+                    t.SetFilter({}, false);
+                }
+            }
+            EXPECT_FALSE(FoundUses(file, kWindowsPeriodSearch, kSearchedPeriods[8]).empty());
+            TADODataSet report;
+            report.SetConnectionString(BuildConnectionString(file));
+            report.SetCommandText("SELECT * FROM Kontrol");
+            report.Open();
+            for (; !report.Eof(); report.Next()) {
+                report.Fields(2)->AsString();
+            }
+        }
+        EXPECT_EQ(Sha256(file), bytes);
+        EXPECT_EQ(std::filesystem::last_write_time(file), changed);
+        EXPECT_EQ(listing(), files);
+    }
 }
 
 TEST(EngineFiles, AReadOnlyFileOpensButRefusesChanges) {
