@@ -1,10 +1,12 @@
 // sort FILE|LINK TABLE FIELD
 // Opens TABLE as the main window does, sorts it by FIELD as a click on the column's header does
 // (ascending; the current row kept), and reads the first screen of rows and then the last (every
-// field as text). In the same run the engine's own client orders the same keys by the same field:
-// sqlite3 with "SELECT rowid FROM TABLE ORDER BY FIELD, rowid" for a file, psql (FETCH_COUNT)
-// with the table's key for a server link, NULL first. The last line:
-//   rows=… sort_ms=… first_screen_ms=… last_screen_ms=… ref_ms=… ratio=… peak_rss_kb=…
+// field as text), then a screen in the middle and the thousand rows above it a screen at a time
+// going up, as a clerk pages up from where a find or a jump left the grid. In the same run the engine's own client
+// orders the same keys by the same field: sqlite3 with "SELECT rowid FROM TABLE ORDER BY FIELD, rowid" for a file, psql
+// (FETCH_COUNT) with the table's key for a server link, NULL first. The last line:
+//   rows=… sort_ms=… first_screen_ms=… last_screen_ms=… middle_screen_ms=… above_screen_ms=…
+//   ref_ms=… ratio=… peak_rss_kb=…
 // sort_ms is the click (the rows counted, the current row found again in the new order); ratio is
 // (sort_ms + first_screen_ms + last_screen_ms) / ref_ms; peak_rss_kb is this process's.
 #include "bench/engine/EngineClient.h"
@@ -13,6 +15,7 @@
 #include "data/ConnectionString.h"
 #include "data/SqlText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -70,14 +73,24 @@ int main(int argc, char** argv) {
         t.Last();
         bytes += ReadScreen(t, t.ViewRowCount() - kScreenRows);
         const double lastMs = MsSince(start);
+        const std::int64_t middle = t.ViewRowCount() / 2;
+        start = Clock::now();
+        bytes += ReadScreen(t, middle);
+        const double middleMs = MsSince(start);
+        start = Clock::now();
+        for (std::int64_t row = middle - kScreenRows; row >= std::max<std::int64_t>(middle - 1000, 0);
+             row -= kScreenRows) {
+            bytes += ReadScreen(t, row);
+        }
+        const double aboveMs = MsSince(start);
         if (bytes == 0) {
             throw std::runtime_error("в таблице \"" + table + "\" нет строк");
         }
 
         const double refMs = arsenal::bench::RunWithEngineClient(path, ref);
-        std::printf("rows=%lld sort_ms=%.0f first_screen_ms=%.0f last_screen_ms=%.0f ref_ms=%.0f ratio=%.2f "
-                    "peak_rss_kb=%ld\n",
-                    static_cast<long long>(t.RecordCount()), sortMs, firstMs, lastMs, refMs,
+        std::printf("rows=%lld sort_ms=%.0f first_screen_ms=%.0f last_screen_ms=%.0f middle_screen_ms=%.0f "
+                    "above_screen_ms=%.0f ref_ms=%.0f ratio=%.2f peak_rss_kb=%ld\n",
+                    static_cast<long long>(t.RecordCount()), sortMs, firstMs, lastMs, middleMs, aboveMs, refMs,
                     (sortMs + firstMs + lastMs) / refMs, arsenal::bench::PeakRssKb());
     } catch (const std::exception& e) {
         std::cout << e.what() << "\n";
