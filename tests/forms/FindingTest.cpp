@@ -182,6 +182,38 @@ TEST_F(FindingTest, TheGridsKeysWorkFromWhereverTheFocusIsInItsWindow) {
     EXPECT_TRUE(Messages().isEmpty());
 }
 
+// The box sits over the grid's lower right corner; a row found further down is scrolled to the
+// foot of the grid, where the box would hide the very cell found.
+TEST_F(FindingTest, TheFindBoxNeverHidesTheCellFound) {
+    ExecSql(file_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                   "INSERT INTO Kontrol SELECT 1, 10, datetime('2026-10-01 08:00:00', '+' || i || ' days'), "
+                   "datetime('2026-10-01 20:00:00', '+' || i || ' days') FROM n");
+    ConnectTo(Form1->RadioButton3);
+    FocusGrid(Form1->DBGrid1);
+    QTableView* view = Form1->DBGrid1->View();
+    view->setCurrentIndex(view->model()->index(0, 3));
+    Press(Qt::Key_F, Qt::ControlModifier);
+    ui::DBGridFindBox* box = Form1->DBGrid1->Finding()->Finder().Box();
+    ASSERT_NE(box, nullptr);
+    const auto found = [&] {
+        const QRect cell = view->visualRect(view->currentIndex());
+        return QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    };
+    struct Case {
+        const char* text;
+        int recNo;
+    };
+    // Down to a row far off the screen, then one a few rows on, then back up.
+    for (const Case& c : {Case{"05.11.2026", 36}, Case{"08.11.2026", 39}, Case{"03.10.2026", 3}}) {
+        SCOPED_TRACE(c.text);
+        ReplaceText(box->Line(), QString::fromUtf8(c.text));
+        QTest::keyClick(box->Line(), Qt::Key_Return);
+        ASSERT_EQ(Form1->ADOTable1->RecNo(), c.recNo);
+        EXPECT_FALSE(found().intersects(box->frameGeometry()));
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+    }
+}
+
 TEST_F(FindingTest, TheNameSearchsFilterIsShownOnTheMainWindowAndLiftedThere) {
     ConnectTo(Form1->RadioButton1);
     Form3->Show();

@@ -136,6 +136,9 @@ void DBGridFinder::Find(const QString& text, bool backward) {
     if (!done) {
         return;
     }
+    if (result != TFindResult::NotFound) {
+        KeepClearOfBox();
+    }
     switch (result) {
     case TFindResult::NotFound:
         Say(QStringLiteral("Не найдено: «%1» в поле «%2»").arg(text, field));
@@ -146,6 +149,23 @@ void DBGridFinder::Find(const QString& text, bool backward) {
     case TFindResult::Found:
         Say(QString());
         break;
+    }
+}
+
+void DBGridFinder::KeepClearOfBox() {
+    const QModelIndex current = view_->currentIndex();
+    const auto hidden = [&] {
+        const QRect cell = view_->visualRect(current);
+        return box_ && box_->isVisible() &&
+               QRect(view_->viewport()->mapToGlobal(cell.topLeft()), cell.size()).intersects(box_->frameGeometry());
+    };
+    // A row found further down comes to the foot of the grid, under the box's corner.
+    for (const QAbstractItemView::ScrollHint hint :
+         {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop}) {
+        if (!current.isValid() || !hidden()) {
+            return;
+        }
+        view_->scrollTo(current, hint);
     }
 }
 

@@ -61,6 +61,8 @@ public:
 
 private:
     QString CurrentFieldName() const;
+    // The row found is scrolled where the open box does not hide its cell.
+    void KeepClearOfBox();
     void Say(const QString& note);
 
     DBGridView* view_;
