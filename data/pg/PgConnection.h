@@ -9,8 +9,8 @@
 #include "data/DatabaseError.h"
 #include "data/Waiting.h"
 #include "data/pg/PgLink.h"
+#include "data/pg/Result.h"
 #include "data/pg/SessionSettings.h"
-#include "data/pg/Types.h"
 
 #include <chrono>
 #include <cstdint>
@@ -29,37 +29,6 @@ class LinkState;
 // How long the server has to answer one statement: after that the connection is given up (the
 // server cancels a statement itself after kStatementTimeoutMs).
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
-
-struct ResultClear {
-    void operator()(PGresult* r) const noexcept { PQclear(r); }
-};
-
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    int RowCount() const { return PQntuples(r_.get()); }
-    int ColumnCount() const { return PQnfields(r_.get()); }
-    // The parameters of a described statement.
-    int ParameterCount() const { return PQnparams(r_.get()); }
-    bool IsNull(int row, int column) const { return PQgetisnull(r_.get(), row, column) != 0; }
-    std::string Text(int row, int column) const { return PQgetvalue(r_.get(), row, column); }
-    // The value's text in the result itself, valid while the result lives.
-    std::string_view View(int row, int column) const {
-        return {PQgetvalue(r_.get(), row, column), static_cast<size_t>(PQgetlength(r_.get(), row, column))};
-    }
-    std::int64_t Integer(int row, int column) const;
-    bool Bool(int row, int column) const { return Text(row, column) == "t"; }
-    // The value in the form the datasets keep, by the column's type.
-    Value ValueAt(int row, int column) const;
-    FieldDef FieldAt(int column) const;
-    // The table a column comes straight from (0 when it is computed).
-    unsigned SourceTable(int column) const { return PQftable(r_.get(), column); }
-    // Rows an INSERT, UPDATE or DELETE touched.
-    std::int64_t Affected() const;
-
-private:
-    std::unique_ptr<PGresult, ResultClear> r_;
-};
 
 // The server refused a statement: its SQLSTATE and the fields it named. The message is a Russian
 // sentence naming the server; the stores phrase it for the table and the action.
