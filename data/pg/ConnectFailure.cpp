@@ -49,6 +49,31 @@ EDatabaseError PoolerRefusal(const PgLink& link, const std::string& text) {
 
 } // namespace
 
+EDatabaseError PoolerEnded(const PgLink& link, const std::string& text) {
+    const auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
+    std::string why;
+    if (says("statement pooling mode")) {
+        why = "он работает в режиме statement, в котором нельзя выполнять транзакции, а программе они нужны. "
+              "Администратору нужно перевести пул в режим transaction или session";
+    } else if (says("query_wait_timeout")) {
+        why = "все его подключения к серверу заняты другими клиентами, и запрос программы не дождался своей "
+              "очереди (query_wait_timeout). Повторите действие позже";
+    } else if (says("idle transaction timeout") || says("idle_transaction_timeout")) {
+        why = "транзакция программы простаивала дольше, чем он допускает (idle_transaction_timeout). Повторите "
+              "действие";
+    } else if (says("query_timeout")) {
+        why = "запрос выполнялся дольше, чем он допускает (query_timeout). Повторите действие";
+    } else if (says("server conn crashed") || says("server closed")) {
+        why = "его связь с сервером базы данных прервалась: сервер остановлен, перезапущен или недоступен. "
+              "Повторите действие";
+    } else {
+        why = "он прервал связь с программой. Повторите действие — программа подключится заново";
+    }
+    return EDatabaseError("Пул подключений (PgBouncer или подобный) по адресу " + Quoted(link.ServerName()) +
+                              " прервал связь: " + why + ".",
+                          Kind::Connection, 0, 0, "08P01");
+}
+
 EDatabaseError PoolerRefusesOptions(const PgLink& link, const std::string& source) {
     return PoolerError(link, "он не принимает параметр подключения options, а библиотека PostgreSQL берёт его из " +
                                  source + ". Уберите параметр options оттуда");

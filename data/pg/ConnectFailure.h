@@ -16,6 +16,11 @@ namespace arsenal::data::pg {
 // refusal's SQLSTATE.
 EDatabaseError Refusal(const PgLink& link, const std::string& user, const std::string& code, const std::string& text);
 
+// A pooler ended the connection at a statement for a cause of its own (`text`, its own words
+// after its SQLSTATE 08P01): statement mode, a pool whose server connections stay taken, a
+// time limit of its own.
+EDatabaseError PoolerEnded(const PgLink& link, const std::string& text);
+
 // A pooler refused the startup options libpq sends by itself, from `source` (after "из": the
 // service's entry, PGOPTIONS), once the program sent none of its own.
 EDatabaseError PoolerRefusesOptions(const PgLink& link, const std::string& source);

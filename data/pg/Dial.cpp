@@ -22,26 +22,30 @@ bool IsSqlState(const std::string& s, size_t at) {
     return true;
 }
 
-// The last refusal in libpq's message, written in the verbose form "SEVERITY:  CODE: text" (the
-// severity in the server's language): its code and its text up to the end of the line.
 void ReadRefusal(const std::string& message, Dialled& d) {
-    for (size_t from = message.size(); from > 0;) {
-        const size_t at = message.rfind(":  ", from - 1);
-        if (at == std::string::npos) {
-            return;
-        }
-        const size_t code = at + 3;
-        if (IsSqlState(message, code) && message.compare(code + 5, 2, ": ") == 0) {
-            d.sqlState = message.substr(code, 5);
-            const size_t end = message.find('\n', code + 7);
-            d.text = message.substr(code + 7, end == std::string::npos ? std::string::npos : end - code - 7);
-            return;
-        }
-        from = at;
-    }
+    ServerSaid said = LastRefusal(message);
+    d.sqlState = std::move(said.sqlState);
+    d.text = std::move(said.text);
 }
 
 } // namespace
+
+ServerSaid LastRefusal(const std::string& message) {
+    for (size_t from = message.size(); from > 0;) {
+        const size_t at = message.rfind(":  ", from - 1);
+        if (at == std::string::npos) {
+            break;
+        }
+        const size_t code = at + 3;
+        if (IsSqlState(message, code) && message.compare(code + 5, 2, ": ") == 0) {
+            const size_t end = message.find('\n', code + 7);
+            return {message.substr(code, 5),
+                    message.substr(code + 7, end == std::string::npos ? std::string::npos : end - code - 7)};
+        }
+        from = at;
+    }
+    return {};
+}
 
 Dialled Dial(ConnectParams& params, WaitClock::time_point deadline, const std::string& server, bool untilLogin) {
     Dialled d;

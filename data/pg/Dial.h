@@ -36,6 +36,17 @@ struct Dialled {
     std::string text;     // that refusal's message as it was written
 };
 
+// What the server (or a pooler) said refusing, as libpq's message of a connection made verbose
+// tells it: the SQLSTATE and the text.
+struct ServerSaid {
+    std::string sqlState;
+    std::string text;
+};
+
+// The last refusal in libpq's message, written in the verbose form "SEVERITY:  CODE: text" (the
+// severity in the server's language), its text up to the end of the line; empty when none.
+ServerSaid LastRefusal(const std::string& message);
+
 // Connects with `params` by `deadline`. `server` names the server in what the person is shown
 // while waiting and in the error a cancelled wait throws (EDatabaseError, Kind::Connection).
 // With `untilLogin` it stops once the server has answered (and the TLS handshake, if any, has

@@ -2,6 +2,7 @@
 
 #include "data/Messages.h"
 #include "data/Waiting.h"
+#include "data/pg/ConnectFailure.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/PgErrors.h"
 #include "data/pg/SessionStart.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <poll.h>
 #include <strings.h>
+#include <utility>
 
 namespace arsenal::data::pg {
 
@@ -61,6 +63,7 @@ void PgConnection::Drop() {
         conn_ = nullptr;
     }
     prepared_.clear();
+    poolerSaid_.clear();
 }
 
 void PgConnection::Connect() {
@@ -75,12 +78,10 @@ void PgConnection::Connect() {
     ++generation_;
     // Options the server itself took hold for the session; a pooler drops or refuses them, and may
     // give each transaction another server connection: then every transaction sets them.
-    pooled_ = false;
+    pooled_ = true;
     if (session.startupOptions) {
         Result mark = Run(std::string("SELECT current_setting('") + kSessionMark + "', true) = 'on'", {}, {});
         pooled_ = mark.IsNull(0, 0) || !mark.Bool(0, 0);
-    } else {
-        pooled_ = true;
     }
 }
 
@@ -224,7 +225,7 @@ void PgConnection::CopyInBegin(const std::string& sql) {
     Flush(deadline);
     AwaitResult(deadline, nullptr);
     // The server is ready for rows, or refused the statement (then its answer ends as any does).
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = NextResult();
     if (r && PQresultStatus(r) == PGRES_COPY_IN) {
         PQclear(r);
         copySql_ = sql;
@@ -235,7 +236,7 @@ void PgConnection::CopyInBegin(const std::string& sql) {
     }
     for (;;) {
         AwaitResult(deadline, r);
-        PGresult* more = PQgetResult(conn_);
+        PGresult* more = NextResult();
         if (!more) {
             break;
         }
@@ -329,7 +330,7 @@ PGresult* PgConnection::Pipeline(const std::vector<std::function<int()>>& sends,
     size_t query = 0;
     for (;;) {
         AwaitResult(deadline, nullptr);
-        PGresult* r = PQgetResult(conn_);
+        PGresult* r = NextResult();
         if (!r) {
             if (++query > sends.size()) {
                 Broken();
@@ -375,6 +376,16 @@ void PgConnection::Flush(Clock::time_point deadline) {
     }
 }
 
+PGresult* PgConnection::NextResult() {
+    PGresult* r = PQgetResult(conn_);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && std::strcmp(state, "08P01") == 0) {
+        const char* text = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        poolerSaid_ = text ? text : "?";
+    }
+    return r;
+}
+
 void PgConnection::AwaitResult(Clock::time_point deadline, PGresult* held) {
     while (PQisBusy(conn_)) {
         try {
@@ -395,7 +406,7 @@ PGresult* PgConnection::Receive(Clock::time_point deadline) {
     PGresult* first = nullptr;
     for (;;) {
         AwaitResult(deadline, first);
-        PGresult* r = PQgetResult(conn_);
+        PGresult* r = NextResult();
         if (!r) {
             break;
         }
@@ -446,7 +457,15 @@ void PgConnection::Wait(bool forWrite, Clock::time_point deadline) {
 }
 
 void PgConnection::Broken() {
+    // A pooler says why it ends the connection (its SQLSTATE 08P01) just before it closes it.
+    std::string said = std::exchange(poolerSaid_, {});
+    if (const ServerSaid last = conn_ ? LastRefusal(PQerrorMessage(conn_)) : ServerSaid{}; last.sqlState == "08P01") {
+        said = last.text;
+    }
     Drop();
+    if (!said.empty()) {
+        throw PoolerEnded(Link(), said);
+    }
     throw EDatabaseError("Связь с сервером " + Quoted(Link().ServerName()) +
                              " прервалась: сервер остановлен, перезапущен или недоступен. Повторите действие — "
                              "программа подключится к нему заново.",

@@ -98,6 +98,9 @@ private:
     // throws the first refusal.
     PGresult* Pipeline(const std::vector<std::function<int()>>& sends, const std::string& sql);
     PGresult* Receive(std::chrono::steady_clock::time_point deadline);
+    // libpq's next result, noting what a pooler said as it ends the connection: that may stand
+    // among a pipeline's results, or before the result that tells the end.
+    PGresult* NextResult();
     // Sends what libpq holds for the server; waits until the next result is there (letting
     // `held`, a result taken before, go when that fails); queues COPY data (`put` as libpq's
     // PQputCopyData or PQputCopyEnd) as the socket takes it.
@@ -119,6 +122,7 @@ private:
     bool waiting_ = false; // a wait for the server is in progress on this connection
     std::chrono::seconds answerTimeout_ = kAnswerTimeout;
     std::string copySql_;                         // the COPY in progress, for its refusal's message
+    std::string poolerSaid_;                      // why a pooler ends the connection, as it said
     std::map<std::string, std::string> prepared_; // SQL text -> statement name
     int named_ = 0;                               // statements named on this connection so far
 };

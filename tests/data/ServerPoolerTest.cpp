@@ -164,6 +164,48 @@ TEST_P(ServerPooler, OptionsFromOutsideTheLinkAreNamedWhenThePoolerRefusesThem) 
     EXPECT_NE(std::string(e->what()).find("из переменной окружения PGOPTIONS"), std::string::npos) << e->what();
 }
 
+// What the pooler itself ends a statement for, told as the pooler's and by its cause, not as a
+// server gone: a pooler in statement mode, which takes no transaction (a post is one), and a pool
+// whose only server connection another client holds longer than a query may wait for it.
+TEST(ServerPoolerEnds, AStatementForItsOwnCause) {
+    PgServer& server = PgServer::Shared();
+    const std::string db = arsenal::test::MakeServerRegister(server, "pool_ends");
+    TempDir dir;
+    struct Case {
+        const char* name;
+        PgBouncer::Mode mode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"statement mode", PgBouncer::Mode::Statement, "в режиме statement"},
+        {"pool taken", PgBouncer::Mode::Transaction, "заняты"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgBouncer::Options options;
+        options.mode = c.mode;
+        options.poolSize = 1;
+        options.queryWaitSeconds = 1;
+        options.users = {"postgres", "clerk"};
+        PgBouncer bouncer(server, options);
+        PgClient other(bouncer.ConnInfo(db, "clerk"));
+        if (c.mode == PgBouncer::Mode::Transaction) {
+            other.Exec("BEGIN; SELECT 1");
+        }
+        const auto e = arsenal::test::ErrorOf([&] {
+            auto guns = OpenTable(arsenal::test::WriteLink(dir, bouncer.SocketUri(db, "clerk")), "Guns");
+            guns->Edit();
+            guns->FieldByName("Model_guns")->SetAsString("ИЖ-71М");
+            guns->Post();
+        });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->GetKind(), Kind::Connection) << e->what();
+        EXPECT_NE(std::string(e->what()).find("Пул подключений"), std::string::npos) << e->what();
+        EXPECT_NE(std::string(e->what()).find(c.says), std::string::npos) << e->what();
+        arsenal::data::pg::LinkState::CloseAll();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ServerPooler,
                          ::testing::Values(PoolerCase{PgBouncer::Mode::Session, false, "session"},
                                            PoolerCase{PgBouncer::Mode::Transaction, false, "transaction"},

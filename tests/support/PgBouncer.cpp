@@ -39,9 +39,14 @@ PgBouncer::PgBouncer(const PgServer& server, Options options) {
             << "unix_socket_dir = " << root_ << "\n"
             << "auth_type = trust\n"
             << "auth_file = " << root_ << "/users.txt\n"
-            << "pool_mode = " << (options.mode == Mode::Session ? "session" : "transaction") << "\n"
+            << "pool_mode = "
+            << (options.mode == Mode::Session       ? "session"
+                : options.mode == Mode::Transaction ? "transaction"
+                                                    : "statement")
+            << "\n"
             << "default_pool_size = " << options.poolSize << "\n"
             << "max_client_conn = 200\n"
+            << "query_wait_timeout = " << (options.queryWaitSeconds ? options.queryWaitSeconds : 120) << "\n"
             << "ignore_startup_parameters = extra_float_digits" << (options.dropOptions ? ", options" : "") << "\n";
     }
     for (const char* name : {"", "/users.txt", "/pgbouncer.ini"}) {

@@ -14,13 +14,16 @@ namespace arsenal::test {
 
 class PgBouncer {
 public:
-    enum class Mode { Session, Transaction };
+    // Statement mode takes no transactions: the program cannot work through it.
+    enum class Mode { Session, Transaction, Statement };
     struct Options {
         Mode mode = Mode::Transaction;
         // Server connections per database and role: 1 makes every client share one.
         int poolSize = 2;
         // Startup options accepted and dropped instead of refused (ignore_startup_parameters).
         bool dropOptions = false;
+        // How long a query may wait for a server connection of the pool (0: PgBouncer's 120 s).
+        int queryWaitSeconds = 0;
         std::vector<std::string> users{"postgres"};
     };
 
