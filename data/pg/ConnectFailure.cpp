@@ -118,6 +118,20 @@ EDatabaseError Refusal(const PgLink& link, const std::string& user, const std::s
                           Kind::Connection, 0, 0, code);
 }
 
+ConnectFailure NotLookedUp(const PgLink& link, const Target& target, bool timedOut) {
+    const std::string start = "Сервер " + Quoted(target.name) + " не найден: ";
+    if (timedOut) {
+        return {ConnectFailure::NoAnswer,
+                EDatabaseError(start + "служба имён (DNS) не ответила, какой адрес у имени " + Quoted(target.host) +
+                                   ". Проверьте сеть или повторите действие позже.",
+                               Kind::Connection)};
+    }
+    return {ConnectFailure::NameUnknown,
+            EDatabaseError(start + "имени " + Quoted(target.host) +
+                               " нет в службе имён (DNS). Проверьте имя сервера в ссылке " + Quoted(link.path) + ".",
+                           Kind::Connection)};
+}
+
 ConnectFailure WhyNotConnected(const ResolvedLink& resolved, const Target& target, const Dialled& failed,
                                ConnectParams& params, const std::string& user) {
     const PgLink& link = resolved.Link();

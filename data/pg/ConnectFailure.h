@@ -28,10 +28,14 @@ EDatabaseError PoolerRefusesOptions(const PgLink& link, const std::string& sourc
 // Why one of a link's servers could not be reached, and how much that says: of several servers,
 // the failure that says most is told.
 struct ConnectFailure {
-    enum Weight { NoAnswer, Interrupted, Certificate, OnlyStandbys, Refused, LinkUnusable };
+    enum Weight { NoAnswer, NameUnknown, Interrupted, Certificate, OnlyStandbys, Refused, LinkUnusable };
     Weight weight;
     EDatabaseError error;
 };
+
+// The target's host name could not be looked up: the name service did not answer in time
+// (`timedOut`), or knows no such name.
+ConnectFailure NotLookedUp(const PgLink& link, const Target& target, bool timedOut);
 
 // Why the attempt `failed` at `target`, made with `params`, could not connect, when no password was
 // refused: the server refused, does not answer, only standbys answer, the link cannot be used, a

@@ -3,6 +3,7 @@
 #include "data/Messages.h"
 #include "data/pg/ConnectFailure.h"
 #include "data/pg/Dial.h"
+#include "data/pg/HostLookup.h"
 #include "data/pg/LinkState.h"
 
 #include <algorithm>
@@ -70,9 +71,18 @@ private:
         return answer;
     }
 
-    std::optional<Session> Try(const Target& target, const std::string& attrs, size_t left) {
+    std::optional<Session> Try(const Target& named, const std::string& attrs, size_t left) {
         const WaitClock::time_point deadline = DeadlineFor(left);
         const WaitClock::duration askedBefore = asking_;
+        Target target = named;
+        if (NeedsLookup(named)) {
+            const LookedUp found = LookUpHost(named.host, deadline, named.name);
+            if (found.end != LookedUp::End::Found) {
+                Remember(NotLookedUp(link_, named, found.end == LookedUp::End::TimedOut));
+                return std::nullopt;
+            }
+            target = WithAddresses(named, found.addresses);
+        }
         for (;;) {
             const bool mayGive = target.trusted || state_.Consented();
             // libpq sends a password of PGPASSWORD or of the service's entry whenever a server

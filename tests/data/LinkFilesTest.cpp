@@ -3,6 +3,7 @@
 // is: refused at once, naming the file, where libpq would read for ever or for minutes. Each case
 // runs in a child process of its own, given a few seconds.
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "data/DatabaseError.h"
@@ -11,56 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+using arsenal::test::SaidInChild;
 using arsenal::test::TempDir;
 using arsenal::test::WriteBytes;
 
 namespace {
-
-// What `open` says (its error's message) when run in a child process, or nullopt when it has
-// not finished within the bound: a hang.
-std::optional<std::string> SaidWithin(const std::function<std::string()>& open, std::chrono::seconds bound) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return std::string("no pipe");
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string said = open();
-        ssize_t written = ::write(fds[1], said.data(), said.size());
-        ::_exit(written < 0 ? 1 : 0);
-    }
-    ::close(fds[1]);
-    std::string said;
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    bool ended = false;
-    while (!ended) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd p{fds[0], POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        ended = n <= 0;
-        said.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-    }
-    ::close(fds[0]);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-    }
-    ::waitpid(pid, nullptr, 0);
-    return ended ? std::optional<std::string>(said) : std::nullopt;
-}
 
 struct Case {
     const char* name;
@@ -86,7 +47,7 @@ class LinkFiles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LinkFiles, AreRefusedBeforeLibpqReadsThem) {
     TempDir dir;
-    const std::optional<std::string> said = SaidWithin(
+    const std::optional<std::string> said = SaidInChild(
         [&]() -> std::string {
             const std::string link = dir.Path("chop.mdb");
             WriteBytes(link, GetParam().arrange(dir) + "\n");

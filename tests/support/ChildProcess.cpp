@@ -95,4 +95,40 @@ int ChildProcess::Wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::optional<std::string> SaidInChild(const std::function<std::string()>& run, std::chrono::seconds bound) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return std::string("no pipe");
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string said = run();
+        ssize_t written = ::write(fds[1], said.data(), said.size());
+        ::_exit(written < 0 ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool ended = false;
+    while (!ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        ended = n <= 0;
+        said.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    ::close(fds[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return ended ? std::optional<std::string>(said) : std::nullopt;
+}
+
 } // namespace arsenal::test

@@ -3,6 +3,7 @@
 // input for telling it to go on, its standard output for what it did. Ended when the object goes.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -29,5 +30,9 @@ private:
     int out_ = -1;
     std::string buffer_;
 };
+
+// What `run` gives (a message, most often) when run in a forked child process, or nullopt when it
+// has not finished within the bound: a hang, the child killed.
+std::optional<std::string> SaidInChild(const std::function<std::string()>& run, std::chrono::seconds bound);
 
 } // namespace arsenal::test
