@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,11 @@ protected:
         }
         return Stored("SELECT count(*) FROM \"Sotrudniki\" WHERE \"ID_S\" = 2 AND \"FIO\" = '" + Typed(post, n) + "'");
     }
+    // Which occurrence of its text the step is, among the statements of the post: the cut waits
+    // for that one.
+    static int Occurrence(const std::vector<std::string>& steps, size_t step) {
+        return static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+    }
     std::string RowCount(Post post) {
         return Stored(std::string("SELECT count(*) FROM ") + (post == Post::Insert ? "\"Kontrol\"" : "\"Sotrudniki\""));
     }
@@ -137,9 +143,7 @@ TEST_F(PostFaults, ACutAtAnyStepOfAPostStoresTheRowOnce) {
         const std::string rows = RowCount(post);
         int n = 0;
         for (size_t step = 0; step < steps.size(); ++step) {
-            // The same text earlier in the post: the cut waits for this occurrence.
-            const int nth =
-                static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+            const int nth = Occurrence(steps, step);
             for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
                 ++n;
                 SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
@@ -298,8 +302,7 @@ TEST_F(PostFaults, ACutAtAnyStepOfADeleteDeletesTheRowOnly) {
     const std::vector<std::string> steps = proxy_->TakeStatements();
     ASSERT_FALSE(steps.empty());
     for (size_t step = 0; step < steps.size(); ++step) {
-        const int nth =
-            static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+        const int nth = Occurrence(steps, step);
         for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
             SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
             addRows();
@@ -355,8 +358,7 @@ TEST_F(PostFaults, ACutAtAnyStepOfTheRepostAfterADoubtStoresTheRowOnce) {
                 const std::vector<std::string> steps = proxy_->TakeStatements();
                 n += 1;
                 for (size_t step = 0; step < steps.size(); ++step) {
-                    const int nth = static_cast<int>(
-                        std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+                    const int nth = Occurrence(steps, step);
                     for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
                         SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
                         const std::string rows = RowCount(post);
@@ -400,8 +402,7 @@ TEST_F(PostFaults, ACutAtAnyStepOfThePostAfterARefusalStoresTheTypedValue) {
     t->Post();
     const std::vector<std::string> steps = proxy_->TakeStatements();
     for (size_t step = 0; step < steps.size(); ++step) {
-        const int nth =
-            static_cast<int>(std::count(steps.begin(), steps.begin() + static_cast<long>(step) + 1, steps[step]));
+        const int nth = Occurrence(steps, step);
         for (const Cut cut : {Cut::Before, Cut::AnswerLost, Cut::After}) {
             SCOPED_TRACE("step " + std::to_string(step + 1) + " \"" + steps[step] + "\", " + CutName(cut));
             ++n;
