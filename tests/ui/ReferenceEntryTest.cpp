@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -193,6 +194,45 @@ TEST_F(ReferenceEntryTest, EscapeTabAClickAndAltDownInTheList) {
     EXPECT_EQ(Cell(0, 1), QStringLiteral("11"));
     table_->Post();
     EXPECT_EQ(Log(), "2/11");
+    table_->Close();
+}
+
+// A cell near the screen's bottom right corner: the list and the calendar open above the cell and
+// within the screen, whole, never past its edges.
+TEST_F(ReferenceEntryTest, TheListAndTheCalendarStayWithinTheScreen) {
+    Open(file_, "Kontrol");
+    const QRect screen = form_->Widget()->screen()->availableGeometry();
+    QTableView* view = grid_->View();
+    const QRect cell = view->visualRect(grid_->Model()->index(0, 0));
+    const QPoint corner = view->viewport()->mapToGlobal(cell.bottomRight());
+    form_->Widget()->move(form_->Widget()->pos() + screen.bottomRight() - QPoint(20, 10) - corner);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->viewport()->mapToGlobal(view->visualRect(grid_->Model()->index(0, 0)).bottomRight()) ==
+               screen.bottomRight() - QPoint(20, 10);
+    }));
+    const auto check = [&](const QWidget* dropDown, const QLineEdit* editor) {
+        ASSERT_NE(dropDown, nullptr);
+        ASSERT_NE(editor, nullptr);
+        const QRect shown = dropDown->geometry();
+        const QRect line(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+        EXPECT_TRUE(screen.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        EXPECT_LE(shown.bottom(), line.top()) << "above the cell";
+    };
+
+    OnCell(0, 0);
+    Type(QStringLiteral("ов"));
+    check(List(), Editor());
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+
+    OnCell(0, 2);
+    Press(Qt::Key_F2);
+    const QLineEdit* dateLine = Editor();
+    Press(Qt::Key_Down, Qt::AltModifier);
+    check(QApplication::activePopupWidget(), dateLine);
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     table_->Close();
 }
 

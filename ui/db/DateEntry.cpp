@@ -2,6 +2,8 @@
 
 #include "data/DateInput.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDate>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTime>
 #include <QWidget>
 
@@ -95,9 +98,9 @@ void OpenCalendar(QLineEdit& line) {
     };
     QObject::connect(calendar, &QCalendarWidget::activated, calendar, choose);
     QObject::connect(calendar, &QCalendarWidget::clicked, calendar, choose);
-    calendar->adjustSize();
-    calendar->move(line.mapToGlobal(QPoint(0, line.height())));
+    // Placed once shown: its layout settles its size only then.
     calendar->show();
+    PlaceDropDown(*calendar, line);
     calendar->setFocus(Qt::PopupFocusReason);
 }
 
@@ -114,6 +117,20 @@ DateKey DateKeyOf(const QKeyEvent& event) {
         return DateKey::None;
     }
     return (mods & Qt::ShiftModifier) || event.key() == Qt::Key_Colon ? DateKey::TimeNow : DateKey::Today;
+}
+
+void PlaceDropDown(QWidget& dropDown, const QWidget& line) {
+    const QPoint top = line.mapToGlobal(QPoint(0, 0));
+    QPoint at(top.x(), top.y() + line.height());
+    if (const QScreen* screen = line.screen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize size = dropDown.size();
+        if (at.y() + size.height() > room.bottom() + 1 && top.y() - size.height() >= room.top()) {
+            at.setY(top.y() - size.height());
+        }
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+    }
+    dropDown.move(at);
 }
 
 void OnDropDownKey(QWidget* widget, QObject* owner, std::function<void()> act) {

@@ -31,5 +31,8 @@ void OpenCalendar(QLineEdit& line);
 // Alt+Down in `widget` runs `act`; it goes with `owner`. Alt+Down opens the calendar of a date
 // field and the list of a field that refers to other rows.
 void OnDropDownKey(QWidget* widget, QObject* owner, std::function<void()> act);
+// Moves `dropDown` (a window of its own, sized already) under `line`, or above it where the screen
+// has no room below, and left as far as the screen's right edge needs: shown whole.
+void PlaceDropDown(QWidget& dropDown, const QWidget& line);
 
 } // namespace arsenal::ui

@@ -124,7 +124,7 @@ void ReferencePicker::Offer(const QString& typed) {
     const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : line_->height();
     const int shown = std::min(static_cast<int>(choices.size()), kRows);
     list_->resize(std::max(line_->width(), kListWidth), rowHeight * shown + 2 * list_->frameWidth());
-    list_->move(line_->mapToGlobal(QPoint(0, line_->height())));
+    PlaceDropDown(*list_, *line_);
     list_->show();
     list_->raise();
     // The first row is marked for Enter, unless a number is typed that is no row's: then Enter
