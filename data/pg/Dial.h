@@ -18,7 +18,7 @@ inline constexpr std::chrono::seconds kConnectTimeout{5};
 
 struct Dialled {
     struct Finish {
-        void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
+        void operator()(PGconn* c) const noexcept { PQfinish(c); }
     };
 
     // Hands the connection over (the caller then finishes it).

@@ -126,7 +126,9 @@ TEST_F(HighDensity, MessageBoxIconsAreDrawnForTheRatio) {
         {arsenal::ui::MsgIcon::Warning, QMessageBox::Warning},
         {arsenal::ui::MsgIcon::Confirmation, QMessageBox::Question},
     };
-    for (const auto& [kind, qtKind] : kinds) {
+    for (const auto& pair : kinds) {
+        const auto kind = pair.first;
+        const auto qtKind = pair.second;
         SCOPED_TRACE(static_cast<int>(kind));
         ExpectDrawnForTheRatio(arsenal::ui::MessageIcon(kind), 32);
         QPixmap shown;
