@@ -70,7 +70,8 @@ std::string ExpandMacros(const std::string& sql, const std::vector<SqlMacro>& ma
             arg = Trimmed(ExpandMacros(arg, macros));
         }
         out.append(sql, copied, tokens[i].offset - copied);
-        out += macro->write(args);
+        // What a macro writes may call the others (never itself): written out too.
+        out += ExpandMacros(macro->write(args), macros);
         copied = tokens[j].offset + 1;
         i = j;
     }

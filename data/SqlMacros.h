@@ -3,7 +3,8 @@
 // the engine sees conditions its indexes serve (a function the engine calls row by row cannot be
 // served by an index). A call is the name, case ignored, and its arguments in parentheses; each
 // argument's text (a name, a :parameter, an expression) goes into what the engine writes, and
-// may be used there more than once. Calls inside literals, quoted names and comments stay.
+// may be used there more than once; what a macro writes may call the others, never itself. Calls
+// inside literals, quoted names and comments stay.
 
 #include <functional>
 #include <string>

@@ -32,7 +32,7 @@ std::string PeriodCondition(const std::string& take, const std::string& put, con
                                    ") OR (" + month + " >= date_trunc('year', " + from + ") AND " + month + " < " +
                                    until + ") OR " + Crossed("year", take, put, put) + " >= " + from + " OR " + put +
                                    " IS NULL)";
-    // As the search was always written (data/pg/StatementText.cpp writes arsenal_day out).
+    // As the search was always written (arsenal_day written out in its turn, PgDialect.h).
     const std::string exact = "arsenal_day(" + take + ") <= CAST(" + last +
                               " AS date) AND arsenal_day(coalesce(nullif(CAST(" + put + " AS TEXT), ''), " + today +
                               ")) >= CAST(" + first + " AS date)";

@@ -1,7 +1,9 @@
 #include "data/pg/PgQueryStore.h"
 
 #include "core/Names.h"
+#include "data/SelectionSql.h"
 #include "data/SqlText.h"
+#include "data/pg/PgDialect.h"
 #include "data/pg/StatementText.h"
 
 #include <cctype>
@@ -61,20 +63,16 @@ Bound PgQueryStore::Effective() const {
     }
     b.sql = "SELECT * FROM (" + sql_ + "\n) AS q";
     std::vector<std::string> columns;
+    std::vector<std::string> names;
     for (const FieldDef& f : fields_) {
         columns.push_back("q." + QuoteName(f.name));
+        names.push_back(QuoteName(f.name));
     }
-    const std::string where = FilterCondition(filter_, fields_, columns, b);
+    const std::string where = FilterSql(PgSql(), filter_, fields_, columns, b.Binder());
     if (!where.empty()) {
         b.sql += " WHERE " + where;
     }
-    if (!order_.empty()) {
-        b.sql += " ORDER BY ";
-        for (size_t i = 0; i < order_.size(); ++i) {
-            b.sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i].field)].name) +
-                     (order_[i].descending ? " DESC NULLS LAST" : " NULLS FIRST");
-        }
-    }
+    b.sql += OrderSql(PgSql(), order_, names, {}, false);
     return b;
 }
 

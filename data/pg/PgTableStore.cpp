@@ -4,6 +4,8 @@
 #include "data/Messages.h"
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
+#include "data/SelectionSql.h"
+#include "data/pg/PgDialect.h"
 #include "data/pg/PgWriteRefusal.h"
 #include "data/pg/StatementText.h"
 
@@ -24,7 +26,11 @@ PgTableStore::PgTableStore(std::shared_ptr<PgDatabase> connection, PgTable table
 }
 
 void PgTableStore::TakeShape() {
-    keyList_ = Join(shape_.key, ", ", QuoteName);
+    keyColumns_.clear();
+    for (size_t k = 0; k < shape_.key.size(); ++k) {
+        keyColumns_.push_back(QuoteName(shape_.key[k]));
+    }
+    keyList_ = Join(keyColumns_, ", ");
     columns_.clear();
     casts_.clear();
     fieldList_.clear();
@@ -83,7 +89,7 @@ void PgTableStore::CheckWritable() const {
 }
 
 std::string PgTableStore::Where(Bound& b, const std::string& extra) const {
-    std::string where = FilterCondition(filter_, shape_.fields, columns_, b);
+    std::string where = FilterSql(PgSql(), filter_, shape_.fields, columns_, b.Binder());
     if (!extra.empty()) {
         where += (where.empty() ? "" : " AND ") + extra;
     }
@@ -91,20 +97,11 @@ std::string PgTableStore::Where(Bound& b, const std::string& extra) const {
 }
 
 std::string PgTableStore::OrderBy(bool reverse) const {
-    // NULLs first ascending and last descending, as the file's engine orders them.
-    std::string out = " ORDER BY ";
-    for (const OrderField& f : order_) {
-        out += columns_[static_cast<size_t>(f.field)] +
-               (f.descending != reverse ? " DESC NULLS LAST" : " NULLS FIRST") + ", ";
-    }
-    for (size_t k = 0; k < shape_.key.size(); ++k) {
-        out += (k ? ", " : "") + QuoteName(shape_.key[k]) + (reverse ? " DESC" : "");
-    }
-    return out;
+    return OrderSql(PgSql(), order_, columns_, keyColumns_, reverse);
 }
 
 std::optional<std::vector<SeekColumn>> PgTableStore::SeekFrom(const RowKey& key) {
-    std::vector<SeekColumn> from;
+    Row values;
     if (!order_.empty()) {
         Bound b;
         std::string list;
@@ -118,28 +115,14 @@ std::optional<std::vector<SeekColumn>> PgTableStore::SeekFrom(const RowKey& key)
             return std::nullopt;
         }
         for (size_t i = 0; i < order_.size(); ++i) {
-            from.push_back({columns_[static_cast<size_t>(order_[i].field)],
-                            order_[i].descending,
-                            r.ValueAt(0, static_cast<int>(i)),
-                            true,
-                            {}});
+            values.push_back(r.ValueAt(0, static_cast<int>(i)));
         }
     }
-    for (size_t k = 0; k < shape_.key.size(); ++k) {
-        from.push_back({QuoteName(shape_.key[k]), false, key.parts.at(k), false, {}});
-    }
-    return from;
+    return SeekColumns(PgSql(), order_, columns_, values, keyColumns_, key);
 }
 
 std::string PgTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
-    if (shape_.key.size() == 1) {
-        return QuoteName(shape_.key[0]) + " " + op + " " + b.Bind(key.parts.at(0));
-    }
-    std::string values;
-    for (size_t k = 0; k < shape_.key.size(); ++k) {
-        values += (k ? ", " : "") + b.Bind(key.parts.at(k));
-    }
-    return "(" + keyList_ + ") " + op + " (" + values + ")";
+    return KeyCompareSql(keyColumns_, op, key, b.Binder());
 }
 
 std::string PgTableStore::SameAs(const Row& values, const std::vector<bool>& compared, Bound& b) const {
@@ -148,7 +131,7 @@ std::string PgTableStore::SameAs(const Row& values, const std::vector<bool>& com
         if (!compared[i]) {
             continue;
         }
-        out += " AND " + columns_[i] + " IS NOT DISTINCT FROM " + b.Bind(values[i]) + casts_[i];
+        out += " AND " + PgSql().SameAs(columns_[i], b.Bind(values[i]) + casts_[i]);
     }
     return out;
 }
@@ -225,7 +208,7 @@ std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, 
     // Markers are numbered as they are bound, in any order of the text.
     Bound b;
     const size_t f = static_cast<size_t>(field);
-    std::string condition = FieldContainsCondition(columns_.at(f), shape_.fields.at(f), text, b);
+    std::string condition = PgSql().Contains(columns_.at(f), shape_.fields.at(f), text, b.Binder());
     if (!from.Empty()) {
         if (from.parts.size() != shape_.key.size()) {
             return std::nullopt;
@@ -272,22 +255,17 @@ std::vector<std::optional<Row>> PgTableStore::Rows(const std::vector<RowKey>& ke
     if (asked.empty()) {
         return rows;
     }
-    // One array per key column: the same statement for every page, whatever its length.
-    Bound b;
-    std::string match;
+    std::vector<KeyColumn> columns;
     for (size_t k = 0; k < shape_.key.size(); ++k) {
-        std::vector<const Value*> values;
-        for (size_t i : asked) {
-            values.push_back(&keys[i].parts[k]);
-        }
-        match += (k ? ", " : "") + b.Bind(Param(ArrayLiteral(values))) + "::" + shape_.keyTypes[k] + "[]";
+        columns.push_back({keyColumns_[k], shape_.keyTypes[k]});
     }
-    b.sql = "SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE ";
-    if (shape_.key.size() == 1) {
-        b.sql += keyList_ + " = ANY (" + match + ")";
-    } else {
-        b.sql += "(" + keyList_ + ") IN (SELECT * FROM unnest(" + match + "))";
+    std::vector<const RowKey*> wantedKeys;
+    for (size_t i : asked) {
+        wantedKeys.push_back(&keys[i]);
     }
+    Bound b;
+    const std::string match = PgSql().KeyIn(columns, wantedKeys, b.Binder());
+    b.sql = "SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + match;
     Result r = Db().Exec(b.sql, b.params);
     const int first = static_cast<int>(shape_.key.size());
     std::unordered_multimap<std::string, size_t> wanted;

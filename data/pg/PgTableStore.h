@@ -114,10 +114,11 @@ private:
     PgTable table_;
     std::string quoted_;
     PgTableShape shape_;
-    std::string keyList_;              // the key columns, quoted, separated by commas
-    std::string fieldList_;            // every field, quoted, separated by commas
-    std::vector<std::string> columns_; // every field as ordered and compared, by index
-    std::vector<std::string> casts_;   // what a field's value is compared through ("::text"), by index
+    std::vector<std::string> keyColumns_; // the key columns, quoted
+    std::string keyList_;                 // the same, separated by commas
+    std::string fieldList_;               // every field, quoted, separated by commas
+    std::vector<std::string> columns_;    // every field as ordered and compared, by index
+    std::vector<std::string> casts_;      // what a field's value is compared through ("::text"), by index
     RowFilter filter_;
     RowOrder order_;
     std::optional<InDoubt> insertInDoubt_;

@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "data/Messages.h"
 #include "data/RowConflict.h"
+#include "data/pg/PgDialect.h"
 #include "data/pg/PgWriteRefusal.h"
 #include "data/pg/StatementText.h"
 
@@ -59,17 +60,14 @@ RowKey PgTableStore::Insert(const Row& values, const std::vector<bool>& assigned
     }
     Bound b;
     std::vector<std::string> columns;
-    std::string marks;
+    std::vector<std::string> marks;
     for (size_t i = 0; i < shape_.fields.size(); ++i) {
         if (assigned[i]) {
-            columns.push_back(shape_.fields[i].name);
-            marks += (marks.empty() ? "" : ", ") + Written(i, values[i], b);
+            columns.push_back(QuoteName(shape_.fields[i].name));
+            marks.push_back(Written(i, values[i], b));
         }
     }
-    b.sql = "INSERT INTO " + quoted_ +
-            (columns.empty() ? std::string(" DEFAULT VALUES")
-                             : " (" + Join(columns, ", ", QuoteName) + ") VALUES (" + marks + ")") +
-            " RETURNING " + keyList_ + kWriteMark;
+    b.sql = PgSql().InsertReturningKey(quoted_, columns, marks, keyList_ + kWriteMark);
     const WrittenRow written{shape_.fields, values, &assigned, &shape_.types};
     const Result r = BeginWrite(b, WriteKind::Insert, written);
     // No row back: a trigger put the row elsewhere or dropped it, and its key is not known.

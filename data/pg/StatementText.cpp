@@ -2,9 +2,7 @@
 
 #include "core/Names.h"
 #include "data/DatabaseError.h"
-#include "data/SqlMacros.h"
-#include "data/pg/Bound.h"
-#include "data/pg/PeriodOfUse.h"
+#include "data/pg/PgDialect.h"
 
 #include <algorithm>
 
@@ -85,71 +83,17 @@ bool NextIsOpenParen(const std::string& s, size_t i) {
     return i < s.size() && s[i] == '(';
 }
 
-// The searches' portable functions (data/SearchText.h) in the server's own SQL: what opens the
-// call in their place, what stands for the comma between the two arguments of one that takes
-// two, and what closes it at their closing parenthesis.
-struct Portable {
-    const char* name;
-    std::string open;
-    std::string close;
-    std::string comma;
-};
-
-const std::vector<Portable>& PortableFunctions() {
-    static const std::vector<Portable> functions = [] {
-        const auto& [from, to] = SearchFolding();
-        const auto& [before, after] = CombinedLetters();
-        const std::string fold = ") AS text), '" + from + "', '" + to + "')" + after;
-        return std::vector<Portable>{
-            {"arsenal_fold", before + "translate(CAST((", fold, ""},
-            // The server's dates are typed: their text, or an ISO day bound as a parameter, is a
-            // date in any DateStyle of the connection.
-            {"arsenal_day", "CAST((", ") AS date)", ""},
-            // 1 or 0, as the file's engine gives it: 0 for a NULL text, 1 for an empty part.
-            {"arsenal_contains", "(CASE WHEN strpos(" + before + "translate(CAST((", fold + ") > 0 THEN 1 ELSE 0 END)",
-             fold + ", " + before + "translate(CAST(("},
-        };
-    }();
-    return functions;
-}
-
-const Portable* PortableFunction(const std::string& word) {
-    for (const Portable& f : PortableFunctions()) {
-        if (SameName(word, f.name)) {
-            return &f;
-        }
-    }
-    return nullptr;
-}
-
-// The portable functions written out with their arguments, before the rest of the text is read:
-// their SQL uses the arguments more than once, and names and parameters in it are then read as
-// the datasets wrote them.
-const std::vector<SqlMacro>& WrittenOutFunctions() {
-    static const std::vector<SqlMacro> macros{
-        {"arsenal_in_period", 5,
-         [](const std::vector<std::string>& a) { return PeriodCondition(a[0], a[1], a[2], a[3], a[4]); }},
-    };
-    return macros;
-}
-
 } // namespace
 
 PgStatement PrepareStatement(const std::string& written,
                              const std::function<std::string(const std::string&)>& storedName) {
-    const std::string sql = ExpandMacros(written, WrittenOutFunctions());
+    // Written out first: their SQL may use an argument more than once, and the names and
+    // parameters in it are then read as the datasets wrote them.
+    const std::string sql = PgSql().WriteOutPortable(written);
     PgStatement out;
     std::string& text = out.sql;
     text.reserve(sql.size() + 16);
     std::string previousWord; // the last plain word written, folded
-    // For each parenthesis open, what closes it: ")" or the end of a portable function, and what
-    // its comma becomes while one is still to come.
-    struct Open {
-        const std::string* close;
-        const std::string* comma;
-    };
-    std::vector<Open> closers;
-    static const std::string plainClose = ")";
     size_t i = 0;
     while (i < sql.size()) {
         const unsigned char c = static_cast<unsigned char>(sql[i]);
@@ -198,18 +142,6 @@ PgStatement PrepareStatement(const std::string& written,
             text += "$" + std::to_string(number + 1);
             i = end;
             continue;
-        } else if (c == '(') {
-            closers.push_back({&plainClose, nullptr});
-        } else if (c == ')' && !closers.empty()) {
-            text += *closers.back().close;
-            closers.pop_back();
-            i = end;
-            continue;
-        } else if (c == ',' && !closers.empty() && closers.back().comma) {
-            text += *closers.back().comma;
-            closers.back().comma = nullptr;
-            i = end;
-            continue;
         } else if (c >= '0' && c <= '9') {
             while (end < sql.size() && (IsNameChar(static_cast<unsigned char>(sql[end])) || sql[end] == '.')) {
                 ++end;
@@ -223,13 +155,6 @@ PgStatement PrepareStatement(const std::string& written,
                 end = SkipQuoted(sql, end, '\'', true);
                 text.append(sql, i, end - i);
                 i = end;
-                continue;
-            }
-            if (const Portable* f = PortableFunction(word); f && NextIsOpenParen(sql, end)) {
-                text += f->open;
-                closers.push_back({&f->close, f->comma.empty() ? nullptr : &f->comma});
-                previousWord.clear();
-                i = SkipBlanks(sql, end) + 1;
                 continue;
             }
             // A function's name, or a type after AS (in a cast), is the server's own.

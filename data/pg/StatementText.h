@@ -4,9 +4,9 @@
 // bound, never written into the text. A plain name that matches a table or field of the database
 // without regard to case (Latin and Cyrillic) is written quoted, as stored: the server folds plain
 // names to lower case, a file's engine does not, and "SELECT * FROM Guns" must read the table
-// "Guns" on both. The searches' portable functions arsenal_fold(x) and arsenal_day(x)
-// (data/SearchText.h) become the server's SQL that folds and reads days as they do. Quoted text
-// and names, comments, casts (::type) and other function names stay as written.
+// "Guns" on both. The searches' portable functions (data/SearchText.h) become the server's SQL
+// first (PgDialect.h). Quoted text and names, comments, casts (::type) and other function names
+// stay as written.
 
 #include "data/SqlText.h"
 

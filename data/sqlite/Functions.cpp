@@ -1,7 +1,6 @@
 #include "data/sqlite/Functions.h"
 
 #include "data/SearchText.h"
-#include "data/sqlite/PeriodOfUse.h"
 #include "data/sqlite/Sqlite.h"
 
 namespace arsenal::data::sqlite {
@@ -112,14 +111,6 @@ void RegisterFunctions(sqlite3* db, const std::string& path) {
             throw SqliteError(db, rc, path);
         }
     }
-}
-
-const std::vector<SqlMacro>& WrittenOutFunctions() {
-    static const std::vector<SqlMacro> macros{
-        {"arsenal_in_period", 5,
-         [](const std::vector<std::string>& a) { return PeriodCondition(a[0], a[1], a[2], a[3], a[4]); }},
-    };
-    return macros;
 }
 
 } // namespace arsenal::data::sqlite

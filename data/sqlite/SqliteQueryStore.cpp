@@ -1,8 +1,9 @@
 #include "data/sqlite/SqliteQueryStore.h"
 
+#include "data/SelectionSql.h"
 #include "data/SqlText.h"
 #include "data/ValueFormat.h"
-#include "data/sqlite/Functions.h"
+#include "data/sqlite/SqliteDialect.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,7 @@ const char* const kFilterParameter = ":arsenal_filter";
 
 SqliteQueryStore::SqliteQueryStore(std::shared_ptr<SqliteConnection> connection, std::string sql,
                                    QueryParameters params)
-    : connection_(std::move(connection)), sql_(ExpandMacros(WithoutTrailingSemicolons(sql), WrittenOutFunctions())),
+    : connection_(std::move(connection)), sql_(SqliteSql().WriteOutPortable(WithoutTrailingSemicolons(sql))),
       params_(std::move(params)) {
     if (sql_.empty()) {
         throw EDatabaseError("Текст команды пуст: выполнять нечего.");
@@ -102,9 +103,8 @@ std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) con
         const char* raw_name = sqlite3_bind_parameter_name(s, i);
         std::string name = raw_name ? raw_name : "";
         if (name.rfind(kFilterParameter, 0) == 0) {
-            // The filter's own markers, numbered by condition.
-            const size_t condition = std::stoul(name.substr(std::string(kFilterParameter).size()));
-            stmt->Bind(i, filter_.conditions.at(condition).value);
+            // The filter's own markers, numbered as written.
+            stmt->Bind(i, filterValues_.at(std::stoul(name.substr(std::string(kFilterParameter).size()))));
             continue;
         }
         std::string bare = name.empty() ? name : name.substr(1);
@@ -124,38 +124,22 @@ std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) con
     return stmt;
 }
 
-std::string SqliteQueryStore::EffectiveSql() const {
+std::string SqliteQueryStore::EffectiveSql() {
+    filterValues_.clear();
     if (filter_.Empty() && order_.empty()) {
         return sql_;
     }
-    std::string sql = "SELECT * FROM (" + sql_ + "\n)";
-    for (size_t i = 0; i < filter_.conditions.size(); ++i) {
-        const FieldCondition& c = filter_.conditions[i];
-        const std::string column = QuoteName(fields_[static_cast<size_t>(c.field)].name);
-        const std::string mark = kFilterParameter + std::to_string(i);
-        sql += i ? " AND " : " WHERE ";
-        switch (c.test) {
-        case FieldCondition::Contains:
-            sql += std::string(fields_[static_cast<size_t>(c.field)].type == ftDateTime ? "arsenal_date_contains("
-                                                                                        : "arsenal_contains(") +
-                   column + ", " + mark + ")";
-            break;
-        case FieldCondition::Equals:
-            sql += column + " = " + mark;
-            break;
-        case FieldCondition::IsEmpty:
-            sql += "(" + column + " IS NULL OR " + column + " = '')";
-            break;
-        }
+    std::vector<std::string> columns;
+    for (const FieldDef& f : fields_) {
+        columns.push_back(SqliteSql().Name(f.name));
     }
-    if (!order_.empty()) {
-        sql += " ORDER BY ";
-        for (size_t i = 0; i < order_.size(); ++i) {
-            sql += (i ? ", " : "") + QuoteName(fields_[static_cast<size_t>(order_[i].field)].name) +
-                   (order_[i].descending ? " DESC" : "");
-        }
-    }
-    return sql;
+    // Named markers, apart from the query's own parameters.
+    const std::string where = FilterSql(SqliteSql(), filter_, fields_, columns, [this](const Value& v) {
+        filterValues_.push_back(v);
+        return kFilterParameter + std::to_string(filterValues_.size() - 1);
+    });
+    return "SELECT * FROM (" + sql_ + "\n)" + (where.empty() ? "" : " WHERE " + where) +
+           OrderSql(SqliteSql(), order_, columns, {}, false);
 }
 
 void SqliteQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
@@ -163,8 +147,9 @@ void SqliteQueryStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
     if (!same) {
-        stream_ = Prepare(EffectiveSql());
-        count_ = Prepare("SELECT count(*) FROM (" + EffectiveSql() + "\n)");
+        const std::string sql = EffectiveSql();
+        stream_ = Prepare(sql);
+        count_ = Prepare("SELECT count(*) FROM (" + sql + "\n)");
         read_ = 0;
     }
 }

@@ -36,7 +36,8 @@ private:
     // The statement with every parameter bound.
     std::unique_ptr<Statement> Prepare(const std::string& sql) const;
     [[noreturn]] void PrepareFailed(const std::string& sql, int rc) const;
-    std::string EffectiveSql() const;
+    // The query with the selection's filter and order; the filter's values into filterValues_.
+    std::string EffectiveSql();
 
     std::shared_ptr<SqliteConnection> connection_;
     std::string sql_;
@@ -44,6 +45,7 @@ private:
     std::vector<FieldDef> fields_;
     RowFilter filter_;
     RowOrder order_;
+    std::vector<Value> filterValues_; // by the number of their :arsenal_filter marker
     std::unique_ptr<Statement> count_;
     std::unique_ptr<Statement> stream_;
     // Rows of the stream read since it started. A statement reset with rows read was paused:

@@ -6,6 +6,7 @@
 
 #include "data/OrderSeek.h"
 #include "data/Store.h"
+#include "data/sqlite/Bindings.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StatementCache.h"
 #include "data/sqlite/TableShape.h"
@@ -46,37 +47,27 @@ private:
     // The lists of names the statements are made of, from shape_.
     void TakeShape();
     const std::string& Path() const { return connection_->Source(); }
-    // " WHERE <filter> AND <extra>", or what of it there is.
+    // The parameters of a statement of the selection: the filter's first, as Where writes it.
+    Bindings Filtered() const { return Bindings(filterValues_); }
+    // " WHERE <filter> AND <extra>", or what of it there is; `extra`'s markers after the filter's.
     std::string Where(const std::string& extra) const;
     std::string OrderBy(bool reverse) const;
-    // The field's value contains the text of the parameter `marker` (data/SearchText.h): a date
-    // as the grid shows it.
-    std::string ContainsTest(int field, const std::string& marker) const;
-    // The key compared with parameters from `first` on: "k = ?2", "(k1, k2) > (?2, ?3)".
-    std::string KeyCompare(const char* op, int first) const;
-    // The filter's values, parameters 1 to firstFree_ - 1.
-    void BindFilter(Statement& s) const;
+    // The key compared with the key's values: "k = ?2", "(k1, k2) > (?2, ?3)".
+    std::string KeyCompare(const char* op, const RowKey& key, Bindings& b) const;
     // The order's columns and the key's with the values of the row with that key; nullopt when
     // the row is gone.
     std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
-    // SeekConditions with parameters from firstFree_ on; their values are added to `bound`.
-    SeekParts Seek(const std::vector<SeekColumn>& from, bool before, std::vector<Value>& bound) const;
     // Steps `each` over up to `limit` rows (the `columns` given) that the seek's parts pass, and
-    // `also`, whose parameters, after the seek's and one more, `bindAlso` binds; in the order or
-    // its reverse, one statement a part, the range's rows first.
-    void Seeking(const SeekParts& seek, const std::vector<Value>& bound, bool reverse, const std::string& columns,
-                 const std::string& also, const std::function<void(Statement&)>& bindAlso, std::int64_t limit,
-                 const std::function<void(Statement&)>& each);
-    void BindSeek(Statement& s, const std::vector<Value>& bound) const;
+    // `also`, in the order or its reverse, one statement a part, the range's rows first; `b` holds
+    // the values of the filter, the seek and `also`.
+    void Seeking(const SeekParts& seek, const Bindings& b, bool reverse, const std::string& columns,
+                 const std::string& also, std::int64_t limit, const std::function<void(Statement&)>& each);
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
     // key in the selection's order, each given to `each`; none when that row is gone.
     void Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
               const std::function<void(Statement&)>& each);
-    void BindKey(Statement& s, int first, const RowKey& key) const;
-    // The fields of the row `compared` marks, field i as parameter `first` + i.
-    void BindRow(Statement& s, int first, const Row& row, const std::vector<bool>& compared) const;
-    // " AND <each field `compared` marks holds the value it was read with>", as BindRow binds them.
-    std::string AsRead(int first, const std::vector<bool>& compared) const;
+    // " AND <each field `compared` marks holds the value it has in `row`>".
+    std::string AsRead(const Row& row, const std::vector<bool>& compared, Bindings& b) const;
     RowKey ReadKey(const Statement& s, int first) const;
     std::vector<RowKey> ReadKeys(Statement& s);
     // The rows `s` gives, each to the place in `keys` (among those `asked`) holding its key.
@@ -87,7 +78,7 @@ private:
     void CheckWritable() const;
     // Runs one write in a transaction of its own: binds, reads the keys it touched, lets `check`
     // refuse them, commits.
-    std::vector<RowKey> Write(const std::string& sql, const std::function<void(Statement&)>& bind,
+    std::vector<RowKey> Write(const std::string& sql, const Bindings& b,
                               const std::function<void(const std::vector<RowKey>&)>& check);
     // Refuses an update or delete that touched no row (changed or deleted) or more than one.
     void CheckOneRow(const std::vector<RowKey>& touched, const RowKey& key, bool deleting);
@@ -96,11 +87,14 @@ private:
     std::string table_;
     std::string quoted_;
     TableShape shape_;
-    std::string keyList_;   // the key columns, quoted, separated by commas
-    std::string fieldList_; // every field, quoted, separated by commas
+    std::vector<std::string> columns_; // every field, quoted, by index
+    std::vector<std::string> key_;     // the key columns, quoted
+    std::string keyList_;              // the same, separated by commas
+    std::string fieldList_;            // every field, quoted, separated by commas
     RowFilter filter_;
     RowOrder order_;
-    int firstFree_ = 1; // the first parameter after the filter's
+    std::string filterSql_;           // the filter's conditions, its values ?1, ?2, ...
+    std::vector<Value> filterValues_; // those values
     StatementCache statements_;
 };
 

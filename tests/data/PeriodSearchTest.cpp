@@ -9,9 +9,9 @@
 #include "TestFiles.h"
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
-#include "data/SqlMacros.h"
 #include "data/sqlite/Functions.h"
 #include "data/sqlite/PeriodOfUse.h"
+#include "data/sqlite/SqliteDialect.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,7 @@ std::vector<std::string> PlanOfTheSearch(const std::string& file) {
     EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     arsenal::data::sqlite::RegisterFunctions(db, file);
     const std::string sql =
-        "EXPLAIN QUERY PLAN " +
-        arsenal::data::ExpandMacros(kWindowsPeriodSearch, arsenal::data::sqlite::WrittenOutFunctions());
+        "EXPLAIN QUERY PLAN " + arsenal::data::sqlite::SqliteSql().WriteOutPortable(kWindowsPeriodSearch);
     sqlite3_stmt* s = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     std::vector<std::string> steps;

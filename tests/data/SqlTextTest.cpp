@@ -57,6 +57,8 @@ TEST(SqlText, ParametersAreMarkersOutsideLiteralsNamesAndComments) {
 TEST(SqlText, APortableFunctionIsWrittenOutWithItsArgumentsWhereverItIsCalled) {
     const std::vector<arsenal::data::SqlMacro> macros{
         {"twice", 2, [](const std::vector<std::string>& a) { return "(" + a[0] + " + " + a[1] + " + " + a[0] + ")"; }},
+        // What one writes may call another: written out in its turn.
+        {"double", 1, [](const std::vector<std::string>& a) { return "twice(" + a[0] + ", 0)"; }},
     };
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT twice(a, :b) FROM t", "SELECT (a + :b + a) FROM t"},
@@ -65,6 +67,7 @@ TEST(SqlText, APortableFunctionIsWrittenOutWithItsArgumentsWhereverItIsCalled) {
         {"SELECT 'twice(1, 2)', \"twice\"(1, 2) -- twice(1, 2)",
          "SELECT 'twice(1, 2)', \"twice\"(1, 2) -- twice(1, 2)"},
         {"SELECT twice FROM t", "SELECT twice FROM t"},
+        {"SELECT double(x)", "SELECT (x + 0 + x)"},
     };
     for (const auto& [sql, written] : cases) {
         EXPECT_EQ(arsenal::data::ExpandMacros(sql, macros), written) << sql;

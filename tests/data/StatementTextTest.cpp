@@ -4,7 +4,7 @@
 #include "data/pg/StatementText.h"
 #include "core/Names.h"
 #include "data/SearchText.h"
-#include "data/pg/Bound.h"
+#include "data/pg/PgDialect.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(PortableFunctions, BecomeTheServersSql) {
         // Each argument folded apart, whatever commas stand inside them.
         {"SELECT * FROM Guns WHERE arsenal_contains(coalesce(Model_guns, ','), :t) = 1",
          "SELECT * FROM \"Guns\" WHERE (CASE WHEN strpos(translate(CAST((coalesce(\"Model_guns\", ',')) AS text), "
-         "FOLD), translate(CAST(( $1) AS text), FOLD)) > 0 THEN 1 ELSE 0 END) = 1"},
+         "FOLD), translate(CAST(($1) AS text), FOLD)) > 0 THEN 1 ELSE 0 END) = 1"},
         // Without a call the name stays as written.
         {"SELECT arsenal_fold FROM Guns", "SELECT arsenal_fold FROM \"Guns\""},
     };
