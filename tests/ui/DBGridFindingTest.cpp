@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -201,6 +203,41 @@ TEST_F(GridFindingTest, TheOpenFindBoxNamesTheColumnItSearches) {
     table_->SetTableName("Guns");
     table_->Open();
     EXPECT_EQ(box->Field(), QStringLiteral("Искать в поле «ID_G»:"));
+}
+
+// A clerk searches for a whole name that is not there: the note is long, and the line beside the
+// scroll bar has the room of the grid's width alone.
+TEST_F(GridFindingTest, ALongNoteLeavesTheFilterItsButtonAndTheScrollBarInSight) {
+    GoTo(1, 2); // Петрова, 222
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    GoTo(0, 1);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    arsenal::ui::DBGridFindBox* box = Finding().Finder().Box();
+    ASSERT_NE(box, nullptr);
+    const int boxWidth = box->width();
+    const QString text = QStringLiteral("Константинопольский Вениамин Аркадьевич, которого здесь нет");
+    ReplaceText(box->Line(), text);
+    QTest::keyClick(box->Line(), Qt::Key_Return);
+    QApplication::processEvents();
+    const QString note = QStringLiteral("Не найдено: «%1» в поле «FIO»").arg(text);
+    EXPECT_EQ(Status(), note);
+    EXPECT_EQ(box->Note(), note);
+    EXPECT_EQ(box->width(), boxWidth);
+    EXPECT_EQ(Filter(), QStringLiteral("Фильтр: Telefon = «222»"));
+    // Nothing of the line is cut off: each part has the width its text needs, the lift button
+    // lies within the grid, and the scroll bar keeps room to be used.
+    QTableView* view = grid_->View();
+    arsenal::ui::DBGridStatus* status = Finding().Status();
+    EXPECT_GE(status->width(), status->sizeHint().width());
+    for (QWidget* part : status->findChildren<QWidget*>()) {
+        if (part->isVisible()) {
+            EXPECT_GE(part->width(), part->sizeHint().width()) << part->metaObject()->className();
+        }
+    }
+    QToolButton* lift = status->LiftButton();
+    EXPECT_TRUE(lift->isVisible());
+    EXPECT_TRUE(view->rect().contains(QRect(lift->mapTo(view, QPoint(0, 0)), lift->size())));
+    EXPECT_GE(view->horizontalScrollBar()->width(), 3 * view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 TEST_F(GridFindingTest, FindPostsTheRowBeingTypedFirst) {

@@ -14,7 +14,16 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace arsenal::ui {
+
+namespace {
+
+// The narrowest the text line is, and so the box.
+constexpr int kLineWidth = 220;
+
+} // namespace
 
 DBGridFindBox::DBGridFindBox(QWidget* window, std::function<void(bool)> find)
     : QDialog(window, Qt::Tool), field_(new QLabel(this)), line_(new QLineEdit(this)),
@@ -33,7 +42,7 @@ DBGridFindBox::DBGridFindBox(QWidget* window, std::function<void(bool)> find)
     next_->setDefault(true);
     next_->setToolTip(QStringLiteral("Enter или F3"));
     previous_->setToolTip(QStringLiteral("Shift+F3"));
-    line_->setMinimumWidth(220);
+    line_->setMinimumWidth(kLineWidth);
     const auto forward = [find] { find(false); };
     const auto backward = [find] { find(true); };
     connect(next_, &QPushButton::clicked, this, forward);
@@ -58,7 +67,11 @@ void DBGridFindBox::SetField(const QString& field) {
 }
 
 void DBGridFindBox::SetNote(const QString& note) {
-    note_->setText(note);
+    // Cut in the middle to the box's width, so that the box keeps its size and the note its field.
+    noteFull_ = note;
+    const QString shown = note_->fontMetrics().elidedText(note, Qt::ElideMiddle, std::max(line_->width(), kLineWidth));
+    note_->setText(shown);
+    note_->setToolTip(shown != note ? note : QString());
 }
 
 QString DBGridFindBox::Field() const {
@@ -66,7 +79,7 @@ QString DBGridFindBox::Field() const {
 }
 
 QString DBGridFindBox::Note() const {
-    return note_->text();
+    return noteFull_;
 }
 
 DBGridFinder::DBGridFinder(DBGridView* view, DBGridStatus* status) : view_(view), status_(status) {}

@@ -41,6 +41,7 @@ private:
     QPushButton* next_;
     QPushButton* previous_;
     QLabel* note_;
+    QString noteFull_;
 };
 
 class DBGridFinder {

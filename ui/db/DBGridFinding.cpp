@@ -68,6 +68,7 @@ DBGridFinding::DBGridFinding(DBGridView* view)
     copy_ = AddAction(QStringLiteral("Копировать ячейку"), QKeySequence::Copy, &DBGridFinding::CopyCell);
     Findings().push_back(this);
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { finder_->FollowColumn(); });
 
@@ -102,6 +103,12 @@ DBGridFinding::~DBGridFinding() {
 bool DBGridFinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         FitKeysToWindow(view_->window());
+    }
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        // The line shares the width under the rows with the scroll bar, which keeps room for its
+        // arrows and a handle.
+        const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        status_->SetRoom(view_->viewport()->width() - 3 * bar);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,10 +4,13 @@
 
 #include "data/DataSet.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace arsenal::ui {
 
@@ -41,26 +44,55 @@ DBGridStatus::DBGridStatus(QWidget* parent)
 }
 
 void DBGridStatus::Show(const TDataSet* ds) {
-    position_->setText(ds ? DescribePosition(*ds) : QString());
+    positionFull_ = ds ? DescribePosition(*ds) : QString();
     filterFull_ = ds ? DescribeFilter(*ds) : QString();
     const bool filtered = !filterFull_.isEmpty();
-    const QString words = QStringLiteral("Фильтр: %1").arg(filterFull_);
-    filter_->setText(filtered ? QFontMetrics(filter_->font()).elidedText(words, Qt::ElideRight, kFilterWidth)
-                              : QString());
-    filter_->setToolTip(filtered ? words : QString());
     filter_->setVisible(filtered);
     lift_->setVisible(filtered);
     lift_->setToolTip(filtered ? QStringLiteral("Показать все строки (Ctrl+Shift+L)") : QString());
-    updateGeometry();
+    Fit();
 }
 
 void DBGridStatus::ShowNote(const QString& note) {
-    position_->setText(note);
+    positionFull_ = note;
+    Fit();
+}
+
+void DBGridStatus::SetRoom(int width) {
+    room_ = width;
+    Fit();
+}
+
+void DBGridStatus::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Fit();
+    }
+}
+
+void DBGridStatus::Fit() {
+    const QFontMetrics metrics(position_->font());
+    const bool filtered = !filterFull_.isEmpty();
+    const QString words = QStringLiteral("Фильтр: %1").arg(filterFull_);
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    // What the texts may take: the button stays whole, and the position (or a note) keeps at least
+    // half of the rest, cut in the middle so that a note still names its field.
+    const int texts =
+        room_ - margins.left() - margins.right() - (filtered ? lift_->sizeHint().width() + 2 * spacing : 0);
+    const int filterWants = filtered ? std::min(metrics.horizontalAdvance(words), kFilterWidth) : 0;
+    const QString position =
+        metrics.elidedText(positionFull_, Qt::ElideMiddle, std::max(0, std::max(texts - filterWants, texts / 2)));
+    position_->setText(position);
+    position_->setToolTip(position != positionFull_ ? positionFull_ : QString());
+    const int filterRoom = std::min(kFilterWidth, texts - metrics.horizontalAdvance(position));
+    filter_->setText(filtered ? metrics.elidedText(words, Qt::ElideRight, std::max(0, filterRoom)) : QString());
+    filter_->setToolTip(filtered ? words : QString());
     updateGeometry();
 }
 
 QString DBGridStatus::PositionText() const {
-    return position_->text();
+    return positionFull_;
 }
 
 QString DBGridStatus::FilterText() const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QEvent;
 class QLabel;
 class QToolButton;
 class TDataSet;
@@ -21,19 +22,30 @@ public:
     // Shows what the dataset holds now (nullptr: nothing) and drops the note.
     void Show(const TDataSet* ds);
     void ShowNote(const QString& note);
+    // The width the line may take beside the scroll bar: its texts are cut to fit it, whole in
+    // their tips.
+    void SetRoom(int width);
 
+    // The position or the note, whole.
     QString PositionText() const;
     QString FilterText() const;
     QToolButton* LiftButton() const { return lift_; }
     // Pressed by the lift button.
     void SetOnLift(std::function<void()> lift) { onLift_ = std::move(lift); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void Fit();
+
     QLabel* position_;
     QLabel* filter_;
     QToolButton* lift_;
     std::function<void()> onLift_;
+    QString positionFull_;
     QString filterFull_;
+    int room_ = QWIDGETSIZE_MAX;
 };
 
 } // namespace arsenal::ui
