@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -222,7 +223,16 @@ TEST_F(GridFindingTest, ALongNoteLeavesTheFilterItsButtonAndTheScrollBarInSight)
     const QString note = QStringLiteral("Не найдено: «%1» в поле «FIO»").arg(text);
     EXPECT_EQ(Status(), note);
     EXPECT_EQ(box->Note(), note);
+    // The box keeps its width and shows the note whole, wrapped within it.
     EXPECT_EQ(box->width(), boxWidth);
+    const QList<QLabel*> labels = box->findChildren<QLabel*>();
+    const auto shown = std::find_if(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text().startsWith(QStringLiteral("Не найдено"));
+    });
+    ASSERT_NE(shown, labels.end());
+    EXPECT_EQ((*shown)->text(), note);
+    EXPECT_GE((*shown)->height(), (*shown)->heightForWidth((*shown)->width()));
+    EXPECT_TRUE(box->rect().contains((*shown)->geometry()));
     EXPECT_EQ(Filter(), QStringLiteral("Фильтр: Telefon = «222»"));
     // Nothing of the line is cut off: each part has the width its text needs, the lift button
     // lies within the grid, and the scroll bar keeps room to be used.

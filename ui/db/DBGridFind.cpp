@@ -14,16 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <algorithm>
-
 namespace arsenal::ui {
-
-namespace {
-
-// The narrowest the text line is, and so the box.
-constexpr int kLineWidth = 220;
-
-} // namespace
 
 DBGridFindBox::DBGridFindBox(QWidget* window, std::function<void(bool)> find)
     : QDialog(window, Qt::Tool), field_(new QLabel(this)), line_(new QLineEdit(this)),
@@ -38,11 +29,12 @@ DBGridFindBox::DBGridFindBox(QWidget* window, std::function<void(bool)> find)
     grid->addWidget(previous_, 2, 1);
     grid->addWidget(note_, 3, 0, 1, 2);
     note_->setTextFormat(Qt::PlainText);
+    note_->setWordWrap(true);
     field_->setTextFormat(Qt::PlainText);
     next_->setDefault(true);
     next_->setToolTip(QStringLiteral("Enter или F3"));
     previous_->setToolTip(QStringLiteral("Shift+F3"));
-    line_->setMinimumWidth(kLineWidth);
+    line_->setMinimumWidth(220);
     const auto forward = [find] { find(false); };
     const auto backward = [find] { find(true); };
     connect(next_, &QPushButton::clicked, this, forward);
@@ -67,11 +59,11 @@ void DBGridFindBox::SetField(const QString& field) {
 }
 
 void DBGridFindBox::SetNote(const QString& note) {
-    // Cut in the middle to the box's width, so that the box keeps its size and the note its field.
-    noteFull_ = note;
-    const QString shown = note_->fontMetrics().elidedText(note, Qt::ElideMiddle, std::max(line_->width(), kLineWidth));
-    note_->setText(shown);
-    note_->setToolTip(shown != note ? note : QString());
+    note_->setText(note);
+    // The note wraps: the box keeps its width and grows as high as the note needs.
+    if (const int high = layout()->totalHeightForWidth(width()); high > height()) {
+        resize(width(), high);
+    }
 }
 
 QString DBGridFindBox::Field() const {
@@ -79,7 +71,7 @@ QString DBGridFindBox::Field() const {
 }
 
 QString DBGridFindBox::Note() const {
-    return noteFull_;
+    return note_->text();
 }
 
 DBGridFinder::DBGridFinder(DBGridView* view, DBGridStatus* status) : view_(view), status_(status) {}

@@ -41,7 +41,6 @@ private:
     QPushButton* next_;
     QPushButton* previous_;
     QLabel* note_;
-    QString noteFull_;
 };
 
 class DBGridFinder {
