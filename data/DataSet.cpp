@@ -1,12 +1,9 @@
 #include "data/DataSet.h"
 
-#include "data/DataSource.h"
 #include "data/Messages.h"
 #include "data/ValueFormat.h"
 
 #include <algorithm>
-#include <exception>
-#include <limits>
 
 using arsenal::data::Row;
 using arsenal::data::RowKey;
@@ -23,11 +20,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 TDataSet::~TDataSet() {
     state_ = dsInactive;
     source_.reset();
-    std::vector<TDataSource*> sources;
-    sources.swap(dataSources_);
-    for (TDataSource* s : sources) {
-        s->DataSetGone();
-    }
+    notifier_.Gone();
 }
 
 std::string TDataSet::Subject() const {
@@ -478,16 +471,6 @@ bool TDataSet::ViewRowHeld(std::int64_t row) const {
     return (row == pos_ && currentPos_ == pos_) || source_->RowHeld(row);
 }
 
-void TDataSet::AttachDataSource(TDataSource* source) {
-    if (std::find(dataSources_.begin(), dataSources_.end(), source) == dataSources_.end()) {
-        dataSources_.push_back(source);
-    }
-}
-
-void TDataSet::DetachDataSource(TDataSource* source) {
-    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
-}
-
 void TDataSet::Notify(Event event, std::int64_t distance, TField* field) {
     NotifyAll({event}, distance, field);
 }
@@ -502,54 +485,5 @@ void TDataSet::NotifyAll(std::initializer_list<Event> events, std::int64_t dista
         } catch (const EDatabaseError&) {
         }
     }
-    // Every link hears every event even when one of them throws; the first exception goes on.
-    std::exception_ptr first;
-    for (Event event : events) {
-        NotifyOne(event, distance, field, first);
-    }
-    if (first) {
-        std::rethrow_exception(first);
-    }
-}
-
-void TDataSet::NotifyOne(Event event, std::int64_t distance, TField* field, std::exception_ptr& first) {
-    // The links hear how far the row moved as a hint; a jump past 2^31 rows is told as the largest.
-    const int scrolled = static_cast<int>(
-        std::clamp<std::int64_t>(distance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    std::vector<TDataSource*> sources = dataSources_;
-    for (TDataSource* s : sources) {
-        // A source may go away while an earlier link is told; its links are skipped then.
-        auto gone = [this, s] { return std::find(dataSources_.begin(), dataSources_.end(), s) == dataSources_.end(); };
-        if (gone()) {
-            continue;
-        }
-        NotifyLinks(
-            s,
-            [&](TDataLink& link) {
-                switch (event) {
-                case Event::Active:
-                    link.ActiveChanged();
-                    break;
-                case Event::Layout:
-                    link.LayoutChanged();
-                    break;
-                case Event::DataSet:
-                    link.DataSetChanged();
-                    break;
-                case Event::Scroll:
-                    link.DataSetScrolled(scrolled);
-                    break;
-                case Event::Record:
-                    link.RecordChanged(field);
-                    break;
-                case Event::Editing:
-                    link.EditingChanged();
-                    break;
-                case Event::UpdateData:
-                    link.UpdateData();
-                    break;
-                }
-            },
-            first, gone);
-    }
+    notifier_.Tell(events, distance, field);
 }

@@ -4,6 +4,7 @@
 // reach every data source bound to it and, through them, the grids, navigators and field edits.
 
 #include "core/Component.h"
+#include "data/DataSetNotifier.h"
 #include "data/DatabaseError.h"
 #include "data/Field.h"
 #include "data/Messages.h"
@@ -17,8 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class TDataSource;
 
 namespace arsenal::data {
 class ReferenceLookup;
@@ -154,9 +153,9 @@ public:
     // Moves the current row there; ends the editing of the current row first, as any move does.
     void GoToViewRow(std::int64_t row);
 
-    // Called by TDataSource.
-    void AttachDataSource(TDataSource* source);
-    void DetachDataSource(TDataSource* source);
+    // Called by TDataSource: each hears every change while attached, in the order attached.
+    void AttachListener(TDataSetListener* listener) { notifier_.Attach(listener); }
+    void DetachListener(TDataSetListener* listener) { notifier_.Detach(listener); }
 
     // The lookup of the rows the field's values refer to (data/References.h), or nullptr for a
     // field that refers to nothing; only a table's fields refer to other rows.
@@ -183,7 +182,7 @@ protected:
     std::string OrderFieldNames() const;
 
 private:
-    enum class Event { Active, Layout, DataSet, Scroll, Record, Editing, UpdateData };
+    using Event = TDataSetEvent;
 
     void CheckCanModify() const;
     // Ends the editing of the current row: posts it when modified, abandons it otherwise.
@@ -208,7 +207,6 @@ private:
     void LoadCurrent() const;
     void Notify(Event event, std::int64_t distance = 0, TField* field = nullptr);
     void NotifyAll(std::initializer_list<Event> events, std::int64_t distance = 0, TField* field = nullptr);
-    void NotifyOne(Event event, std::int64_t distance, TField* field, std::exception_ptr& first);
 
     TDataSetState state_ = dsInactive;
     std::unique_ptr<arsenal::data::RecordSource> source_;
@@ -230,5 +228,5 @@ private:
     bool filtered_ = false;
     std::vector<TFilterCondition> filterConditions_;
     std::vector<TOrderField> order_;
-    std::vector<TDataSource*> dataSources_;
+    TDataSetNotifier notifier_;
 };

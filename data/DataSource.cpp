@@ -7,7 +7,7 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
     if (dataSet_) {
-        dataSet_->DetachDataSource(this);
+        dataSet_->DetachListener(this);
     }
     for (TDataLink* link : links_) {
         link->dataSource_ = nullptr;
@@ -20,11 +20,11 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
     bool wasActive = dataSet_ && dataSet_->Active();
     if (dataSet_) {
-        dataSet_->DetachDataSource(this);
+        dataSet_->DetachListener(this);
     }
     dataSet_ = dataSet;
     if (dataSet_) {
-        dataSet_->AttachDataSource(this);
+        dataSet_->AttachListener(this);
     }
     if (wasActive || (dataSet_ && dataSet_->Active())) {
         std::exception_ptr first;
@@ -66,6 +66,38 @@ void TDataSource::DataSetGone() {
     std::exception_ptr ignored;
     NotifyLinks(
         this, [](TDataLink& link) { link.ActiveChanged(); }, ignored);
+}
+
+void TDataSource::DataSetEvent(TDataSetEvent event, int distance, TField* field, const std::function<bool()>& detached,
+                               std::exception_ptr& first) {
+    NotifyLinks(
+        this,
+        [&](TDataLink& link) {
+            switch (event) {
+            case TDataSetEvent::Active:
+                link.ActiveChanged();
+                break;
+            case TDataSetEvent::Layout:
+                link.LayoutChanged();
+                break;
+            case TDataSetEvent::DataSet:
+                link.DataSetChanged();
+                break;
+            case TDataSetEvent::Scroll:
+                link.DataSetScrolled(distance);
+                break;
+            case TDataSetEvent::Record:
+                link.RecordChanged(field);
+                break;
+            case TDataSetEvent::Editing:
+                link.EditingChanged();
+                break;
+            case TDataSetEvent::UpdateData:
+                link.UpdateData();
+                break;
+            }
+        },
+        first, detached);
 }
 
 TDataLink::~TDataLink() {

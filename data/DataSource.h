@@ -12,7 +12,7 @@
 
 class TDataLink;
 
-class TDataSource : public TComponent {
+class TDataSource : public TComponent, public TDataSetListener {
 public:
     explicit TDataSource(TComponent* owner = nullptr);
     ~TDataSource() override;
@@ -26,12 +26,16 @@ public:
     // whether the dataset is now editing or inserting.
     bool Edit();
 
-    // Called by TDataLink and TDataSet.
+    // Called by TDataLink.
     void AttachLink(TDataLink* link);
     void DetachLink(TDataLink* link);
-    void DataSetGone();
     std::vector<TDataLink*> Links() const { return links_; }
     bool HasLink(TDataLink* link) const;
+
+    // Called by TDataSet: every link hears the change through its hook.
+    void DataSetEvent(TDataSetEvent event, int distance, TField* field, const std::function<bool()>& detached,
+                      std::exception_ptr& first) override;
+    void DataSetGone() override;
 
 private:
     TDataSet* dataSet_ = nullptr;

@@ -18,20 +18,36 @@ public:
     std::vector<std::string> events;
     std::string throwOnLayout;
     std::function<void()> onUpdateData;
+    std::function<void()> onScroll;
+    // Where every link of a test writes what it hears, each under its tag, to show the order.
+    std::vector<std::string>* together = nullptr;
+    std::string tag;
 
-    void ActiveChanged() override { events.push_back(Active() ? "active" : "inactive"); }
+    void Hear(const std::string& event) {
+        events.push_back(event);
+        if (together) {
+            together->push_back(tag + " " + event);
+        }
+    }
+
+    void ActiveChanged() override { Hear(Active() ? "active" : "inactive"); }
     void LayoutChanged() override {
-        events.push_back("layout");
+        Hear("layout");
         if (!throwOnLayout.empty()) {
             throw EDatabaseError(throwOnLayout);
         }
     }
-    void DataSetChanged() override { events.push_back("dataset"); }
-    void DataSetScrolled(int distance) override { events.push_back("scroll " + std::to_string(distance)); }
-    void RecordChanged(TField* field) override { events.push_back("record " + (field ? field->FieldName() : "*")); }
-    void EditingChanged() override { events.push_back(Editing() ? "editing" : "browsing"); }
+    void DataSetChanged() override { Hear("dataset"); }
+    void DataSetScrolled(int distance) override {
+        Hear("scroll " + std::to_string(distance));
+        if (onScroll) {
+            onScroll();
+        }
+    }
+    void RecordChanged(TField* field) override { Hear("record " + (field ? field->FieldName() : "*")); }
+    void EditingChanged() override { Hear(Editing() ? "editing" : "browsing"); }
     void UpdateData() override {
-        events.push_back("update");
+        Hear("update");
         if (onUpdateData) {
             onUpdateData();
         }
@@ -135,6 +151,61 @@ TEST_F(DataLinkTest, AllDataSourcesOfADatasetAreTold) {
     table.Next();
     EXPECT_EQ(otherLink.Take(), Events{});
     EXPECT_EQ(link.Take(), Events{"scroll 1"});
+}
+
+// A control told of a change may let others go (a window closing a part of itself): a link let go
+// hears nothing more, nor do the links of a data source destroyed meanwhile, even by its own link.
+TEST_F(DataLinkTest, WhatIsLetGoWhileAChangeIsToldHearsNoMore) {
+    RecordingLink second;
+    second.SetDataSource(&source);
+    auto laterSource = std::make_unique<TDataSource>();
+    laterSource->SetDataSet(&table);
+    RecordingLink third;
+    RecordingLink fourth;
+    third.SetDataSource(laterSource.get());
+    fourth.SetDataSource(laterSource.get());
+    table.Open();
+    for (RecordingLink* l : {&link, &second, &third, &fourth}) {
+        EXPECT_EQ(l->Take(), (Events{"active", "layout", "dataset"}));
+    }
+    link.onScroll = [&] { second.SetDataSource(nullptr); };
+    third.onScroll = [&] { laterSource.reset(); };
+    table.Next();
+    EXPECT_EQ(link.Take(), Events{"scroll 1"});
+    EXPECT_EQ(second.Take(), Events{"inactive"});
+    EXPECT_EQ(third.Take(), Events{"scroll 1"});
+    EXPECT_EQ(fourth.Take(), Events{});
+    EXPECT_EQ(fourth.DataSource(), nullptr);
+
+    link.onScroll = nullptr;
+    table.Next();
+    EXPECT_EQ(link.Take(), Events{"scroll 1"});
+    EXPECT_EQ(second.Take(), Events{});
+    EXPECT_EQ(third.Take(), Events{});
+}
+
+// Each change is told whole to every data source, in the order they were bound, before the next
+// change is told: a form's second view never sees a layout its first has not seen yet.
+TEST_F(DataLinkTest, EachChangeReachesEverySourceBeforeTheNext) {
+    TDataSource other;
+    RecordingLink otherLink;
+    other.SetDataSet(&table);
+    otherLink.SetDataSource(&other);
+    std::vector<std::string> heard;
+    link.together = &heard;
+    link.tag = "first";
+    otherLink.together = &heard;
+    otherLink.tag = "second";
+    table.Open();
+    EXPECT_EQ(heard, (Events{"first active", "second active", "first layout", "second layout", "first dataset",
+                             "second dataset"}));
+    heard.clear();
+    table.Edit();
+    table.FieldByName("Telefon")->SetAsString("5");
+    table.Post();
+    EXPECT_EQ(heard, (Events{"first editing", "second editing", "first record Telefon", "second record Telefon",
+                             "first update", "second update", "first browsing", "second browsing", "first dataset",
+                             "second dataset"}));
 }
 
 TEST_F(DataLinkTest, EitherSideMayGoFirst) {
