@@ -63,10 +63,10 @@ int FirstRead(sqlite3* db) {
 
 std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name) {
     const std::string& named = name.empty() ? path : name;
-    CheckSchemaFormat(path, named);
     // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
     std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
     SqliteHandle db = OpenReading(anchored, named, SQLITE_OPEN_READONLY);
+    CheckSchemaFormat(db.get(), named);
     int rc = FirstRead(db.get());
     if (const std::string immutable = ReadOnlyWalName(sqlite3_extended_errcode(db.get()), path, named);
         rc != SQLITE_OK && !immutable.empty()) {

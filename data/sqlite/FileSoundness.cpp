@@ -1,7 +1,6 @@
 #include "data/sqlite/FileSoundness.h"
 
 #include "data/DatabaseError.h"
-#include "data/FileHeader.h"
 #include "data/Messages.h"
 #include "data/sqlite/Sqlite.h"
 
@@ -182,16 +181,20 @@ private:
 
 } // namespace
 
-void CheckSchemaFormat(const std::string& path, const std::string& shown) {
-    const std::string header = ReadFileHeader(path).bytes;
-    constexpr size_t kAt = 44; // four bytes, the highest first
-    if (header.size() < kAt + 4) {
+void CheckSchemaFormat(sqlite3* db, const std::string& shown) {
+    // Read through the connection's own file, not a descriptor of this function's: closing one would
+    // let go of every lock the program's other connections hold on the file, POSIX locks being the
+    // process's, and let another program write under their reads.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+        return;
+    }
+    unsigned char bytes[4] = {};
+    if (file->pMethods->xRead(file, bytes, sizeof bytes, 44) != SQLITE_OK) {
         return; // too short for SQLite, which says so
     }
-    std::uint32_t format = 0;
-    for (size_t i = kAt; i < kAt + 4; ++i) {
-        format = (format << 8) | static_cast<unsigned char>(header[i]);
-    }
+    const std::uint32_t format =
+        (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
     if (format > 4) {
         throw EDatabaseError("Файл " + Quoted(shown) +
                                  " повреждён или записан более новой версией SQLite: в его заголовке формат схемы " +

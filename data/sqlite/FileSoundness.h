@@ -17,10 +17,10 @@ namespace arsenal::data {
 inline constexpr int kWholeCheckAtOpenPages = 256;
 inline constexpr int kCheckedAtOpenPages = 2048;
 
-// Before SQLite reads the file at `path`: its header names a schema format SQLite knows (1 to 4),
-// else SQLite refuses it with only its general error. Throws EDatabaseError (Kind::Damaged)
-// naming `shown`.
-void CheckSchemaFormat(const std::string& path, const std::string& shown);
+// Before SQLite first reads the file `db` has open: its header names a schema format SQLite knows
+// (1 to 4), else SQLite refuses it with only its general error. Throws EDatabaseError
+// (Kind::Damaged) naming `shown`.
+void CheckSchemaFormat(sqlite3* db, const std::string& shown);
 
 // At every open: the file is as long as its header says, and the checks above find nothing, or
 // only rows that break their table's own rules (a field made required after they were stored),

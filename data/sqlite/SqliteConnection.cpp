@@ -34,10 +34,10 @@ void SqliteConnection::Open(const std::string& name, int flags) {
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::OpenFile(const std::string& path, bool writable) {
-    CheckSchemaFormat(path, path);
     std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, false));
     // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
     c->Open(path[0] == '/' ? path : "./" + path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    CheckSchemaFormat(c->Handle(), path);
     if (!writable) {
         c->readOnlyReason_ = "Файл \"" + path + "\" доступен только для чтения: изменять его строки нельзя.";
     }

@@ -1,0 +1,56 @@
+// A register the program reads keeps other programs' writes out while the read lasts, whatever
+// else of the program opens the same file meanwhile. SQLite's locks are POSIX locks, which belong
+// to the process: a descriptor of the file opened and closed anywhere in it lets go of them all.
+
+#include "TestFiles.h"
+#include "data/import/SqliteRegister.h"
+#include "data/sqlite/SqliteConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace arsenal::test;
+namespace data = arsenal::data;
+
+namespace {
+
+// Whether another program writes a row into the file now: the sqlite3 shell, which waits for no one.
+bool AnotherProgramWrites(const std::string& file) {
+    const std::string command = "sqlite3 '" + file +
+                                "' \"INSERT INTO Kontrol VALUES (1, 1, '2026-03-03 08:00:00', NULL)\" "
+                                ">/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+} // namespace
+
+TEST(HeldRead, ASecondOpenOfTheFileKeepsOtherProgramsOutOfTheFirstsRead) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> open;
+    } cases[] = {
+        {"the copy's reading of it", [](const std::string& file) { data::SqliteSource::Open(file); }},
+        {"the engine's connection to it, read only",
+         [](const std::string& file) { data::sqlite::SqliteConnection::OpenFile(file, false); }},
+        {"the engine's connection to it, writable",
+         [](const std::string& file) { data::sqlite::SqliteConnection::OpenFile(file, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = MakeRegister(dir);
+        Connection reader(file);
+        reader.Exec("BEGIN");
+        const std::string rows = reader.One("SELECT count(*) FROM Kontrol");
+        ASSERT_FALSE(AnotherProgramWrites(file)) << "the read keeps writers out";
+
+        c.open(file);
+        EXPECT_FALSE(AnotherProgramWrites(file)) << "a write under the read";
+        EXPECT_EQ(reader.One("SELECT count(*) FROM Kontrol"), rows);
+
+        reader.Exec("COMMIT");
+        EXPECT_TRUE(AnotherProgramWrites(file)) << "once the read has ended";
+    }
+}
