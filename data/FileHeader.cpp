@@ -3,10 +3,15 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace arsenal::data {
 
@@ -32,31 +37,35 @@ FileHeader ReadFileHeader(const std::string& path) {
         throw EDatabaseError(messages::FileInaccessible(path, errno));
     }
     CheckRegular(path, st);
-    // Not blocking, and looked at again once open: a pipe put in the file's place meanwhile would
-    // hold the open until someone wrote into it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        throw EDatabaseError(messages::FileUnreadable(path, errno));
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        if (S_ISREG(st.st_mode)) {
-            throw EDatabaseError(messages::FileUnreadable(path, error));
-        }
-        CheckRegular(path, st);
+    // Read through SQLite's own layer over files rather than a descriptor of this function's:
+    // closing one would let go of every lock the program's connections hold on the file (POSIX
+    // locks are the process's), and let another program write under their reads. SQLite keeps its
+    // descriptors open while the process holds locks on the file.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::vector<std::max_align_t> space(static_cast<size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+    auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+    int flags = 0;
+    errno = 0;
+    if (vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+        const int error = errno != 0 ? errno : EIO; // the system's reason, which the layer leaves
+        throw EDatabaseError(messages::FileUnreadable(path, error));
     }
     FileHeader h;
-    h.size = st.st_size;
     h.mode = st.st_mode;
+    sqlite3_int64 size = 0;
     char buf[100];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    int readErrno = errno;
-    ::close(fd);
-    if (n < 0) {
-        throw EDatabaseError(messages::FileUnreadable(path, readErrno));
+    const int rc = file->pMethods->xFileSize(file, &size);
+    const int readRc =
+        rc == SQLITE_OK
+            ? file->pMethods->xRead(file, buf, static_cast<int>(std::min<sqlite3_int64>(size, sizeof buf)), 0)
+            : rc;
+    file->pMethods->xClose(file);
+    if (readRc != SQLITE_OK) {
+        throw EDatabaseError(messages::FileUnreadable(path, EIO));
     }
-    h.bytes.assign(buf, static_cast<size_t>(n));
+    h.size = static_cast<off_t>(size);
+    const size_t n = static_cast<size_t>(std::min<sqlite3_int64>(size, sizeof buf));
+    h.bytes.assign(buf, n);
     return h;
 }
 

@@ -3,6 +3,9 @@
 // to the process: a descriptor of the file opened and closed anywhere in it lets go of them all.
 
 #include "TestFiles.h"
+#include "data/ADODataSet.h"
+#include "data/ConnectionString.h"
+#include "data/import/CopyRegisterFile.h"
 #include "data/import/SqliteRegister.h"
 #include "data/sqlite/SqliteConnection.h"
 
@@ -36,6 +39,14 @@ TEST(HeldRead, ASecondOpenOfTheFileKeepsOtherProgramsOutOfTheFirstsRead) {
          [](const std::string& file) { data::sqlite::SqliteConnection::OpenFile(file, false); }},
         {"the engine's connection to it, writable",
          [](const std::string& file) { data::sqlite::SqliteConnection::OpenFile(file, true); }},
+        {"a table of it opened as the window opens one",
+         [](const std::string& file) {
+             TADOTable t;
+             t.SetConnectionString(data::BuildConnectionString(file));
+             t.SetTableName("Kontrol");
+             t.Open();
+         }},
+        {"its copy into a new file", [](const std::string& file) { data::CopyRegisterFile(file, file + ".copy"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
