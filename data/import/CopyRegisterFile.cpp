@@ -4,6 +4,7 @@
 #include "data/FileHeader.h"
 #include "data/access/AccessSource.h"
 #include "data/access/MdbReaderProcess.h"
+#include "data/import/CheckedCopy.h"
 #include "data/import/SqliteRegister.h"
 
 #include <cstring>
@@ -41,9 +42,8 @@ CopySummary CopyRegisterFile(const std::string& source, const std::string& targe
         return CopyAccessFileIsolated(source, target, progress, leftOut);
     }
     std::unique_ptr<SqliteSource> from = SqliteSource::Open(source);
-    from->CheckSound();
     std::unique_ptr<SqliteTarget> to = SqliteTarget::NewFile(target);
-    CopySummary summary = CopyRegister(*from, *to, source, progress);
+    CopySummary summary = CopyCheckedSqlite(*from, source, *to, progress);
     if (leftOut) {
         *leftOut = from->LeftOut();
     }

@@ -17,8 +17,11 @@ namespace arsenal::data {
 class SqliteSource : public RegisterSource {
 public:
     // Opens the file read-only; throws EDatabaseError naming it, or `name` when given (a
-    // temporary copy of another file is named as that file).
-    static std::unique_ptr<SqliteSource> Open(const std::string& path, const std::string& name = {});
+    // temporary copy of another file is named as that file). Without `waitWhileBusy` a file a
+    // writer is about to change is refused at once (Kind::Busy), not waited for: a second reader
+    // beside one of the program's that holds the file waits for a writer that waits for that one.
+    static std::unique_ptr<SqliteSource> Open(const std::string& path, const std::string& name = {},
+                                              bool waitWhileBusy = true);
     // Over a database held open elsewhere; `name` names it in messages.
     SqliteSource(sqlite3* db, std::string name);
     ~SqliteSource() override;
@@ -26,6 +29,9 @@ public:
     // SQLite's integrity check of the whole file, in the read transaction the copy reads in;
     // throws EDatabaseError naming the file damaged.
     void CheckSound();
+    // Whether a writer waits for this read to end (a rollback journal) rather than writing beside
+    // it (WAL): whether a connection opened meanwhile reads the same moment of the file.
+    bool WritersWait();
     // Ends a check or a read running on another thread, which then throws; safe from any thread.
     void Interrupt() { sqlite3_interrupt(db_); }
 

@@ -43,7 +43,7 @@ std::string Action(const std::string& rule) {
 namespace {
 
 // Opened read-only, with SQLite's extended codes (which tell a file left mid-change apart).
-SqliteHandle OpenReading(const std::string& file, const std::string& named, int flags) {
+SqliteHandle OpenReading(const std::string& file, const std::string& named, int flags, bool waitWhileBusy = true) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     SqliteHandle db(raw);
@@ -51,7 +51,7 @@ SqliteHandle OpenReading(const std::string& file, const std::string& named, int 
         throw EDatabaseError(EngineMessage(raw, rc, named));
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 3000);
+    sqlite3_busy_timeout(raw, waitWhileBusy ? 3000 : 0);
     return db;
 }
 
@@ -61,11 +61,11 @@ int FirstRead(sqlite3* db) {
 
 } // namespace
 
-std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name) {
+std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const std::string& name, bool waitWhileBusy) {
     const std::string& named = name.empty() ? path : name;
     // A relative name is anchored, so that a file called ":memory:" or "file:..." stays a file.
     std::string anchored = !path.empty() && path[0] == '/' ? path : "./" + path;
-    SqliteHandle db = OpenReading(anchored, named, SQLITE_OPEN_READONLY);
+    SqliteHandle db = OpenReading(anchored, named, SQLITE_OPEN_READONLY, waitWhileBusy);
     CheckSchemaFormat(db.get(), named);
     int rc = FirstRead(db.get());
     if (const std::string immutable = ReadOnlyWalName(sqlite3_extended_errcode(db.get()), path, named);
@@ -88,7 +88,7 @@ std::unique_ptr<SqliteSource> SqliteSource::Open(const std::string& path, const 
         rc = FirstRead(db.get());
     }
     if (rc != SQLITE_OK) {
-        throw EDatabaseError(EngineMessage(db.get(), rc, named));
+        throw SqliteError(db.get(), rc, named);
     }
     auto source = std::make_unique<SqliteSource>(db.get(), named);
     source->owned_ = std::move(db);
@@ -304,6 +304,11 @@ void SqliteSource::ReadReferences(CopyTable& table) {
 
 void SqliteSource::CheckSound() {
     CheckSoundWhole(db_, name_);
+}
+
+bool SqliteSource::WritersWait() {
+    Statement s(db_, "PRAGMA journal_mode", name_);
+    return !(s.Step() && SameName(s.Column(0).text, "wal"));
 }
 
 // A reference must name its parent's key or fields the parent keeps unique: SQLite cannot check

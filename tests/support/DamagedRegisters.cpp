@@ -60,6 +60,7 @@ const std::vector<DamageCase>& DamageCases() {
         {Damage::IndexLostRows, "an index that lost rows", false},
         {Damage::IndexExtraRows, "an index of rows that are gone", true},
         {Damage::StaleIndexValue, "a value changed under its index", false},
+        {Damage::ZeroedIndexPage, "a page of zeros in an index no read goes through", false},
     };
     return cases;
 }

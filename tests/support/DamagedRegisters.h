@@ -24,7 +24,7 @@ enum class Damage {
     // a row's Date_take changed on its page while an index kept the old value.
     StaleIndexValue,
     // The top page of an index of Kontrol that no read of its rows or count goes through holds
-    // nothing but zero bytes: only a check of the whole file finds the damage (not in DamageCases).
+    // nothing but zero bytes: only a check of the whole file finds the damage.
     ZeroedIndexPage,
 };
 
