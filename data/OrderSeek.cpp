@@ -72,12 +72,4 @@ SeekParts SeekConditions(std::vector<SeekColumn> columns, bool before,
     return parts;
 }
 
-std::string SeekCondition(const std::vector<SeekColumn>& columns, bool before,
-                          const std::function<std::string(const Value&)>& bind) {
-    if (columns.empty()) {
-        return kNever;
-    }
-    return "(" + From(columns, 0, before, bind) + ")";
-}
-
 } // namespace arsenal::data

@@ -24,21 +24,20 @@ struct SeekColumn {
     std::string tested;
 };
 
-// True for the rows after the row whose values these are, in the order of `columns` (the last
-// ones the key, so that one row at most is equal in all); with `before`, for those before it.
+// The condition "the row comes after the row whose values these are, in the order of `columns`"
+// (the last ones the key, so that one row at most is equal in all); with `before`, "before it".
 // `bind` gives the marker of a new parameter holding a value; a column's value is bound once,
 // and a NULL value is never bound (the condition's text says IS NULL). The condition on the first
 // column is a range (col >= value AND ...), which an index on it serves; the rest is tested on
 // the rows of that range, never looked up apart in other indexes and merged, which would hold a
 // list of every row counted in memory.
-std::string SeekCondition(const std::vector<SeekColumn>& columns, bool before,
-                          const std::function<std::string(const Value&)>& bind);
-
-// The condition in two parts whose rows together are its rows: `rows`, whose first column is a
-// range without NULL, and `nulls`, the rows whose first column is NULL when going down from a
-// value (NULL sorts first, so it comes last down), empty otherwise. All NULL rows come after the
-// others in the direction of travel. An engine that would answer "range OR IS NULL" by merging
-// two scans of the index in a list of every row (SQLite) asks for the two apart.
+//
+// It comes in two parts whose rows together are its rows: `rows`, whose first column is a range
+// without NULL, and `nulls`, the rows whose first column is NULL when going down from a value
+// (NULL sorts first, so it comes last down), empty otherwise; `nulls` binds no value. All NULL
+// rows come after the others in the direction of travel. Every engine asks for the two apart
+// (SelectionSql.h): "range OR IS NULL" is no range of an index, and the server would read every
+// row its scan passes, SQLite merge two scans of the index in a list of every row.
 struct SeekParts {
     std::string rows;
     std::string nulls;

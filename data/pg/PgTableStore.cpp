@@ -183,32 +183,47 @@ std::vector<RowKey> PgTableStore::Keys(std::int64_t offset, std::int64_t limit, 
     return KeysOf(Db().Exec(b.sql, b.params));
 }
 
-std::optional<Result> PgTableStore::Near(const RowKey& key, bool before, const std::string& columns,
-                                         std::int64_t limit) {
+void PgTableStore::Seeking(const SeekParts& seek, const Bound& range, bool reverse, const std::string& columns,
+                           const std::function<std::string(Bound&)>& also, std::int64_t limit,
+                           const std::function<void(const Result&, int)>& each) {
+    ReadSeekParts(seek, limit, [&](const std::string& part, std::int64_t left) {
+        // The NULL rows' part names none of the seek's values, and the server refuses a value that
+        // no marker names.
+        Bound b = &part == &seek.nulls ? Bound{} : range;
+        const std::string where = Where(b, also ? part + " AND " + also(b) : part);
+        b.sql = "SELECT " + columns + " FROM " + quoted_ + where + OrderBy(reverse) + " LIMIT " +
+                b.Bind(Param(std::to_string(left)));
+        const Result r = Db().Exec(b.sql, b.params);
+        for (int i = 0; i < r.RowCount(); ++i) {
+            each(r, i);
+        }
+        return static_cast<std::int64_t>(r.RowCount());
+    });
+}
+
+void PgTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
+                        const std::function<void(const Result&, int)>& each) {
     if (key.parts.size() != shape_.key.size()) {
-        return std::nullopt;
+        return;
     }
     const std::optional<std::vector<SeekColumn>> from = SeekFrom(key);
     if (!from) {
-        return std::nullopt;
+        return;
     }
-    Bound b;
-    const std::string where = Where(b, SeekCondition(*from, before, [&](const Value& v) { return b.Bind(v); }));
-    b.sql = "SELECT " + columns + " FROM " + quoted_ + where + OrderBy(before) + " LIMIT " +
-            b.Bind(Param(std::to_string(limit)));
-    return Db().Exec(b.sql, b.params);
+    Bound range;
+    const SeekParts seek = SeekConditions(*from, before, range.Binder());
+    Seeking(seek, range, before, columns, {}, limit, each);
 }
 
 std::vector<RowKey> PgTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
-    const std::optional<Result> r = Near(key, before, keyList_, limit);
-    return r ? KeysOf(*r) : std::vector<RowKey>{};
+    std::vector<RowKey> keys;
+    Near(key, before, keyList_, limit, [&](const Result& r, int row) { keys.push_back(KeyOf(r, row)); });
+    return keys;
 }
 
 std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
-    // Markers are numbered as they are bound, in any order of the text.
-    Bound b;
-    const size_t f = static_cast<size_t>(field);
-    std::string condition = PgSql().Contains(columns_.at(f), shape_.fields.at(f), text, b.Binder());
+    Bound range;
+    SeekParts seek{"1 = 1", {}};
     if (!from.Empty()) {
         if (from.parts.size() != shape_.key.size()) {
             return std::nullopt;
@@ -217,30 +232,29 @@ std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, 
         if (!start) {
             return std::nullopt;
         }
-        condition = SeekCondition(*start, backward, [&](const Value& v) { return b.Bind(v); }) + " AND " + condition;
+        seek = SeekConditions(*start, backward, range.Binder());
     }
-    const std::string where = Where(b, condition);
-    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(backward) + " LIMIT 1";
-    Result r = Db().Exec(b.sql, b.params);
-    return r.RowCount() ? std::optional<RowKey>(KeyOf(r, 0)) : std::nullopt;
+    // Markers are numbered as they are bound, in any order of the text.
+    const size_t f = static_cast<size_t>(field);
+    const auto contains = [&](Bound& b) {
+        return PgSql().Contains(columns_.at(f), shape_.fields.at(f), text, b.Binder());
+    };
+    std::optional<RowKey> found;
+    Seeking(seek, range, backward, keyList_, contains, 1, [&](const Result& r, int row) { found = KeyOf(r, row); });
+    return found;
 }
 
 std::vector<TableStore::KeyedRow> PgTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
-    const std::optional<Result> found = Near(key, false, keyList_ + ", " + fieldList_, limit);
-    if (!found) {
-        return {};
-    }
-    const Result& r = *found;
     std::vector<KeyedRow> rows;
-    rows.reserve(static_cast<size_t>(r.RowCount()));
+    rows.reserve(static_cast<size_t>(limit));
     const int first = static_cast<int>(shape_.key.size());
-    for (int i = 0; i < r.RowCount(); ++i) {
+    Near(key, false, keyList_ + ", " + fieldList_, limit, [&](const Result& r, int i) {
         KeyedRow kr{KeyOf(r, i), Row(shape_.fields.size())};
         for (size_t f = 0; f < kr.row.size(); ++f) {
             kr.row[f] = r.ValueAt(i, first + static_cast<int>(f));
         }
         rows.push_back(std::move(kr));
-    }
+    });
     return rows;
 }
 
@@ -318,8 +332,8 @@ std::int64_t PgTableStore::PositionOf(const RowKey& key) {
         return -1;
     }
     Bound b;
-    const std::string where = Where(b, SeekCondition(*from, true, [&](const Value& v) { return b.Bind(v); }));
-    b.sql = "SELECT count(*) FROM " + quoted_ + where;
+    const SeekParts seek = SeekConditions(*from, true, b.Binder());
+    b.sql = SeekCountSql(quoted_, seek, [&](const std::string& part) { return Where(b, part); });
     return Db().Exec(b.sql, b.params).Integer(0, 0);
 }
 

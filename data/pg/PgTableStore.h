@@ -22,6 +22,7 @@
 #include "data/pg/PgDatabase.h"
 #include "data/pg/PgWriteRefusal.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,9 +81,16 @@ private:
     RowKey KeyOf(const Result& r, int row) const;
     // The parameter that writes `value` into the field with that index.
     std::string Written(size_t field, const Value& value, Bound& b) const;
+    // Hands `each` up to `limit` rows (the `columns` given) that the seek's parts pass, and `also`
+    // (a condition binding its own values; none when empty), in the order or its reverse, one
+    // statement a part, the range's rows first; `range` holds the values of the seek's range.
+    void Seeking(const SeekParts& seek, const Bound& range, bool reverse, const std::string& columns,
+                 const std::function<std::string(Bound&)>& also, std::int64_t limit,
+                 const std::function<void(const Result&, int)>& each);
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
-    // key in the selection's order; nullopt when that row is gone.
-    std::optional<Result> Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit);
+    // key in the selection's order, each given to `each`; none when that row is gone.
+    void Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
+              const std::function<void(const Result&, int)>& each);
     std::vector<RowKey> KeysOf(const Result& r) const;
     bool Exists(const RowKey& key);
     // The row with that key holds these values in the fields `compared` marks.

@@ -150,25 +150,21 @@ std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& 
 void SqliteTableStore::Seeking(const SeekParts& seek, const Bindings& b, bool reverse, const std::string& columns,
                                const std::string& also, std::int64_t limit,
                                const std::function<void(Statement&)>& each) {
-    std::int64_t given = 0;
-    // The rows of the range first, then those where the first column is NULL, which come after.
-    for (const std::string* part : {&seek.rows, &seek.nulls}) {
-        if (part->empty() || given >= limit) {
-            continue;
-        }
+    ReadSeekParts(seek, limit, [&](const std::string& part, std::int64_t left) {
         // The limit's marker last, the same in both statements: every marker before it may be
         // bound whether the part names it or not.
         Bindings withLimit = b;
-        const std::string limitMark = withLimit.Bind(Value::FromInteger(limit - given));
+        const std::string limitMark = withLimit.Bind(Value::FromInteger(left));
         auto s = statements_.Get("SELECT " + columns + " FROM " + quoted_ +
-                                 Where(also.empty() ? *part : *part + " AND " + also) + OrderBy(reverse) + " LIMIT " +
+                                 Where(also.empty() ? part : part + " AND " + also) + OrderBy(reverse) + " LIMIT " +
                                  limitMark);
         withLimit.BindTo(*s);
-        while (s->Step()) {
+        std::int64_t given = 0;
+        for (; s->Step(); ++given) {
             each(*s);
-            ++given;
         }
-    }
+        return given;
+    });
 }
 
 void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
@@ -325,11 +321,7 @@ std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
     }
     Bindings b = Filtered();
     const SeekParts seek = SeekConditions(*from, true, b.Binder());
-    std::string count = "(SELECT count(*) FROM " + quoted_ + Where(seek.rows) + ")";
-    if (!seek.nulls.empty()) {
-        count += " + (SELECT count(*) FROM " + quoted_ + Where(seek.nulls) + ")";
-    }
-    auto s = statements_.Get("SELECT " + count);
+    auto s = statements_.Get(SeekCountSql(quoted_, seek, [&](const std::string& part) { return Where(part); }));
     b.BindTo(*s);
     s->Step();
     return s->ColumnInteger(0);

@@ -69,3 +69,27 @@ TEST_F(PostTest, AnotherProgramsRowsShowAsTheyAre) {
 TEST_F(PostTest, PostedRowsStayShownAfterAnUnseenChange) {
     PostedRowsStayShownAfterAnUnseenChange(log_);
 }
+
+// Paging up and down from the middle of the log sorted by a date some uses lack (still out): each
+// step on from a chunk of keys read already is a range of the date's index, reading about the pages
+// of the rows it shows, not every row past them.
+TEST_F(PostTest, PagingThroughASortByADateReadsAFewPages) {
+    log_.exec("UPDATE Kontrol SET Date_put = NULL WHERE rowid % 10 = 0");
+    for (const char* order : {"Date_put", "Date_put DESC"}) {
+        for (int step : {-40, 40}) {
+            SCOPED_TRACE(std::string(order) + (step < 0 ? ", up" : ", down"));
+            std::unique_ptr<TADOTable> t = OpenLog(log_, {order, order, false});
+            t->SetRecNo(t->RecordCount() / 2);
+            const std::string middle = Taken(*t);
+            log_.settle();
+            const std::int64_t before = log_.work();
+            for (int i = 0; i < 25; ++i) {
+                t->MoveBy(step);
+                Taken(*t);
+            }
+            EXPECT_LE(log_.work() - before, 60);
+            EXPECT_EQ(t->RecNo(), t->RecordCount() / 2 + 25 * step);
+            EXPECT_NE(Taken(*t), middle);
+        }
+    }
+}

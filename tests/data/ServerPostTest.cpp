@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace arsenal::test;
 
 namespace {
@@ -48,6 +51,21 @@ protected:
     }
     void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
 
+    // The entries of the log's indexes and the rows of whole reads of it the server's scans have
+    // read so far, index conditions and filters alike; counted once the program's connections
+    // have ended, each handing in its counts as it ends.
+    std::int64_t RowsScanned() {
+        arsenal::data::pg::LinkState::CloseAll();
+        const std::string clerks =
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND usename = 'clerk'";
+        for (int i = 0; i < 1000 && log_.one(clerks) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return log_.one("SELECT coalesce((SELECT sum(idx_tup_read) FROM pg_stat_user_indexes WHERE relname = "
+                        "'Kontrol'), 0) + coalesce((SELECT seq_tup_read FROM pg_stat_user_tables WHERE relname = "
+                        "'Kontrol'), 0)");
+    }
+
     static PgServer& Server() { return PgServer::Shared(); }
 
     TempDir dir_;
@@ -69,4 +87,33 @@ TEST_F(ServerPosts, AnotherClerksRowsShowAsTheyAre) {
 
 TEST_F(ServerPosts, PostedRowsStayShownAfterAnUnseenChange) {
     PostedRowsStayShownAfterAnUnseenChange(log_);
+}
+
+// Paging up and down from the middle of the log sorted by a date some uses lack (still out): each
+// step on from a chunk of keys read already is a range of the date's index, the rows whose date
+// is NULL asked apart, so that the server reads about the rows shown, not every row past them.
+TEST_F(ServerPosts, PagingThroughASortByADateScansAboutTheRowsShown) {
+    log_.exec("UPDATE \"Kontrol\" SET \"Date_put\" = NULL WHERE arsenal_key % 10 = 0; ANALYZE \"Kontrol\"");
+    for (const char* order : {"Date_put", "Date_put DESC"}) {
+        for (int step : {-40, 40}) {
+            SCOPED_TRACE(std::string(order) + (step < 0 ? ", up" : ", down"));
+            const auto visit = [&](int steps) {
+                const std::int64_t before = RowsScanned();
+                {
+                    std::unique_ptr<TADOTable> t = OpenLog(log_, {order, order, false});
+                    t->SetRecNo(t->RecordCount() / 2);
+                    Taken(*t);
+                    for (int i = 0; i < steps; ++i) {
+                        t->MoveBy(step);
+                        Taken(*t);
+                    }
+                }
+                return RowsScanned() - before;
+            };
+            const std::int64_t jump = visit(0);
+            // A thousand rows: two chunks of keys read with a seek each, four pages of rows read by
+            // their keys (an entry of the key's index each), and the rows the seeks start from.
+            EXPECT_LE(visit(25) - jump, 5 * arsenal::data::KeysetCursor::kChunkSize);
+        }
+    }
 }
