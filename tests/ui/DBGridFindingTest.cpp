@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -373,6 +374,33 @@ TEST_F(GridFindingTest, TheContextMenuOffersTheActionsWithTheirKeysInRussian) {
     GoTo(4, 1);
     Press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ёлкина"));
+}
+
+// A keyboard without the menu key opens the menu with Shift+F10, as with the menu key: for the
+// current cell, beside it.
+TEST_F(GridFindingTest, ShiftF10OpensTheMenuOfTheCurrentCell) {
+    GoTo(4, 1); // Ёлкина
+    QStringList texts;
+    QRect at;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            for (QAction* a : menu->actions()) {
+                texts << a->text();
+            }
+            at = menu->geometry();
+            menu->close();
+        }
+    });
+    Press(Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Только строки, где FIO = «Ёлкина»"))) << texts.join('|').toStdString();
+    QTableView* view = grid_->View();
+    const QRect cell = view->visualRect(view->currentIndex());
+    const QRect shown(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    EXPECT_TRUE(shown.contains(at.topLeft())) << at.left() << "," << at.top();
+    EXPECT_EQ(CurrentId(), "5");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(GridFindingTest, AHeaderClickSortsTheRowsOfAnAccessFileStablyEitherWay) {

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 
@@ -73,15 +74,7 @@ DBGridFinding::DBGridFinding(DBGridView* view)
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { finder_->FollowColumn(); });
 
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = view_->indexAt(at);
-        if (index.isValid() && index != view_->currentIndex()) {
-            // The menu is about the cell clicked: it becomes the current one, as a left click makes it.
-            view_->setCurrentIndex(index);
-        }
-        const std::unique_ptr<QMenu> menu = MakeMenu();
-        menu->exec(view_->viewport()->mapToGlobal(at));
-    });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowMenuAt(at); });
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
         const int column = header->logicalIndexAt(at);
@@ -110,7 +103,26 @@ bool DBGridFinding::eventFilter(QObject* watched, QEvent* event) {
         const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
         status_->SetRoom(view_->viewport()->width() - 3 * bar);
     }
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            // The menu key's other key, on keyboards without one: the menu of the current cell.
+            const QRect cell = view_->visualRect(view_->currentIndex());
+            ShowMenuAt(cell.isValid() ? cell.center() : QPoint(0, 0));
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void DBGridFinding::ShowMenuAt(const QPoint& at) {
+    const QModelIndex index = view_->indexAt(at);
+    if (index.isValid() && index != view_->currentIndex()) {
+        // The menu is about the cell clicked: it becomes the current one, as a left click makes it.
+        view_->setCurrentIndex(index);
+    }
+    const std::unique_ptr<QMenu> menu = MakeMenu();
+    menu->exec(view_->viewport()->mapToGlobal(at));
 }
 
 void DBGridFinding::FitKeysToWindow(const QWidget* window) {

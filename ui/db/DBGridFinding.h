@@ -10,6 +10,7 @@
 //   Ctrl+Shift+F                      show only the rows with the current cell's value
 //   Ctrl+Shift+L                      lift the filter
 //   Ctrl+C                            copy the current cell's text
+//   Shift+F10 (and the menu key)      the context menu of the current cell
 //
 // Sorting, Ctrl+F, the filter and lifting it work anywhere in the grid's window while it is the
 // window's only grid: the focus stays where the clerk's last click left it (the radio button that
@@ -25,6 +26,7 @@
 class QAction;
 class QEvent;
 class QMenu;
+class QPoint;
 class QWidget;
 class TDBGrid;
 class TDataSet;
@@ -78,6 +80,8 @@ private:
     TDataSet* DataSet() const;
     int CurrentColumn() const;
     const TField* FieldOf(int column) const;
+    // The menu for the cell at `at` (the viewport's), which becomes the current one.
+    void ShowMenuAt(const QPoint& at);
     void HeaderClicked(int column);
     void ShowSortMark();
     QAction* AddAction(const QString& text, const QKeySequence& key, void (DBGridFinding::*run)());
