@@ -27,7 +27,8 @@ QString Display(const QDate& day) {
 }
 
 // The forms a day of the period may be typed in (a date field's, without the time).
-const char* const kDayForms = "31.12.2026, 31.12.26, 1.2.2026, 31/12/2026 или 2026-12-31";
+const char* const kDayForms =
+    "31.12.2026, 31.12.26, 1.2.2026, 31/12/2026, 31,12,2026, 31\u00a012\u00a02026 или 2026-12-31";
 
 // What the box of the first or the last day says of a text that is no day; which = "первый" or
 // "последний". Empty when the text is a day.

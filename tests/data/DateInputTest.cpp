@@ -29,6 +29,16 @@ TEST(DateInput, EveryTypedFormGivesTheStoredForm) {
         {"31/12/2026  23:59:59", "2026-12-31 23:59:59"},
         {"2026-12-31 8:05", "2026-12-31 08:05:00"},
         {" 1.2.2026 ", "2026-02-01 00:00:00"},
+        // The numeric keypad's separator key gives a comma on a Russian layout; blanks and dashes
+        // between the day, the month and a year of four digits are written too.
+        {"1,2,2026", "2026-02-01 00:00:00"},
+        {"31,12,26 8:05", "2026-12-31 08:05:00"},
+        {"1 2 2027", "2027-02-01 00:00:00"},
+        {"01 02 27", "2027-02-01 00:00:00"},
+        {"1  2  2027   8:05", "2027-02-01 08:05:00"},
+        {"1 2 2027 08:05:00", "2027-02-01 08:05:00"},
+        {"31-12-2026", "2026-12-31 00:00:00"},
+        {"1-2-2027 8:05", "2027-02-01 08:05:00"},
         // Two digits of the year: 00 to 29 are this century, 30 to 99 the last.
         {"1.1.00", "2000-01-01 00:00:00"},
         {"1.1.29", "2029-01-01 00:00:00"},
@@ -46,7 +56,12 @@ TEST(DateInput, EveryTypedFormGivesTheStoredForm) {
         // Not a date at all.
         {"1.2.026", nullptr},
         {"1.2.2", nullptr},
-        {"26-12-31", nullptr},
+        {"26-12-31", nullptr}, // the year first or last: not to be guessed
+        {"1,2/2026", nullptr},
+        {"1 2", nullptr},
+        {"1 2 2027 8", nullptr},
+        {"31 04 2026", nullptr},
+        {"1 2 3 4", nullptr},
         {"1.2/2026", nullptr},
         {"1.2.2026.", nullptr},
         {"31122026", nullptr},

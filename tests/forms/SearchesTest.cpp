@@ -257,7 +257,7 @@ TEST_F(InspectorTest, PeriodSearchBoxesRefuseBadDaysUntilTheyAreCorrected) {
     for (const char* bad : {"", "32.01.2024", "10.03.2024'; DROP TABLE Kontrol; --"}) {
         Dialogs().AnswerText(QString::fromUtf8(bad));
     }
-    Dialogs().AnswerText(QStringLiteral("10.03.2024"));
+    Dialogs().AnswerText(QStringLiteral("10,03,2024")); // the numeric keypad on a Russian layout
     for (const char* bad : {"31.02.2024", "05.03.2024"}) {
         Dialogs().AnswerText(QString::fromUtf8(bad));
     }
@@ -271,7 +271,7 @@ TEST_F(InspectorTest, PeriodSearchBoxesRefuseBadDaysUntilTheyAreCorrected) {
     ASSERT_EQ(first.size(), 3);
     EXPECT_TRUE(first[0].startsWith(QStringLiteral("Не указан первый день"))) << first[0].toStdString();
     EXPECT_EQ(first[1], QStringLiteral("«32.01.2024» — не дата: введите первый день периода так: 31.12.2026, 31.12.26, "
-                                       "1.2.2026, 31/12/2026 или 2026-12-31."));
+                                       "1.2.2026, 31/12/2026, 31,12,2026, 31\u00a012\u00a02026 или 2026-12-31."));
     EXPECT_TRUE(first[2].contains(QStringLiteral("— не дата"))) << first[2].toStdString();
     const QStringList last = boxes[1].refusals;
     ASSERT_EQ(last.size(), 2);

@@ -53,6 +53,10 @@ TEST_F(DateEntryTest, EveryTypedFormIsStoredAsTheFileStoresDates) {
         {"31.12.26 08:05:00", "2026-12-31 08:05:00"},
         {"1/2/26 8:05", "2026-02-01 08:05:00"},
         {"2026-12-31 08:05:00", "2026-12-31 08:05:00"},
+        {"1,2,2026 8:05", "2026-02-01 08:05:00"}, // the keypad's separator on a Russian layout
+        {"1 2 2027", "2027-02-01 00:00:00"},
+        {"1 2 27 8:05", "2027-02-01 08:05:00"},
+        {"31-12-2026", "2026-12-31 00:00:00"},
     };
     for (const auto& [typed, expected] : cases) {
         SCOPED_TRACE(typed);
@@ -72,9 +76,11 @@ TEST_F(DateEntryTest, ATextThatIsNoDateIsRefusedListingTheFormsAndTheEditorStays
     Type(QStringLiteral("31.02.2026"));
     ExpectError();
     Press(Qt::Key_Return);
-    EXPECT_EQ(LastMessage(), QStringLiteral("В поле \"Date_take\" нужна дата, а \"31.02.2026\" — не дата. Введите её "
-                                            "так: 31.12.2026, 31.12.26, 1.2.2026, 31/12/2026 или 2026-12-31, со "
-                                            "временем после пробела (8:05 или 08:05:00) или без него."));
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("В поле \"Date_take\" нужна дата, а \"31.02.2026\" — не дата. Введите её "
+                             "так: 31.12.2026, 31.12.26, 1.2.2026, 31/12/2026, 31,12,2026, 31\u00a012\u00a02026 "
+                             "или 2026-12-31, со временем после пробела (8:05 или 08:05:00) или без "
+                             "него."));
     EXPECT_TRUE(EditorOpen());
     EXPECT_EQ(Editor()->text(), QStringLiteral("31.02.2026"));
     Press(Qt::Key_Escape);
@@ -132,6 +138,20 @@ TEST_F(DateEntryTest, TheKeysOfTodayAndNowFillTheCell) {
         EXPECT_TRUE(text.startsWith(QStringLiteral("01.03.2026 "))) << text.toStdString();
         EXPECT_EQ(text.size(), QStringLiteral("01.03.2026 08:05").size()) << text.toStdString();
     }
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
+
+    // A date written with blanks between its numbers is a date all the same: the time goes after it.
+    OnDateCell(true);
+    Press(Qt::Key_F2);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(QStringLiteral("1 2 2027"));
+    Press(Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString now = Editor()->text();
+    EXPECT_TRUE(now.startsWith(QStringLiteral("1 2 2027 "))) << now.toStdString();
+    EXPECT_EQ(now.size(), QStringLiteral("1 2 2027 08:05").size()) << now.toStdString();
+    Press(Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->text().size(), now.size()) << Editor()->text().toStdString();
     Press(Qt::Key_Escape);
     Press(Qt::Key_Escape);
     table_->Close();
@@ -203,6 +223,22 @@ TEST_F(DateEntryTest, TheCalendarChoosesTheDayAndKeepsTheTime) {
     Press(Qt::Key_Return);
     Press(Qt::Key_Return);
     EXPECT_EQ(StoredTaken(), QStringLiteral("2026-03-02 08:00:00"));
+
+    // The day of a date written with blanks, its time kept.
+    OnDateCell();
+    Press(Qt::Key_F2);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(QStringLiteral("1 2 2027 8:05"));
+    Press(Qt::Key_Down, Qt::AltModifier);
+    calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2027, 2, 1));
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(EditorOpen());
+    EXPECT_EQ(Editor()->text(), QStringLiteral("02.02.2027 8:05"));
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
 
     // Escape closes it and leaves the text as it was.
     OnDateCell();

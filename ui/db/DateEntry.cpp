@@ -22,19 +22,15 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("dd.MM.yyyy");
 
-// The date and the time of a line's text: the first word and the rest.
+// The date and the time of a line's text, as the date field reads them.
 struct DateAndTime {
     QString date;
     QString time;
 };
 
 DateAndTime Split(const QString& text) {
-    const QString trimmed = text.trimmed();
-    const int blank = static_cast<int>(trimmed.indexOf(QLatin1Char(' ')));
-    if (blank < 0) {
-        return {trimmed, QString()};
-    }
-    return {trimmed.left(blank), trimmed.mid(blank + 1).trimmed()};
+    const data::TypedDateText parts = data::SplitTypedDateTime(text.toStdString());
+    return {QString::fromStdString(parts.date), QString::fromStdString(parts.time)};
 }
 
 QDate DayOf(const QString& text) {
