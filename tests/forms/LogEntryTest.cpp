@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -181,6 +183,65 @@ TEST_F(LogEntryTest, TheEditorsNumberBoxesOfferTheRowsByName) {
               QStringLiteral(
                   "Поле \"ID_G\" может ссылаться только на строку таблицы \"Guns\", а строки с ID_G = 0 в ней нет."));
     Form1->ADOTable1->Cancel();
+}
+
+// What the record editor's box draws after its number: the name of the row the number refers to,
+// once the window has had a moment, or nothing.
+QString NameBeside(const TDBEdit* box) {
+    QTest::qWait(1);
+    QApplication::processEvents();
+    const auto* tag = box->LineEdit()->findChild<QLabel*>(QStringLiteral("referenceName"));
+    return tag && tag->isVisibleTo(box->LineEdit()) ? tag->text() : QString();
+}
+
+// The editor's number boxes say whom and what their numbers mean, as the grid does, as the row
+// changes and as a row is chosen by name; the name is never part of the box's text nor stored.
+TEST_F(LogEntryTest, TheEditorsNumberBoxesShowTheNamesOfTheirRows) {
+    // A use of a weapon the register does not have (the log declares no reference to enforce).
+    ExecSql(file_, "INSERT INTO Kontrol VALUES (2, 99, '2026-03-02 08:00:00', NULL)");
+    ConnectTo(Form1->RadioButton3);
+    Click(Form1->Button4);
+    ASSERT_TRUE(WaitUntilActive(Form2));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QStringLiteral("Иванов"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit2), QStringLiteral("ИЖ-71, ИЛ 001"));
+    EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("1"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit3), QString()) << "a date refers to nothing";
+
+    Click(Form2->Button3);
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QString()) << "a new row's empty box";
+    Type(QStringLiteral("сид"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QString()) << "letters typed are no number";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("3"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QStringLiteral("Сидоров"));
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("11"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit2), QStringLiteral("МР-133, ИЛ 002")) << "a number typed is named too";
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("1.3.26"));
+    Press(Qt::Key_Tab);
+    Click(Form2->Button1);
+    EXPECT_EQ(Form1->ADOTable1->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM Kontrol WHERE ID_S = 3 AND ID_G = 11"), "1");
+    EXPECT_TRUE(Messages().empty()) << Messages().join("; ").toStdString();
+
+    // The log's first row, moved to with the editor's navigator: the names follow the row.
+    QTest::mouseClick(Form2->DBNavigator1->Button(nbFirst), Qt::LeftButton);
+    ASSERT_EQ(Form2->DBEdit1->Text(), QStringLiteral("1"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QStringLiteral("Иванов"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit2), QStringLiteral("ИЖ-71, ИЛ 001"));
+    QTest::mouseClick(Form2->DBNavigator1->Button(nbNext), Qt::LeftButton);
+    ASSERT_EQ(Form2->DBEdit2->Text(), QStringLiteral("99"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QStringLiteral("Петрова"));
+    EXPECT_EQ(NameBeside(Form2->DBEdit2), QStringLiteral("нет в Guns"));
+
+    // In Guns the weapon's own number names nothing; the number of the employee it is given to does.
+    Click(Form2->Button2);
+    Click(Form1->RadioButton2);
+    Click(Form1->Button4);
+    ASSERT_TRUE(WaitUntilActive(Form2));
+    EXPECT_EQ(NameBeside(Form2->DBEdit1), QString());
+    EXPECT_EQ(NameBeside(Form2->DBEdit4), QStringLiteral("Иванов"));
 }
 
 // The clerk has just chosen Kontrol, so a radio button has the focus: + and the typed number go

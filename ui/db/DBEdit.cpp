@@ -7,6 +7,7 @@
 #include "ui/db/DataControlActions.h"
 #include "ui/db/DateEntry.h"
 #include "ui/db/LongText.h"
+#include "ui/db/ReferenceNameTag.h"
 #include "ui/db/ReferencePicker.h"
 
 #include <QFocusEvent>
@@ -199,7 +200,10 @@ void TDBEdit::UpdateEntry() {
     }
     if (lookup) {
         // A row taken from the list is written into the field at once, as leaving the box does.
-        entry_ = new arsenal::ui::ReferencePicker(edit_, std::move(lookup), [this] { Exit(); });
+        auto* picker = new arsenal::ui::ReferencePicker(edit_, lookup, [this] { Exit(); });
+        // The name of the row the number refers to, drawn after it; it goes with the list.
+        new arsenal::ui::ReferenceNameTag(edit_, std::move(lookup), picker);
+        entry_ = picker;
     }
 }
 

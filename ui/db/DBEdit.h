@@ -9,7 +9,8 @@
 // that is shown whole, and one longer than an edit box holds (kMaxEditChars) is shown from its
 // start and not edited here: typing says why, and the value stays whole in the file. A date field
 // has the date keys (DateEntry.h); a field that refers to another table's rows offers them by name
-// as the text is typed (ReferencePicker.h), and a row taken there is written at once. Enter is not
+// as the text is typed (ReferencePicker.h), and a row taken there is written at once; the name of
+// the row its number refers to is drawn after the number (ReferenceNameTag.h). Enter is not
 // kept, except by that list while it is open: it presses the window's default button.
 
 #include "ui/db/DataControl.h"
