@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "data/DatabaseError.h"
 #include "data/ValueFormat.h"
+#include "data/pg/PgValueText.h"
 
 #include <cctype>
 #include <charconv>
@@ -18,143 +19,6 @@ namespace {
 constexpr int kMaxVarchar = 10485760;
 // Integers a double holds exactly.
 constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
-
-// Shortest text that reads back to the same number; the server's words for the special ones.
-std::string RealText(double v) {
-    if (std::isnan(v)) {
-        return "NaN";
-    }
-    if (std::isinf(v)) {
-        return v > 0 ? "Infinity" : "-Infinity";
-    }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-bool SpecialReal(std::string_view t, double& v) {
-    if (t == "NaN") {
-        v = std::numeric_limits<double>::quiet_NaN();
-    } else if (t == "Infinity") {
-        v = std::numeric_limits<double>::infinity();
-    } else if (t == "-Infinity") {
-        v = -std::numeric_limits<double>::infinity();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// A decimal number as its significant digits and the power of ten they are scaled by:
-// -12.340 is {true, "1234", -2}. Zero has no digits.
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-    bool operator==(const Decimal& o) const {
-        return negative == o.negative && digits == o.digits && exponent == o.exponent;
-    }
-};
-
-// Reads [+-]digits[.digits][e[+-]digits] (at least one digit before the exponent).
-bool ParseDecimal(std::string_view t, Decimal& d) {
-    size_t i = 0;
-    d = Decimal();
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        d.negative = t[i] == '-';
-        ++i;
-    }
-    bool any = false;
-    int fraction = 0;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            any = true;
-            d.digits += c;
-            fraction += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any) {
-        return false;
-    }
-    long exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            negative = t[i] == '-';
-            ++i;
-        }
-        const size_t start = i;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-            exponent = exponent * 10 + (t[i] - '0');
-            if (exponent > 1000000) {
-                return false;
-            }
-        }
-        if (i == start) {
-            return false;
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    if (i != t.size()) {
-        return false;
-    }
-    const size_t first = d.digits.find_first_not_of('0');
-    if (first == std::string::npos) {
-        d = Decimal(); // zero, whatever its sign
-        return true;
-    }
-    d.digits.erase(0, first);
-    const size_t last = d.digits.find_last_not_of('0');
-    const int trailing = static_cast<int>(d.digits.size() - last - 1);
-    d.digits.erase(last + 1);
-    d.exponent = static_cast<int>(exponent) - fraction + trailing;
-    return true;
-}
-
-// A number of a numeric column: an integer that fits as one, else the double that shows exactly
-// its digits, else its digits themselves ("1234e-2").
-bool NumericValue(std::string_view t, CopyValue& out, std::string& buffer) {
-    double special = 0;
-    if (SpecialReal(t, special)) {
-        out.kind = CopyValue::Real;
-        out.real = special;
-        return true;
-    }
-    Decimal d;
-    if (!ParseDecimal(t, d)) {
-        return false;
-    }
-    if (d.exponent >= 0 && d.digits.size() + static_cast<size_t>(d.exponent) <= 19) {
-        const std::string whole = (d.negative ? "-" : "") + (d.digits.empty() ? "0" : d.digits) +
-                                  std::string(static_cast<size_t>(d.digits.empty() ? 0 : d.exponent), '0');
-        std::int64_t v = 0;
-        auto r = std::from_chars(whole.data(), whole.data() + whole.size(), v);
-        if (r.ec == std::errc() && r.ptr == whole.data() + whole.size()) {
-            out.kind = CopyValue::Integer;
-            out.integer = v;
-            return true;
-        }
-    }
-    double v = 0;
-    auto r = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), v);
-    Decimal shown;
-    if (r.ec == std::errc() && std::isfinite(v) && ParseDecimal(RealText(v), shown) && shown == d) {
-        out.kind = CopyValue::Real;
-        out.real = v;
-        return true;
-    }
-    buffer = (d.negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent);
-    out.kind = CopyValue::Text;
-    out.bytes = buffer;
-    return true;
-}
 
 bool Digits(std::string_view t, size_t at, size_t n, int& value) {
     value = 0;
@@ -214,36 +78,6 @@ std::string KeepTimestamp(std::string_view text, std::string_view& kept, std::st
     buffer = FormatDateTimeStorage(*dt) + (fraction.empty() ? "" : "." + fraction);
     kept = buffer;
     return "";
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool FromHex(std::string_view hex, std::string& out) {
-    if (hex.size() % 2 != 0) {
-        return false;
-    }
-    out.clear();
-    out.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = HexDigit(hex[i]);
-        const int lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) {
-            return false;
-        }
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    return true;
 }
 
 std::string QuotedLiteral(std::string_view text) {
