@@ -2,8 +2,9 @@
 // What differs between the engines' SQL, behind one interface: each engine gives its dialect
 // (sqlite/SqliteDialect.h, pg/PgDialect.h), and the SQL every engine writes alike is written once
 // on top of it: a selection's filter and order and the key compared (SelectionSql.h), the seek
-// from a row (OrderSeek.h). Names and values in the texts below are as the statement names them:
-// a column already quoted by Name, a marker given by a BindValue.
+// from a row (OrderSeek.h), a table store's reads (TableSql.h). Names and values in the texts
+// below are as the statement names them: a column already quoted by Name, a marker given by a
+// BindValue.
 
 #include "data/RecordSource.h"
 #include "data/SqlMacros.h"

@@ -36,7 +36,7 @@ struct SeekColumn {
 // without NULL, and `nulls`, the rows whose first column is NULL when going down from a value
 // (NULL sorts first, so it comes last down), empty otherwise; `nulls` binds no value. All NULL
 // rows come after the others in the direction of travel. Every engine asks for the two apart
-// (SelectionSql.h): "range OR IS NULL" is no range of an index, and the server would read every
+// (TableSql.h): "range OR IS NULL" is no range of an index, and the server would read every
 // row its scan passes, SQLite merge two scans of the index in a list of every row.
 struct SeekParts {
     std::string rows;

@@ -67,23 +67,4 @@ std::vector<SeekColumn> SeekColumns(const Dialect& dialect, const RowOrder& orde
     return seek;
 }
 
-void ReadSeekParts(const SeekParts& parts, std::int64_t limit,
-                   const std::function<std::int64_t(const std::string& part, std::int64_t left)>& read) {
-    std::int64_t given = 0;
-    for (const std::string* part : {&parts.rows, &parts.nulls}) {
-        if (!part->empty() && given < limit) {
-            given += read(*part, limit - given);
-        }
-    }
-}
-
-std::string SeekCountSql(const std::string& table, const SeekParts& parts,
-                         const std::function<std::string(const std::string& part)>& where) {
-    std::string count = "SELECT (SELECT count(*) FROM " + table + where(parts.rows) + ")";
-    if (!parts.nulls.empty()) {
-        count += " + (SELECT count(*) FROM " + table + where(parts.nulls) + ")";
-    }
-    return count;
-}
-
 } // namespace arsenal::data

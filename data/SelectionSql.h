@@ -7,8 +7,6 @@
 #include "data/Dialect.h"
 #include "data/OrderSeek.h"
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,17 +30,5 @@ std::string KeyCompareSql(const std::vector<std::string>& key, const char* op, c
 std::vector<SeekColumn> SeekColumns(const Dialect& dialect, const RowOrder& order,
                                     const std::vector<std::string>& columns, const Row& orderValues,
                                     const std::vector<std::string>& key, const RowKey& rowKey);
-
-// Reads up to `limit` rows a seek passes (SeekConditions), one statement a part: the range's rows
-// first, then the NULL rows, which come after them. `read` runs the statement of `part` (the very
-// string `parts.rows` or `parts.nulls`, which binds no value) for at most `left` rows and answers
-// how many it gave. With both parts in one OR no index serves the statement.
-void ReadSeekParts(const SeekParts& parts, std::int64_t limit,
-                   const std::function<std::int64_t(const std::string& part, std::int64_t left)>& read);
-
-// "SELECT " the count of the rows of `table` (quoted) a seek passes, each part counted apart for
-// the same reason; `where` gives " WHERE " the selection's filter and the part.
-std::string SeekCountSql(const std::string& table, const SeekParts& parts,
-                         const std::function<std::string(const std::string& part)>& where);
 
 } // namespace arsenal::data

@@ -21,7 +21,7 @@ using messages::Quoted;
 
 PgTableStore::PgTableStore(std::shared_ptr<PgDatabase> connection, PgTable table, PgTableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_.name)),
-      shape_(std::move(shape)) {
+      shape_(std::move(shape)), sql_(PgSql(), {}, {}) {
     TakeShape();
 }
 
@@ -43,6 +43,16 @@ void PgTableStore::TakeShape() {
         casts_.push_back(money ? "::numeric" : shape_.textCompare[i] ? "::text" : "");
         columns_.push_back(name + casts_.back());
     }
+    sql_ = TableSql(PgSql(), {quoted_, keyColumns_, columns_, fieldList_}, shape_.fields);
+}
+
+Result PgTableStore::Run(const SqlStatement& statement) {
+    std::vector<Param> params;
+    params.reserve(statement.values.size());
+    for (const Value& v : statement.values) {
+        params.push_back(ParamFromValue(v));
+    }
+    return Db().Exec(statement.sql, params);
 }
 
 std::string PgTableStore::Written(size_t field, const Value& value, Bound& b) const {
@@ -88,29 +98,10 @@ void PgTableStore::CheckWritable() const {
     }
 }
 
-std::string PgTableStore::Where(Bound& b, const std::string& extra) const {
-    std::string where = FilterSql(PgSql(), filter_, shape_.fields, columns_, b.Binder());
-    if (!extra.empty()) {
-        where += (where.empty() ? "" : " AND ") + extra;
-    }
-    return where.empty() ? "" : " WHERE " + where;
-}
-
-std::string PgTableStore::OrderBy(bool reverse) const {
-    return OrderSql(PgSql(), order_, columns_, keyColumns_, reverse);
-}
-
 std::optional<std::vector<SeekColumn>> PgTableStore::SeekFrom(const RowKey& key) {
     Row values;
-    if (!order_.empty()) {
-        Bound b;
-        std::string list;
-        for (const OrderField& f : order_) {
-            list += (list.empty() ? "" : ", ") + columns_[static_cast<size_t>(f.field)];
-        }
-        const std::string where = KeyCompare("=", key, b);
-        b.sql = "SELECT " + list + " FROM " + quoted_ + " WHERE " + where;
-        Result r = Db().Exec(b.sql, b.params);
+    if (const std::optional<SqlStatement> read = sql_.OrderValues(key)) {
+        Result r = Run(*read);
         if (r.RowCount() == 0) {
             return std::nullopt;
         }
@@ -118,7 +109,7 @@ std::optional<std::vector<SeekColumn>> PgTableStore::SeekFrom(const RowKey& key)
             values.push_back(r.ValueAt(0, static_cast<int>(i)));
         }
     }
-    return SeekColumns(PgSql(), order_, columns_, values, keyColumns_, key);
+    return sql_.SeekFrom(values, key);
 }
 
 std::string PgTableStore::KeyCompare(const char* op, const RowKey& key, Bound& b) const {
@@ -156,10 +147,10 @@ std::vector<RowKey> PgTableStore::KeysOf(const Result& r) const {
 void PgTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
+    sql_.Select(filter, order);
 }
 
 CountedRows PgTableStore::Count() {
-    Bound b;
     CountedRows counted;
     if (filter_.Empty() && order_.empty() && shape_.integerKey) {
         // One statement, one snapshot: the count and the ends of the keys agree.
@@ -171,34 +162,12 @@ CountedRows PgTableStore::Count() {
         }
         return counted;
     }
-    b.sql = "SELECT count(*) FROM " + quoted_ + Where(b);
-    counted.rows = Db().Exec(b.sql, b.params).Integer(0, 0);
+    counted.rows = Run(sql_.Count()).Integer(0, 0);
     return counted;
 }
 
 std::vector<RowKey> PgTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
-    Bound b;
-    b.sql = "SELECT " + keyList_ + " FROM " + quoted_ + Where(b) + OrderBy(fromEnd);
-    b.sql += " LIMIT " + b.Bind(Param(std::to_string(limit))) + " OFFSET " + b.Bind(Param(std::to_string(offset)));
-    return KeysOf(Db().Exec(b.sql, b.params));
-}
-
-void PgTableStore::Seeking(const SeekParts& seek, const Bound& range, bool reverse, const std::string& columns,
-                           const std::function<std::string(Bound&)>& also, std::int64_t limit,
-                           const std::function<void(const Result&, int)>& each) {
-    ReadSeekParts(seek, limit, [&](const std::string& part, std::int64_t left) {
-        // The NULL rows' part names none of the seek's values, and the server refuses a value that
-        // no marker names.
-        Bound b = &part == &seek.nulls ? Bound{} : range;
-        const std::string where = Where(b, also ? part + " AND " + also(b) : part);
-        b.sql = "SELECT " + columns + " FROM " + quoted_ + where + OrderBy(reverse) + " LIMIT " +
-                b.Bind(Param(std::to_string(left)));
-        const Result r = Db().Exec(b.sql, b.params);
-        for (int i = 0; i < r.RowCount(); ++i) {
-            each(r, i);
-        }
-        return static_cast<std::int64_t>(r.RowCount());
-    });
+    return KeysOf(Run(sql_.Keys(offset, limit, fromEnd)));
 }
 
 void PgTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
@@ -210,45 +179,50 @@ void PgTableStore::Near(const RowKey& key, bool before, const std::string& colum
     if (!from) {
         return;
     }
-    Bound range;
-    const SeekParts seek = SeekConditions(*from, before, range.Binder());
-    Seeking(seek, range, before, columns, {}, limit, each);
+    std::int64_t given = 0;
+    for (SqlStatement& part : sql_.Near(*from, before, columns, limit)) {
+        if (given >= limit) {
+            break;
+        }
+        part.values.back() = Value::FromInteger(limit - given);
+        const Result r = Run(part);
+        for (int i = 0; i < r.RowCount(); ++i, ++given) {
+            each(r, i);
+        }
+    }
 }
 
 std::vector<RowKey> PgTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
     std::vector<RowKey> keys;
-    Near(key, before, keyList_, limit, [&](const Result& r, int row) { keys.push_back(KeyOf(r, row)); });
+    Near(key, before, sql_.KeyList(), limit, [&](const Result& r, int row) { keys.push_back(KeyOf(r, row)); });
     return keys;
 }
 
 std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
-    Bound range;
-    SeekParts seek{"1 = 1", {}};
+    std::optional<std::vector<SeekColumn>> start;
     if (!from.Empty()) {
         if (from.parts.size() != shape_.key.size()) {
             return std::nullopt;
         }
-        const std::optional<std::vector<SeekColumn>> start = SeekFrom(from);
+        start = SeekFrom(from);
         if (!start) {
             return std::nullopt;
         }
-        seek = SeekConditions(*start, backward, range.Binder());
     }
-    // Markers are numbered as they are bound, in any order of the text.
-    const size_t f = static_cast<size_t>(field);
-    const auto contains = [&](Bound& b) {
-        return PgSql().Contains(columns_.at(f), shape_.fields.at(f), text, b.Binder());
-    };
-    std::optional<RowKey> found;
-    Seeking(seek, range, backward, keyList_, contains, 1, [&](const Result& r, int row) { found = KeyOf(r, row); });
-    return found;
+    for (const SqlStatement& part : sql_.Find(field, text, start ? &*start : nullptr, backward)) {
+        const Result r = Run(part);
+        if (r.RowCount()) {
+            return KeyOf(r, 0);
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<TableStore::KeyedRow> PgTableStore::RowsAfter(const RowKey& key, std::int64_t limit) {
     std::vector<KeyedRow> rows;
     rows.reserve(static_cast<size_t>(limit));
     const int first = static_cast<int>(shape_.key.size());
-    Near(key, false, keyList_ + ", " + fieldList_, limit, [&](const Result& r, int i) {
+    Near(key, false, sql_.KeyAndFields(), limit, [&](const Result& r, int i) {
         KeyedRow kr{KeyOf(r, i), Row(shape_.fields.size())};
         for (size_t f = 0; f < kr.row.size(); ++f) {
             kr.row[f] = r.ValueAt(i, first + static_cast<int>(f));
@@ -277,10 +251,7 @@ std::vector<std::optional<Row>> PgTableStore::Rows(const std::vector<RowKey>& ke
     for (size_t i : asked) {
         wantedKeys.push_back(&keys[i]);
     }
-    Bound b;
-    const std::string match = PgSql().KeyIn(columns, wantedKeys, b.Binder());
-    b.sql = "SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + match;
-    Result r = Db().Exec(b.sql, b.params);
+    Result r = Run(sql_.Rows(columns, wantedKeys));
     const int first = static_cast<int>(shape_.key.size());
     std::unordered_multimap<std::string, size_t> wanted;
     auto text = [](const RowKey& key) {
@@ -307,19 +278,14 @@ std::vector<std::optional<Row>> PgTableStore::Rows(const std::vector<RowKey>& ke
 }
 
 bool PgTableStore::Exists(const RowKey& key) {
-    Bound b;
-    b.sql = "SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", key, b);
-    return Db().Exec(b.sql, b.params).RowCount() > 0;
+    return Run(sql_.Exists(key)).RowCount() > 0;
 }
 
 bool PgTableStore::Selected(const RowKey& key) {
     if (key.parts.size() != shape_.key.size()) {
         return false;
     }
-    Bound b;
-    const std::string where = Where(b, KeyCompare("=", key, b));
-    b.sql = "SELECT 1 FROM " + quoted_ + where;
-    return Db().Exec(b.sql, b.params).RowCount() > 0;
+    return Run(sql_.Selected(key)).RowCount() > 0;
 }
 
 std::int64_t PgTableStore::PositionOf(const RowKey& key) {
@@ -331,10 +297,7 @@ std::int64_t PgTableStore::PositionOf(const RowKey& key) {
     if (!from) {
         return -1;
     }
-    Bound b;
-    const SeekParts seek = SeekConditions(*from, true, b.Binder());
-    b.sql = SeekCountSql(quoted_, seek, [&](const std::string& part) { return Where(b, part); });
-    return Db().Exec(b.sql, b.params).Integer(0, 0);
+    return Run(sql_.RowsBefore(*from)).Integer(0, 0);
 }
 
 } // namespace arsenal::data::pg

@@ -17,6 +17,7 @@
 #include "data/OrderSeek.h"
 #include "data/RowConflict.h"
 #include "data/Store.h"
+#include "data/TableSql.h"
 #include "data/pg/Bound.h"
 #include "data/pg/Catalog.h"
 #include "data/pg/PgDatabase.h"
@@ -68,9 +69,8 @@ private:
     PgConnection& Db() { return connection_->Db(); }
     // The lists of names the statements are made of, from shape_.
     void TakeShape();
-    // " WHERE <filter> AND <extra>", or what of it there is; the filter's parameters go first.
-    std::string Where(Bound& b, const std::string& extra = {}) const;
-    std::string OrderBy(bool reverse) const;
+    // Runs a statement of the table's reads (TableSql.h).
+    Result Run(const SqlStatement& statement);
     // The order's columns and the key's with the values of the row with that key; nullopt when
     // the row is gone.
     std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
@@ -81,12 +81,6 @@ private:
     RowKey KeyOf(const Result& r, int row) const;
     // The parameter that writes `value` into the field with that index.
     std::string Written(size_t field, const Value& value, Bound& b) const;
-    // Hands `each` up to `limit` rows (the `columns` given) that the seek's parts pass, and `also`
-    // (a condition binding its own values; none when empty), in the order or its reverse, one
-    // statement a part, the range's rows first; `range` holds the values of the seek's range.
-    void Seeking(const SeekParts& seek, const Bound& range, bool reverse, const std::string& columns,
-                 const std::function<std::string(Bound&)>& also, std::int64_t limit,
-                 const std::function<void(const Result&, int)>& each);
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
     // key in the selection's order, each given to `each`; none when that row is gone.
     void Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
@@ -129,6 +123,7 @@ private:
     std::vector<std::string> casts_;      // what a field's value is compared through ("::text"), by index
     RowFilter filter_;
     RowOrder order_;
+    TableSql sql_;
     std::optional<InDoubt> insertInDoubt_;
     std::optional<InDoubt> updateInDoubt_; // values: the whole row as the update would leave it
     std::optional<RowKey> deleteInDoubt_;

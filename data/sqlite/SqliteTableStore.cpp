@@ -14,7 +14,7 @@ namespace arsenal::data::sqlite {
 
 SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> connection, std::string table, TableShape shape)
     : connection_(std::move(connection)), table_(std::move(table)), quoted_(QuoteName(table_)),
-      shape_(std::move(shape)), statements_(connection_->Handle(), connection_->Source()) {
+      shape_(std::move(shape)), sql_(SqliteSql(), {}, {}), statements_(connection_->Handle(), connection_->Source()) {
     TakeShape();
 }
 
@@ -28,7 +28,7 @@ void SqliteTableStore::TakeShape() {
         columns_.push_back(SqliteSql().Name(f.name));
     }
     keyList_ = Join(key_, ", ");
-    fieldList_ = Join(columns_, ", ");
+    sql_ = TableSql(SqliteSql(), {quoted_, key_, columns_, Join(columns_, ", ")}, shape_.fields);
 }
 
 bool SqliteTableStore::Reshape() {
@@ -54,18 +54,6 @@ std::string SqliteTableStore::ReadOnlyReason() const {
     return connection_->ReadOnlyReason().empty() ? shape_.readOnlyReason : connection_->ReadOnlyReason();
 }
 
-std::string SqliteTableStore::Where(const std::string& extra) const {
-    std::string where = filterSql_;
-    if (!extra.empty()) {
-        where += (where.empty() ? "" : " AND ") + extra;
-    }
-    return where.empty() ? "" : " WHERE " + where;
-}
-
-std::string SqliteTableStore::OrderBy(bool reverse) const {
-    return OrderSql(SqliteSql(), order_, columns_, key_, reverse);
-}
-
 std::string SqliteTableStore::KeyCompare(const char* op, const RowKey& key, Bindings& b) const {
     return KeyCompareSql(key_, op, key, b.Binder());
 }
@@ -87,20 +75,25 @@ std::vector<RowKey> SqliteTableStore::ReadKeys(Statement& s) {
     return keys;
 }
 
+void SqliteTableStore::BindAll(Statement& s, const SqlStatement& statement) {
+    for (size_t i = 0; i < statement.values.size(); ++i) {
+        s.Bind(static_cast<int>(i + 1), statement.values[i]);
+    }
+}
+
 void SqliteTableStore::Select(const RowFilter& filter, const RowOrder& order) {
     filter_ = filter;
     order_ = order;
-    Bindings b;
-    filterSql_ = FilterSql(SqliteSql(), filter_, shape_.fields, columns_, b.Binder());
-    filterValues_ = b.Values();
+    sql_.Select(filter, order);
     statements_.Clear();
 }
 
 CountedRows SqliteTableStore::Count() {
     CountedRows counted;
     {
-        auto c = statements_.Get("SELECT count(*) FROM " + quoted_ + Where(""));
-        Filtered().BindTo(*c);
+        const SqlStatement count = sql_.Count();
+        auto c = statements_.Get(count.sql);
+        BindAll(*c, count);
         c->Step();
         counted.rows = c->ColumnInteger(0);
     }
@@ -117,26 +110,17 @@ CountedRows SqliteTableStore::Count() {
 }
 
 std::vector<RowKey> SqliteTableStore::Keys(std::int64_t offset, std::int64_t limit, bool fromEnd) {
-    Bindings b = Filtered();
-    const std::string where = Where("");
-    const std::string limitMark = b.Bind(Value::FromInteger(limit));
-    const std::string offsetMark = b.Bind(Value::FromInteger(offset));
-    auto s = statements_.Get("SELECT " + keyList_ + " FROM " + quoted_ + where + OrderBy(fromEnd) + " LIMIT " +
-                             limitMark + " OFFSET " + offsetMark);
-    b.BindTo(*s);
+    const SqlStatement keys = sql_.Keys(offset, limit, fromEnd);
+    auto s = statements_.Get(keys.sql);
+    BindAll(*s, keys);
     return ReadKeys(*s);
 }
 
 std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& key) {
     Row values;
-    if (!order_.empty()) {
-        std::string list;
-        for (const OrderField& f : order_) {
-            list += (list.empty() ? "" : ", ") + columns_[static_cast<size_t>(f.field)];
-        }
-        Bindings b;
-        auto s = statements_.Get("SELECT " + list + " FROM " + quoted_ + " WHERE " + KeyCompare("=", key, b));
-        b.BindTo(*s);
+    if (const std::optional<SqlStatement> read = sql_.OrderValues(key)) {
+        auto s = statements_.Get(read->sql);
+        BindAll(*s, *read);
         if (!s->Step()) {
             return std::nullopt;
         }
@@ -144,27 +128,7 @@ std::optional<std::vector<SeekColumn>> SqliteTableStore::SeekFrom(const RowKey& 
             values.push_back(s->Column(static_cast<int>(i)));
         }
     }
-    return SeekColumns(SqliteSql(), order_, columns_, values, key_, key);
-}
-
-void SqliteTableStore::Seeking(const SeekParts& seek, const Bindings& b, bool reverse, const std::string& columns,
-                               const std::string& also, std::int64_t limit,
-                               const std::function<void(Statement&)>& each) {
-    ReadSeekParts(seek, limit, [&](const std::string& part, std::int64_t left) {
-        // The limit's marker last, the same in both statements: every marker before it may be
-        // bound whether the part names it or not.
-        Bindings withLimit = b;
-        const std::string limitMark = withLimit.Bind(Value::FromInteger(left));
-        auto s = statements_.Get("SELECT " + columns + " FROM " + quoted_ +
-                                 Where(also.empty() ? part : part + " AND " + also) + OrderBy(reverse) + " LIMIT " +
-                                 limitMark);
-        withLimit.BindTo(*s);
-        std::int64_t given = 0;
-        for (; s->Step(); ++given) {
-            each(*s);
-        }
-        return given;
-    });
+    return sql_.SeekFrom(values, key);
 }
 
 void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
@@ -173,14 +137,24 @@ void SqliteTableStore::Near(const RowKey& key, bool before, const std::string& c
     if (!from) {
         return;
     }
-    Bindings b = Filtered();
-    const SeekParts seek = SeekConditions(*from, before, b.Binder());
-    Seeking(seek, b, before, columns, {}, limit, each);
+    std::int64_t given = 0;
+    for (SqlStatement& part : sql_.Near(*from, before, columns, limit)) {
+        if (given >= limit) {
+            break;
+        }
+        part.values.back() = Value::FromInteger(limit - given);
+        auto s = statements_.Get(part.sql);
+        BindAll(*s, part);
+        while (s->Step()) {
+            each(*s);
+            ++given;
+        }
+    }
 }
 
 std::vector<RowKey> SqliteTableStore::KeysNear(const RowKey& key, std::int64_t limit, bool before) {
     std::vector<RowKey> keys;
-    Near(key, before, keyList_, limit, [&](Statement& s) { keys.push_back(ReadKey(s, 0)); });
+    Near(key, before, sql_.KeyList(), limit, [&](Statement& s) { keys.push_back(ReadKey(s, 0)); });
     return keys;
 }
 
@@ -188,7 +162,7 @@ std::vector<TableStore::KeyedRow> SqliteTableStore::RowsAfter(const RowKey& key,
     std::vector<KeyedRow> rows;
     rows.reserve(static_cast<size_t>(limit));
     const int first = static_cast<int>(shape_.key.size());
-    Near(key, false, keyList_ + ", " + fieldList_, limit, [&](Statement& s) {
+    Near(key, false, sql_.KeyAndFields(), limit, [&](Statement& s) {
         KeyedRow r{ReadKey(s, 0), Row(shape_.fields.size())};
         for (size_t f = 0; f < r.row.size(); ++f) {
             r.row[f] = s.Column(first + static_cast<int>(f));
@@ -199,20 +173,21 @@ std::vector<TableStore::KeyedRow> SqliteTableStore::RowsAfter(const RowKey& key,
 }
 
 std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
-    Bindings b = Filtered();
-    SeekParts seek{"1 = 1", {}};
+    std::optional<std::vector<SeekColumn>> start;
     if (!from.Empty()) {
-        const std::optional<std::vector<SeekColumn>> start = SeekFrom(from);
+        start = SeekFrom(from);
         if (!start) {
             return std::nullopt;
         }
-        seek = SeekConditions(*start, backward, b.Binder());
     }
-    const size_t f = static_cast<size_t>(field);
-    const std::string match = SqliteSql().Contains(columns_.at(f), shape_.fields.at(f), text, b.Binder());
-    std::optional<RowKey> found;
-    Seeking(seek, b, backward, keyList_, match, 1, [&](Statement& s) { found = ReadKey(s, 0); });
-    return found;
+    for (const SqlStatement& part : sql_.Find(field, text, start ? &*start : nullptr, backward)) {
+        auto s = statements_.Get(part.sql);
+        BindAll(*s, part);
+        if (s->Step()) {
+            return ReadKey(*s, 0);
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>& keys) {
@@ -229,18 +204,15 @@ std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>
     // One statement for the page: the file's shared lock is taken once for its rows, not once a
     // row, and let go when it ends. In the key's order a page is a run of keys, read as a range
     // (the rows in turn, as a read of the table reads them); else the keys are looked up.
-    Bindings b;
     const auto integer = [&](size_t i) { return keys[i].parts.size() == 1 && keys[i].parts[0].kind == Value::Integer; };
     if (shape_.rowidKey && filter_.Empty() && order_.empty() && asked.size() > 1 &&
         std::all_of(asked.begin(), asked.end(), integer)) {
         const auto [low, high] = std::minmax_element(asked.begin(), asked.end(), [&](size_t x, size_t y) {
             return keys[x].parts[0].integer < keys[y].parts[0].integer;
         });
-        const std::string from = b.Bind(keys[*low].parts[0]);
-        const std::string to = b.Bind(keys[*high].parts[0]);
-        auto s = statements_.Get("SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + keyList_ +
-                                 " BETWEEN " + from + " AND " + to + " ORDER BY " + keyList_);
-        b.BindTo(*s);
+        const SqlStatement range = sql_.RowsBetween(keys[*low].parts[0], keys[*high].parts[0]);
+        auto s = statements_.Get(range.sql);
+        BindAll(*s, range);
         return Matched(*s, keys, asked);
     }
     std::vector<KeyColumn> key;
@@ -251,9 +223,9 @@ std::vector<std::optional<Row>> SqliteTableStore::Rows(const std::vector<RowKey>
     for (size_t i : asked) {
         wanted.push_back(&keys[i]);
     }
-    const std::string match = SqliteSql().KeyIn(key, wanted, b.Binder());
-    auto s = statements_.Get("SELECT " + keyList_ + ", " + fieldList_ + " FROM " + quoted_ + " WHERE " + match);
-    b.BindTo(*s);
+    const SqlStatement read = sql_.Rows(key, wanted);
+    auto s = statements_.Get(read.sql);
+    BindAll(*s, read);
     return Matched(*s, keys, asked);
 }
 
@@ -294,9 +266,9 @@ void SqliteTableStore::CheckShortRead() {
 }
 
 bool SqliteTableStore::Exists(const RowKey& key) {
-    Bindings b;
-    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + " WHERE " + KeyCompare("=", key, b));
-    b.BindTo(*s);
+    const SqlStatement exists = sql_.Exists(key);
+    auto s = statements_.Get(exists.sql);
+    BindAll(*s, exists);
     return s->Step();
 }
 
@@ -304,9 +276,9 @@ bool SqliteTableStore::Selected(const RowKey& key) {
     if (key.Empty()) {
         return false;
     }
-    Bindings b = Filtered();
-    auto s = statements_.Get("SELECT 1 FROM " + quoted_ + Where(KeyCompare("=", key, b)));
-    b.BindTo(*s);
+    const SqlStatement selected = sql_.Selected(key);
+    auto s = statements_.Get(selected.sql);
+    BindAll(*s, selected);
     return s->Step();
 }
 
@@ -319,10 +291,9 @@ std::int64_t SqliteTableStore::PositionOf(const RowKey& key) {
     if (!from) {
         return -1;
     }
-    Bindings b = Filtered();
-    const SeekParts seek = SeekConditions(*from, true, b.Binder());
-    auto s = statements_.Get(SeekCountSql(quoted_, seek, [&](const std::string& part) { return Where(part); }));
-    b.BindTo(*s);
+    const SqlStatement before = sql_.RowsBefore(*from);
+    auto s = statements_.Get(before.sql);
+    BindAll(*s, before);
     s->Step();
     return s->ColumnInteger(0);
 }

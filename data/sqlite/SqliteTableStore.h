@@ -6,6 +6,7 @@
 
 #include "data/OrderSeek.h"
 #include "data/Store.h"
+#include "data/TableSql.h"
 #include "data/sqlite/Bindings.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StatementCache.h"
@@ -47,21 +48,13 @@ private:
     // The lists of names the statements are made of, from shape_.
     void TakeShape();
     const std::string& Path() const { return connection_->Source(); }
-    // The parameters of a statement of the selection: the filter's first, as Where writes it.
-    Bindings Filtered() const { return Bindings(filterValues_); }
-    // " WHERE <filter> AND <extra>", or what of it there is; `extra`'s markers after the filter's.
-    std::string Where(const std::string& extra) const;
-    std::string OrderBy(bool reverse) const;
     // The key compared with the key's values: "k = ?2", "(k1, k2) > (?2, ?3)".
     std::string KeyCompare(const char* op, const RowKey& key, Bindings& b) const;
+    // Binds the statement's values, ?1 on.
+    static void BindAll(Statement& s, const SqlStatement& statement);
     // The order's columns and the key's with the values of the row with that key; nullopt when
     // the row is gone.
     std::optional<std::vector<SeekColumn>> SeekFrom(const RowKey& key);
-    // Steps `each` over up to `limit` rows (the `columns` given) that the seek's parts pass, and
-    // `also`, in the order or its reverse, one statement a part, the range's rows first; `b` holds
-    // the values of the filter, the seek and `also`.
-    void Seeking(const SeekParts& seek, const Bindings& b, bool reverse, const std::string& columns,
-                 const std::string& also, std::int64_t limit, const std::function<void(Statement&)>& each);
     // `columns` of up to `limit` rows following (or, with `before`, preceding) the row with that
     // key in the selection's order, each given to `each`; none when that row is gone.
     void Near(const RowKey& key, bool before, const std::string& columns, std::int64_t limit,
@@ -90,11 +83,9 @@ private:
     std::vector<std::string> columns_; // every field, quoted, by index
     std::vector<std::string> key_;     // the key columns, quoted
     std::string keyList_;              // the same, separated by commas
-    std::string fieldList_;            // every field, quoted, separated by commas
     RowFilter filter_;
     RowOrder order_;
-    std::string filterSql_;           // the filter's conditions, its values ?1, ?2, ...
-    std::vector<Value> filterValues_; // those values
+    TableSql sql_;
     StatementCache statements_;
 };
 
