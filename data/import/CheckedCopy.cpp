@@ -94,16 +94,20 @@ CopySummary CopyCheckedSqlite(SqliteSource& from, const std::string& path, Regis
                               const CopyProgress& progress) {
     // The check's connection, opened while the copy's read keeps writers out, sees the same file;
     // in WAL mode a writer goes on beside a read, and it could see a later one. When it cannot or
-    // may not be opened (a writer waits to commit), the check runs first, in the copy's own read.
+    // may not be opened (a writer waits to commit), or another file has taken the name meanwhile, the
+    // check runs first, in the copy's own read.
     std::unique_ptr<SqliteSource> checker;
     if (from.WritersWait()) {
         try {
             checker = SqliteSource::Open(path, {}, false);
         } catch (const EDatabaseError& e) {
-            if (e.GetKind() != EDatabaseError::Kind::Busy) {
+            if (e.GetKind() != EDatabaseError::Kind::Busy && !from.Replaced()) {
                 throw;
             }
         }
+    }
+    if (checker && from.Replaced()) {
+        checker.reset(); // it opened the file now under the name, not the one the copy reads
     }
     if (!checker) {
         from.CheckSound();

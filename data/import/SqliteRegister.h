@@ -32,6 +32,8 @@ public:
     // Whether a writer waits for this read to end (a rollback journal) rather than writing beside
     // it (WAL): whether a connection opened meanwhile reads the same moment of the file.
     bool WritersWait();
+    // Whether the name it was opened by names another file now (one put in its place, or none).
+    bool Replaced();
     // Ends a check or a read running on another thread, which then throws; safe from any thread.
     void Interrupt() { sqlite3_interrupt(db_); }
 

@@ -311,6 +311,11 @@ bool SqliteSource::WritersWait() {
     return !(s.Step() && SameName(s.Column(0).text, "wal"));
 }
 
+bool SqliteSource::Replaced() {
+    int moved = 0;
+    return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 // A reference must name its parent's key or fields the parent keeps unique: SQLite cannot check
 // any other (its check fails on it), nor can a server hold it.
 void SqliteSource::CheckReferenced(const CopyTable& table, const CopyReference& r) {

@@ -31,12 +31,24 @@ long long SizeOf(const char* path) {
     return path && *path && ::stat(path, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+// The file the connection has open, which its name may no longer name (another put in its place);
+// read through it rather than a descriptor of one's own, whose closing would let go of every lock
+// the program's connections hold on the file (POSIX locks being the process's). Null when none.
+sqlite3_file* ConnectionFile(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+        return nullptr;
+    }
+    return file;
+}
+
 // The pages a file's header counts must all be in it. In WAL mode the newer pages may be in the
 // write-ahead log instead, so a log with anything in it ends the check.
 void CheckLength(sqlite3* db, const std::string& shown) {
-    const char* file = sqlite3_db_filename(db, "main");
-    const long long size = SizeOf(file);
-    if (size < 0 || SizeOf(sqlite3_filename_wal(file)) > 0) {
+    sqlite3_file* opened = ConnectionFile(db);
+    sqlite3_int64 size = 0;
+    if (!opened || opened->pMethods->xFileSize(opened, &size) != SQLITE_OK ||
+        SizeOf(sqlite3_filename_wal(sqlite3_db_filename(db, "main"))) > 0) {
         return;
     }
     const long long expected = Pragma(db, "page_count", shown) * Pragma(db, "page_size", shown);
@@ -182,11 +194,8 @@ private:
 } // namespace
 
 void CheckSchemaFormat(sqlite3* db, const std::string& shown) {
-    // Read through the connection's own file, not a descriptor of this function's: closing one would
-    // let go of every lock the program's other connections hold on the file, POSIX locks being the
-    // process's, and let another program write under their reads.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+    sqlite3_file* file = ConnectionFile(db);
+    if (!file) {
         return;
     }
     unsigned char bytes[4] = {};

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -94,5 +95,51 @@ TEST(CheckedCopy, AWriterWaitingToCommitNeitherFailsTheCopyNorIsLost) {
             EXPECT_NO_THROW(writer.Exec("COMMIT"));
         }
         EXPECT_EQ(QueryOne(source, "SELECT count(*) FROM Kontrol"), std::to_string(std::stoll(rows) + 1));
+    }
+}
+
+// Another program puts a sound register in the source's place once the copy has begun to read it:
+// the check that opens the file by its name would check that one. The copy still reads the file it
+// began with, which is damaged, and is refused; a sound one is copied, whatever took its name.
+TEST(CheckedCopy, ASourceReplacedOnceTheCopyHasBegunIsCheckedAsTheCopyReadsIt) {
+    const struct {
+        const char* what;
+        bool damaged;   // the file the copy began to read
+        bool aRegister; // what takes its name: a sound register, or no database at all
+    } cases[] = {
+        {"a damaged file, a sound register in its place", true, true},
+        {"a sound file, something else in its place", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = c.damaged ? MakeDamagedRegister(dir, Damage::ZeroedIndexPage, "index.mdb", 3000, 512)
+                                             : MakeRegister(dir, "index.mdb");
+        const std::string rows = QueryOne(source, "SELECT count(*) FROM Kontrol");
+        std::unique_ptr<data::SqliteSource> from = data::SqliteSource::Open(source);
+        const std::string other = dir.Path("other.mdb");
+        if (c.aRegister) {
+            MakeRegister(dir, "other.mdb");
+        } else {
+            WriteBytes(other, std::string(4096, 'x'));
+        }
+        ASSERT_EQ(std::rename(other.c_str(), source.c_str()), 0);
+
+        const std::string target = dir.Path("copy.mdb");
+        std::string said;
+        try {
+            std::unique_ptr<data::SqliteTarget> to = data::SqliteTarget::NewFile(target);
+            data::CopyCheckedSqlite(*from, source, *to, {});
+        } catch (const EDatabaseError& e) {
+            said = e.what();
+            EXPECT_EQ(e.GetKind(), EDatabaseError::Kind::Damaged) << said;
+        }
+        if (c.damaged) {
+            EXPECT_NE(said.find("\"" + source + "\" повреждён"), std::string::npos) << said;
+            EXPECT_FALSE(std::filesystem::exists(target));
+        } else {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(QueryOne(target, "SELECT count(*) FROM Kontrol"), rows);
+        }
     }
 }
