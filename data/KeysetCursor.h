@@ -56,6 +56,12 @@ public:
     static constexpr std::int64_t kPageSize = 256;
     static constexpr size_t kMaxChunks = 32;
     static constexpr size_t kMaxPages = 8;
+    // How many neighbours each way a new row's place is asked with in the key's order: before it,
+    // as many rows as other clerks may post between two of this cursor's posts (a new row mostly
+    // takes the greatest key yet); after it, those posted at the same moment whose keys came after
+    // this row's but whose commits came first.
+    static constexpr std::int64_t kNearBefore = 128;
+    static constexpr std::int64_t kNearAfter = 16;
 
 private:
     struct RowPage {
@@ -72,11 +78,22 @@ private:
     std::int64_t Cached(const RowKey& key) const;
     // The key the caches hold at a position, read nowhere else; empty when they hold none.
     RowKey CachedKey(std::int64_t pos) const;
-    // The position the stored row with that key takes among the rows shown, placed by its
-    // neighbours in the order, the row being at `old` before (-1: a new row); -1 when it is not
-    // selected; nullopt when the cursor cannot tell without counting (the neighbours are not next
-    // to each other in what it holds, or it holds neither).
-    std::optional<std::int64_t> Place(const RowKey& key, std::int64_t old);
+    // Where a written row goes: its position (-1: not selected), and the rows beside it, in
+    // order, that other clerks stored since the cursor last looked and that go in with it.
+    struct Placed {
+        std::int64_t pos = -1;
+        std::vector<RowKey> before, after;
+    };
+    // The place the stored row with that key takes among the rows shown, placed by its
+    // neighbours in the order, the row being at `old` before (-1: a new row); nullopt when the
+    // cursor cannot tell without counting (the neighbours are not next to each other in what it
+    // holds, or it holds neither).
+    std::optional<Placed> Place(const RowKey& key, std::int64_t old);
+    // A new row's place from its neighbours either way, nearest first, when the rows among them
+    // that the cursor has not seen lie next to it, between two rows the cursor holds next to each
+    // other (or the cursor's end); nullopt otherwise. `count`: the rows the cursor holds.
+    std::optional<Placed> AmongUnseen(const std::vector<RowKey>& before, const std::vector<RowKey>& after,
+                                      std::int64_t count);
     // `pos`, when the page the grid reads next gives the row with `key` there; else another clerk
     // or program changed the table meanwhile, and the cursor recounts.
     std::int64_t Confirmed(std::int64_t pos, const RowKey& key);

@@ -64,9 +64,9 @@ RowKey KeysetCursor::CachedKey(std::int64_t pos) const {
     return {};
 }
 
-std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t old) {
+std::optional<KeysetCursor::Placed> KeysetCursor::Place(const RowKey& key, std::int64_t old) {
     if (!selection_.filter.Empty() && !store_->Selected(key)) {
-        return -1;
+        return Placed{-1, {}, {}};
     }
     // Positions as the cursor holds them with this row taken out of its old place.
     const std::int64_t others = count_ - (old >= 0 ? 1 : 0);
@@ -81,16 +81,23 @@ std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t 
     };
     // With an order of fields only the seek up the first field's values is a range an index
     // serves (NULL sorts first, and a seek down must take the NULL rows in too): the neighbour that
-    // way is asked, the other is the one the cursor holds. In the key's order both are asked.
+    // way is asked, the other is the one the cursor holds. In the key's order both are asked, for a
+    // new row several each way: other clerks' rows posted since beside it are learnt from them.
     const bool ordered = !selection_.order.empty();
     const bool upIsAfter = !ordered || !selection_.order.front().descending;
+    const bool unseenAsked = !ordered && old < 0;
     std::optional<std::vector<RowKey>> after;
     std::optional<std::vector<RowKey>> before;
     if (!ordered || upIsAfter) {
-        after = store_->KeysNear(key, 1, false);
+        after = store_->KeysNear(key, unseenAsked ? kNearAfter : 1, false);
     }
     if (!ordered || !upIsAfter) {
-        before = store_->KeysNear(key, 1, true);
+        before = store_->KeysNear(key, unseenAsked ? kNearBefore : 1, true);
+    }
+    if (unseenAsked) {
+        if (std::optional<Placed> placed = AmongUnseen(*before, *after, others)) {
+            return placed;
+        }
     }
     std::int64_t pos = 0;
     if (before && before->empty()) {
@@ -110,7 +117,43 @@ std::optional<std::int64_t> KeysetCursor::Place(const RowKey& key, std::int64_t 
         (after && !below.Empty() && (after->empty() || below != after->front()))) {
         return std::nullopt;
     }
-    return pos;
+    return Placed{pos, {}, {}};
+}
+
+std::optional<KeysetCursor::Placed> KeysetCursor::AmongUnseen(const std::vector<RowKey>& before,
+                                                              const std::vector<RowKey>& after, std::int64_t count) {
+    // The nearest row before the new one that the cursor holds, and the rows nearer, which it has
+    // not seen; none held and all of them told: it goes in after the cursor's first rows.
+    size_t b = 0;
+    std::int64_t held = -1;
+    for (; b < before.size() && held < 0; ++b) {
+        held = Cached(before[b]);
+    }
+    if (held < 0 && static_cast<std::int64_t>(before.size()) == kNearBefore) {
+        return std::nullopt;
+    }
+    const size_t unseenBefore = held < 0 ? before.size() : b - 1;
+    // The row the cursor holds after that one must be the nearest row after the new one that it
+    // holds; past the cursor's last row, every row after the new one is one it has not seen.
+    const std::int64_t next = held + 1;
+    size_t unseenAfter = 0;
+    if (next >= count) {
+        if (static_cast<std::int64_t>(after.size()) == kNearAfter) {
+            return std::nullopt;
+        }
+        unseenAfter = after.size();
+    } else {
+        const RowKey nextKey = CachedKey(next);
+        const auto found = std::find(after.begin(), after.end(), nextKey);
+        if (nextKey.Empty() || found == after.end()) {
+            return std::nullopt;
+        }
+        unseenAfter = static_cast<size_t>(found - after.begin());
+    }
+    Placed placed{next + static_cast<std::int64_t>(unseenBefore), {}, {}};
+    placed.before.assign(before.rend() - static_cast<std::ptrdiff_t>(unseenBefore), before.rend());
+    placed.after.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(unseenAfter));
+    return placed;
 }
 
 void KeysetCursor::PutIn(std::int64_t pos, const RowKey& key) {
@@ -212,15 +255,25 @@ std::int64_t KeysetCursor::Insert(const Row& values, const std::vector<bool>& as
             pages_.EraseIf([&](std::int64_t index) { return index >= *pos / kPageSize; });
             return *pos;
         }
-        const std::optional<std::int64_t> pos = Place(key, -1);
-        if (!pos) {
+        const std::optional<Placed> placed = Place(key, -1);
+        if (!placed) {
             return Recount(key);
         }
-        if (*pos >= 0) {
+        if (placed->pos >= 0) {
+            // Other clerks' rows beside it that the cursor had not seen go in with it, in order.
+            std::int64_t at = placed->pos - static_cast<std::int64_t>(placed->before.size());
+            for (const RowKey& unseen : placed->before) {
+                ++count_;
+                PutIn(at++, unseen);
+            }
             ++count_;
-            PutIn(*pos, key);
+            PutIn(at++, key);
+            for (const RowKey& unseen : placed->after) {
+                ++count_;
+                PutIn(at++, unseen);
+            }
         }
-        return Confirmed(*pos, key);
+        return Confirmed(placed->pos, key);
     });
 }
 
@@ -235,7 +288,8 @@ std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const 
             rowChanged(); // in the key's order and unfiltered, an edit leaves the row where it is
             return Confirmed(old, key);
         }
-        const std::optional<std::int64_t> pos = old >= 0 ? Place(stored, old) : std::nullopt;
+        const std::optional<Placed> placed = old >= 0 ? Place(stored, old) : std::nullopt;
+        const std::optional<std::int64_t> pos = placed ? std::optional<std::int64_t>(placed->pos) : std::nullopt;
         if (!pos) {
             return Recount(stored);
         }

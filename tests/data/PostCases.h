@@ -33,8 +33,9 @@ struct LogRegister {
     std::function<std::int64_t()> work;
     std::function<void()> settle;
     // The most a post may read: a few pages of a file; on a server the rows of one chunk of keys
-    // and one page of rows around the posted row, which the grid reads to show it anyway, and a
-    // few seeks; never the table.
+    // and one page of rows around the posted row, which the grid reads to show it anyway, the
+    // keys beside a new row that tell other clerks' rows posted since, and a few seeks; never the
+    // table.
     std::int64_t postWork = 0;
 };
 
@@ -184,21 +185,33 @@ inline void PostedRowsStayShownAfterAnUnseenChange(const LogRegister& r) {
     }
 }
 
-// Another clerk's rows: the post that meets them shows the table as it is, as a refresh does.
+// Another clerk's rows: the post that meets them shows the table as it is, as a refresh does,
+// learning them from the rows beside its own, without counting the table, as clerks posting at
+// once on a long log meet one another's rows at nearly every post.
 inline void AnotherClerksRowsShowAsTheyAre(const LogRegister& r, const std::string& insert) {
     std::unique_ptr<TADOTable> t = OpenLog(r, kLogViews[0]);
     t->Last();
     Taken(*t); // the last rows on the screen
-    r.exec(insert);
+    for (int i = 0; i < 3; ++i) {
+        r.exec(insert);
+    }
+    r.settle();
+    const std::int64_t before = r.work();
     t->Append();
     t->FieldByName("ID_S")->SetAsString("3");
     t->FieldByName("ID_G")->SetAsString("3");
     t->FieldByName("Date_take")->SetAsString("2031-01-02 08:00:00");
     t->Post();
+    EXPECT_LE(r.work() - before, r.postWork) << "the post that met the other clerk's rows";
     EXPECT_EQ(t->RecordCount(), r.one("SELECT count(*) FROM \"Kontrol\""));
     ExpectAt(r, kLogViews[0], *t, "2031-01-02 08:00:00");
+    for (int i = 0; i < 3; ++i) {
+        t->Prior();
+        EXPECT_EQ(Taken(*t), "01.01.2031 08:00:00") << "the other clerk's rows, before the clerk's own";
+    }
     t->Prior();
-    EXPECT_EQ(Taken(*t), "01.01.2031 08:00:00") << "the other clerk's row, before the clerk's own";
+    EXPECT_NE(Taken(*t), "01.01.2031 08:00:00");
+    t->Next(); // the first of the other clerk's rows
 
     // Rows the clerk's posts never met show at a refresh.
     r.exec("DELETE FROM \"Kontrol\" WHERE " + r.key + " IN (SELECT " + r.key + " FROM \"Kontrol\" ORDER BY " + r.key +

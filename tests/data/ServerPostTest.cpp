@@ -47,7 +47,9 @@ protected:
         log_.one = [this](const std::string& sql) { return std::stoll(admin_->One(sql)); };
         log_.work = [this] { return std::stoll(admin_->One("SELECT last_value FROM rows_seen")); };
         log_.settle = [] {};
-        log_.postWork = arsenal::data::KeysetCursor::kChunkSize + arsenal::data::KeysetCursor::kPageSize + 32;
+        using arsenal::data::KeysetCursor;
+        log_.postWork = KeysetCursor::kChunkSize + KeysetCursor::kPageSize + KeysetCursor::kNearBefore +
+                        KeysetCursor::kNearAfter + 32;
     }
     void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
 
