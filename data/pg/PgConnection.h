@@ -51,6 +51,10 @@ public:
 
     // A statement, prepared once per connection and run with `params` for $1, $2, ...
     Result Exec(const std::string& sql, const std::vector<Param>& params = {});
+    // BEGIN and the transaction's first statement (prepared as Exec's), sent before one Sync with,
+    // behind a pooler, the transaction's settings: one exchange with the server. The transaction
+    // stays open for its owner to commit or roll back, also when the statement is refused.
+    Result BeginWith(const std::string& sql, const std::vector<Param>& params);
     // A statement run as it is, not kept prepared: transaction control, one-off look-ups.
     Result ExecOnce(const std::string& sql, const std::vector<Param>& params = {});
     // Several statements in one text (a schema), through the simple protocol, without parameters.

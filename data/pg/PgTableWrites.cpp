@@ -105,9 +105,8 @@ bool PgTableStore::Inserted(const InDoubt& doubt) {
 
 Result PgTableStore::BeginWrite(const Bound& b, WriteKind kind, const WrittenRow& written) {
     for (int attempt = 0;; ++attempt) {
-        Db().ExecOnce("BEGIN");
         try {
-            return Db().Exec(b.sql, b.params);
+            return Db().BeginWith(b.sql, b.params);
         } catch (const StatementError& e) {
             RollBack();
             // Prepared before a column changed its type: prepared again (PgConnection), once.

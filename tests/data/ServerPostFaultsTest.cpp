@@ -130,6 +130,24 @@ protected:
     std::unique_ptr<CuttingProxy> proxy_;
 };
 
+// A post's write waits for the server twice: for its statement, sent with the transaction's
+// start, and for the commit. Every exchange more is a wait more for each clerk at once, and behind
+// a pooler holds one of its few server connections longer.
+TEST_F(PostFaults, APostWritesInTwoExchanges) {
+    for (const Post post : {Post::Insert, Post::Update}) {
+        SCOPED_TRACE(post == Post::Insert ? "insert" : "update");
+        auto t = Open(post);
+        Type(*t, post, 0);
+        proxy_->TakeStatements();
+        t->Post();
+        const std::vector<std::string> steps = proxy_->TakeStatements();
+        const auto commit = std::find(steps.begin(), steps.end(), "COMMIT");
+        ASSERT_NE(commit, steps.end());
+        ASSERT_EQ(commit - steps.begin(), 1) << "before the commit: " << steps.front();
+        EXPECT_EQ(steps.front().rfind(post == Post::Insert ? "INSERT" : "UPDATE", 0), 0u) << steps.front();
+    }
+}
+
 TEST_F(PostFaults, ACutAtAnyStepOfAPostStoresTheRowOnce) {
     for (const Post post : {Post::Insert, Post::Update}) {
         SCOPED_TRACE(post == Post::Insert ? "insert" : "update");

@@ -298,7 +298,8 @@ bool CuttingProxy::HandleClientMessages(Pair& p) {
         case 'B': {
             CString(body, at); // the portal
             const std::string statement = CString(body, at);
-            if (p.groupSql.empty()) {
+            // An exchange of several statements goes by its last one's text.
+            if (p.groupSql.empty() || !statement.empty()) {
                 p.groupSql = p.prepared[statement];
             }
             p.group += message;

@@ -1,8 +1,8 @@
 #pragma once
 // A proxy between the program and a PostgreSQL server that cuts the connection at an exact step:
 // it reads the protocol both ways, tells the statements the program runs apart (a simple query,
-// or an extended-protocol exchange up to its Sync, a prepared statement known by the text it was
-// prepared with), and at the statement asked for closes both sides
+// or an extended-protocol exchange up to its Sync, known by the text of its last statement, a
+// prepared one by the text it was prepared with), and at the statement asked for closes both sides
 //   - Before: the statement never reaches the server;
 //   - AnswerLost: the server runs it and answers, the answer is dropped;
 //   - After: the answer reaches the program, then the connection goes.
