@@ -78,6 +78,9 @@ private:
     std::int64_t Cached(const RowKey& key) const;
     // The key the caches hold at a position, read nowhere else; empty when they hold none.
     RowKey CachedKey(std::int64_t pos) const;
+    // Whether the filter tests or the order uses any of these fields (true at their index): a
+    // change of others leaves a row where it is, among the same rows.
+    bool Selects(const std::vector<bool>& fields) const;
     // Where a written row goes: its position (-1: not selected), and the rows beside it, in
     // order, that other clerks stored since the cursor last looked and that go in with it.
     struct Placed {

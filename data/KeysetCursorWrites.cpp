@@ -64,6 +64,16 @@ RowKey KeysetCursor::CachedKey(std::int64_t pos) const {
     return {};
 }
 
+bool KeysetCursor::Selects(const std::vector<bool>& fields) const {
+    const auto among = [&](int field) {
+        return field >= 0 && static_cast<size_t>(field) < fields.size() && fields[static_cast<size_t>(field)];
+    };
+    return std::any_of(selection_.filter.conditions.begin(), selection_.filter.conditions.end(),
+                       [&](const FieldCondition& c) { return among(c.field); }) ||
+           std::any_of(selection_.order.begin(), selection_.order.end(),
+                       [&](const OrderField& o) { return among(o.field); });
+}
+
 std::optional<KeysetCursor::Placed> KeysetCursor::Place(const RowKey& key, std::int64_t old) {
     if (!selection_.filter.Empty() && !store_->Selected(key)) {
         return Placed{-1, {}, {}};
@@ -284,8 +294,8 @@ std::int64_t KeysetCursor::Update(const RowKey& key, const Row& original, const 
         const std::int64_t old = Cached(key);
         dense_.Updated(key, stored);
         const auto rowChanged = [&] { pages_.EraseIf([&](std::int64_t index) { return index == old / kPageSize; }); };
-        if (old >= 0 && stored == key && selection_.filter.Empty() && selection_.order.empty()) {
-            rowChanged(); // in the key's order and unfiltered, an edit leaves the row where it is
+        if (old >= 0 && stored == key && !Selects(assigned)) {
+            rowChanged(); // the filter and the order do not see what changed: the row stays where it is
             return Confirmed(old, key);
         }
         const std::optional<Placed> placed = old >= 0 ? Place(stored, old) : std::nullopt;

@@ -148,6 +148,29 @@ TEST_F(PostFaults, APostWritesInTwoExchanges) {
     }
 }
 
+// An edit of a field the filter does not test and the order does not use leaves the row where it
+// was, among the same rows: after the commit the server is asked only for the rows the grid shows.
+TEST_F(PostFaults, AnEditThatMovesNoRowSeeksNone) {
+    auto t = Open(Post::Update);
+    t->SetFilterConditions({TFilterCondition::Containing("Telefon", "+7")});
+    t->SetFiltered(true);
+    ASSERT_EQ(t->RecordCount(), 2);
+    Type(*t, Post::Update, 0);
+    proxy_->TakeStatements();
+    t->Post();
+    const std::vector<std::string> steps = proxy_->TakeStatements();
+    const auto commit = std::find(steps.begin(), steps.end(), "COMMIT");
+    ASSERT_NE(commit, steps.end());
+    std::string asked;
+    for (auto step = commit + 1; step != steps.end(); ++step) {
+        asked += "\n" + *step;
+    }
+    ASSERT_EQ(steps.end() - commit, 2) << "after the commit:" << asked;
+    EXPECT_NE(asked.find("= ANY"), std::string::npos) << asked;
+    EXPECT_EQ(t->FieldByName("FIO")->AsString(), Typed(Post::Update, 0));
+    EXPECT_EQ(t->RecNo(), 2);
+}
+
 TEST_F(PostFaults, ACutAtAnyStepOfAPostStoresTheRowOnce) {
     for (const Post post : {Post::Insert, Post::Update}) {
         SCOPED_TRACE(post == Post::Insert ? "insert" : "update");
