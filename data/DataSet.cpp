@@ -232,12 +232,8 @@ void TDataSet::GoToViewRow(std::int64_t row) {
 }
 
 void TDataSet::ClearBuffer() {
-    buffer_.clear();
-    assigned_.clear();
-    original_.clear();
-    originalKey_ = {};
+    edit_.Clear();
     insertRow_ = -1;
-    modified_ = false;
 }
 
 void TDataSet::LoadCurrent() const {
@@ -251,7 +247,7 @@ void TDataSet::LoadCurrent() const {
 
 const Value& TDataSet::FieldValue(int index) const {
     if (state_ == dsEdit || state_ == dsInsert) {
-        return buffer_.at(static_cast<size_t>(index));
+        return edit_.Value(index);
     }
     if (state_ == dsInactive || pos_ < 0) {
         return kNullValue;
@@ -261,9 +257,7 @@ const Value& TDataSet::FieldValue(int index) const {
 }
 
 void TDataSet::SetFieldValue(int index, Value value) {
-    buffer_.at(static_cast<size_t>(index)) = std::move(value);
-    assigned_.at(static_cast<size_t>(index)) = true;
-    modified_ = true;
+    edit_.Set(index, std::move(value));
     Notify(Event::Record, 0, fields_.Fields(index));
 }
 
@@ -278,11 +272,7 @@ void TDataSet::Edit() {
         return;
     }
     LoadCurrent();
-    buffer_ = current_;
-    original_ = current_;
-    originalKey_ = currentKey_;
-    assigned_.assign(buffer_.size(), false);
-    modified_ = false;
+    edit_.Edit(current_, currentKey_);
     state_ = dsEdit;
     Notify(Event::Editing);
 }
@@ -303,9 +293,7 @@ void TDataSet::Append() {
 
 void TDataSet::BeginInsert(bool append) {
     std::int64_t count = source_->RowCount();
-    buffer_.assign(source_->Fields().size(), Value());
-    assigned_.assign(buffer_.size(), false);
-    modified_ = false;
+    edit_.Insert(source_->Fields().size());
     insertRow_ = append ? count : std::max<std::int64_t>(pos_, 0);
     state_ = dsInsert;
     bof_ = eof_ = false;
@@ -321,9 +309,10 @@ void TDataSet::Post() {
     std::int64_t newPos;
     std::int64_t oldPos = state_ == dsInsert ? insertRow_ : pos_;
     if (state_ == dsEdit) {
-        bool any = std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end();
         try {
-            newPos = any ? source_->Update(originalKey_, original_, buffer_, assigned_) : pos_;
+            newPos = edit_.AnyWritten()
+                         ? source_->Update(edit_.OriginalKey(), edit_.Original(), edit_.Values(), edit_.Written())
+                         : pos_;
         } catch (const EDatabaseError& e) {
             if (e.GetKind() != EDatabaseError::Kind::RowChanged) {
                 throw;
@@ -331,7 +320,7 @@ void TDataSet::Post() {
             TakeStoredRow(e);
         }
     } else {
-        newPos = source_->Insert(buffer_, assigned_);
+        newPos = source_->Insert(edit_.Values(), edit_.Written());
     }
     state_ = dsBrowse;
     ClearBuffer();
@@ -365,7 +354,7 @@ void TDataSet::CheckBrowseMode() {
         return;
     }
     Notify(Event::UpdateData);
-    if (modified_) {
+    if (edit_.Modified()) {
         Post();
     } else {
         Cancel();
@@ -439,13 +428,13 @@ std::string TDataSet::ViewText(std::int64_t row, int field) const {
     size_t f = static_cast<size_t>(field);
     if (state_ == dsInsert) {
         if (row == insertRow_) {
-            return arsenal::data::DisplayText(type, buffer_[f]);
+            return arsenal::data::DisplayText(type, edit_.Values()[f]);
         }
         if (row > insertRow_) {
             --row;
         }
     } else if (state_ == dsEdit && row == pos_) {
-        return arsenal::data::DisplayText(type, buffer_[f]);
+        return arsenal::data::DisplayText(type, edit_.Values()[f]);
     }
     if (row == pos_) {
         LoadCurrent();

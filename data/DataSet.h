@@ -6,6 +6,7 @@
 #include "core/Component.h"
 #include "data/DataSetNotifier.h"
 #include "data/DatabaseError.h"
+#include "data/EditBuffer.h"
 #include "data/Field.h"
 #include "data/Messages.h"
 #include "data/RecordSource.h"
@@ -109,7 +110,7 @@ public:
     // Abandons a row being edited or inserted first; the next row (else the previous) is current.
     void Delete();
     void Refresh();
-    bool Modified() const { return modified_; }
+    bool Modified() const { return edit_.Modified(); }
     // False for a closed dataset, an Access file, a read-only file or a query result.
     bool CanModify() const;
 
@@ -215,13 +216,7 @@ private:
     std::int64_t insertRow_ = -1; // view row of the new row while inserting
     bool bof_ = true;
     bool eof_ = true;
-    bool modified_ = false;
-    arsenal::data::Row buffer_;
-    std::vector<bool> assigned_;
-    // The row being edited as it was read, and its key: what the update names, so that a change
-    // another program made meanwhile is found (positions may have moved; the key has not).
-    arsenal::data::Row original_;
-    arsenal::data::RowKey originalKey_;
+    TEditBuffer edit_;
     mutable arsenal::data::Row current_; // the current stored row, read on demand
     mutable arsenal::data::RowKey currentKey_;
     mutable std::int64_t currentPos_ = -1;

@@ -13,26 +13,21 @@ using arsenal::data::Row;
 void TDataSet::TakeStoredRow(const EDatabaseError& refusal) {
     std::optional<Row> stored;
     try {
-        stored = source_->RereadRow(originalKey_);
+        stored = source_->RereadRow(edit_.OriginalKey());
     } catch (const EDatabaseError&) {
         // The row cannot be read now: the refusal stands as the engine gave it.
     }
-    if (!stored || stored->size() != buffer_.size()) {
+    if (!stored || stored->size() != edit_.Values().size()) {
         throw refusal;
     }
     // What another program wrote into the fields the user changed: the values the user decides on.
     std::vector<std::pair<std::string, std::string>> theirs;
-    for (size_t i = 0; i < buffer_.size(); ++i) {
-        if (!assigned_[i]) {
-            buffer_[i] = (*stored)[i];
-        } else if (!((*stored)[i] == original_[i])) {
-            const TField* field = fields_.Fields(static_cast<int>(i));
-            theirs.emplace_back(field->FieldName(), arsenal::data::DisplayText(field->DataType(), (*stored)[i]));
-        }
+    for (size_t i : edit_.GoOnFrom(*stored)) {
+        const TField* field = fields_.Fields(static_cast<int>(i));
+        theirs.emplace_back(field->FieldName(), arsenal::data::DisplayText(field->DataType(), (*stored)[i]));
     }
-    original_ = *stored;
     current_ = *stored;
-    currentKey_ = originalKey_;
+    currentKey_ = edit_.OriginalKey();
     currentPos_ = pos_;
     EDatabaseError told(arsenal::data::messages::RowChangedWhileEdited(Subject(), theirs),
                         EDatabaseError::Kind::RowChanged, refusal.Code(), refusal.ExtendedCode(), refusal.SqlState());

@@ -302,12 +302,27 @@ TEST_F(DataSetTest, ARefusedPostCanBeCorrectedAndPostedAgain) {
     t->Open();
     t->Last();
     t->Edit();
+    t->FieldByName("Model_guns")->SetAsString("МР-80");
     t->FieldByName("№_Identifick")->SetAsString("ИЛ 002");
     EXPECT_NE(ErrorMessage([&] { t->Post(); }), "");
     EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_TRUE(t->Modified());
     t->FieldByName("№_Identifick")->SetAsString("ИЛ 004");
     t->Post();
-    EXPECT_EQ(QueryOne(file, "SELECT \"№_Identifick\" FROM Guns WHERE ID_G = 3"), "ИЛ 004");
+    // What was typed before the refusal is stored with the correction.
+    EXPECT_EQ(QueryOne(file, "SELECT \"№_Identifick\" || ' ' || Model_guns FROM Guns WHERE ID_G = 3"), "ИЛ 004 МР-80");
+}
+
+// A row put into editing and posted untouched stores nothing: what another program wrote meanwhile
+// is neither refused nor overwritten.
+TEST_F(DataSetTest, APostWithNothingTypedStoresNothing) {
+    auto t = MakeTable(file, "Sotrudniki");
+    t->Open();
+    t->Edit();
+    ExecSql(file, "UPDATE Sotrudniki SET Telefon = '+7 (912) 555-55-55' WHERE ID_S = 1");
+    EXPECT_EQ(ErrorMessage([&] { t->Post(); }), "");
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(file, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "+7 (912) 555-55-55");
 }
 
 TEST_F(DataSetTest, FieldWritesThatDoNotConvertNameTheFieldAndTheValue) {
