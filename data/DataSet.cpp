@@ -72,7 +72,7 @@ void TDataSet::Open() {
     for (size_t i = 0; i < defs.size(); ++i) {
         fields.Add(std::make_unique<TField>(this, static_cast<int>(i), defs[i]));
     }
-    source->Configure(ResolveFilter(fields), ResolveOrder(fields, order_));
+    source->Configure(selection_.ResolvedFilter(fields, Subject()), selection_.ResolvedOrder(fields, Subject()));
 
     source_ = std::move(source);
     fields_ = std::move(fields);

@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "data/Messages.h"
 #include "data/RecordSource.h"
+#include "data/RowSelection.h"
 #include "data/Value.h"
 
 #include <cstdint>
@@ -25,41 +26,6 @@ class ReferenceLookup;
 }
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-
-// One condition of a dataset's filter, on a field named: its value contains a text (ignoring
-// case for Latin and Cyrillic letters and taking ё as е, SearchFold in data/SearchText.h; every
-// other character of the text, %, _ and quotes included, is matched as itself; a date as the
-// grid shows it), equals a value as stored, or is empty (NULL or the empty text).
-struct TFilterCondition {
-    using TTest = arsenal::data::FieldCondition::Test;
-
-    std::string FieldName;
-    TTest Test = TTest::Contains;
-    arsenal::data::Value Value; // Contains: the text; Equals: the value
-
-    static TFilterCondition Containing(std::string field, std::string text) {
-        return {std::move(field), TTest::Contains, arsenal::data::Value::FromText(std::move(text))};
-    }
-    // An empty value asks for the empty ones: nothing and the empty text look alike in a cell.
-    static TFilterCondition EqualTo(std::string field, arsenal::data::Value value) {
-        const bool empty = value.IsNull() || (value.kind == arsenal::data::Value::Text && value.text.empty());
-        const TTest test = empty ? TTest::IsEmpty : TTest::Equals;
-        return {std::move(field), test, std::move(value)};
-    }
-    static TFilterCondition Empty(std::string field) { return {std::move(field), TTest::IsEmpty, {}}; }
-    bool operator==(const TFilterCondition& o) const {
-        return FieldName == o.FieldName && Test == o.Test && Value == o.Value;
-    }
-};
-
-// One field of a dataset's order; NULL comes first ascending, last descending. The rows equal in
-// every field named keep the table's own order.
-struct TOrderField {
-    std::string FieldName;
-    bool Descending = false;
-
-    bool operator==(const TOrderField& o) const { return FieldName == o.FieldName && Descending == o.Descending; }
-};
 
 enum class TFindResult {
     NotFound, // no row has it; the current row stays
@@ -116,9 +82,9 @@ public:
 
     // The conditions apply while Filtered is on; on an open dataset a change of either ends the
     // editing of the current row first and makes the first row current.
-    bool Filtered() const { return filtered_; }
+    bool Filtered() const { return selection_.Filtered(); }
     void SetFiltered(bool filtered);
-    const std::vector<TFilterCondition>& FilterConditions() const { return filterConditions_; }
+    const std::vector<TFilterCondition>& FilterConditions() const { return selection_.Conditions(); }
     // Refused, changing nothing, when the open dataset lacks a field named.
     void SetFilterConditions(std::vector<TFilterCondition> conditions);
     // The conditions and Filtered together, in one step: on with conditions, off without. With
@@ -128,7 +94,7 @@ public:
     // The order of the rows (empty: the table's own); on an open dataset a change ends the editing
     // of the current row first and keeps the same row current. Refused, changing nothing, when the
     // open dataset lacks a field named.
-    const std::vector<TOrderField>& Order() const { return order_; }
+    const std::vector<TOrderField>& Order() const { return selection_.Order(); }
     void SetOrder(std::vector<TOrderField> order);
 
     // Moves to the nearest row after the current one (before it, with `backward`) whose value in
@@ -200,10 +166,6 @@ private:
     void TakeNewShape();
     void Reconfigure(bool keepCurrent);
     void ChangeFilter(std::vector<TFilterCondition> conditions, bool filtered, bool keepCurrent);
-    arsenal::data::RowFilter ResolveFilter(const TFields& fields) const;
-    arsenal::data::RowFilter ResolveConditions(const TFields& fields,
-                                               const std::vector<TFilterCondition>& conditions) const;
-    arsenal::data::RowOrder ResolveOrder(const TFields& fields, const std::vector<TOrderField>& order) const;
     void ClearBuffer();
     void LoadCurrent() const;
     void Notify(Event event, std::int64_t distance = 0, TField* field = nullptr);
@@ -220,8 +182,6 @@ private:
     mutable arsenal::data::Row current_; // the current stored row, read on demand
     mutable arsenal::data::RowKey currentKey_;
     mutable std::int64_t currentPos_ = -1;
-    bool filtered_ = false;
-    std::vector<TFilterCondition> filterConditions_;
-    std::vector<TOrderField> order_;
+    TRowSelection selection_;
     TDataSetNotifier notifier_;
 };

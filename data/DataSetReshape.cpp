@@ -18,7 +18,7 @@ void TDataSet::TakeNewShape() {
     currentPos_ = -1;
     std::exception_ptr failed;
     try {
-        source_->Configure(ResolveFilter(fields_), ResolveOrder(fields_, order_));
+        source_->Configure(selection_.ResolvedFilter(fields_, Subject()), selection_.ResolvedOrder(fields_, Subject()));
     } catch (...) {
         // A filter or order on a field that is gone: the rows are shown unselected, and it is said.
         failed = std::current_exception();
