@@ -1,7 +1,9 @@
 #pragma once
 // The dataset state machine shared by the table and the command datasets: opening and closing,
-// the current row, the edit buffer, Modified, filtering and order, and the notifications that
-// reach every data source bound to it and, through them, the grids, navigators and field edits.
+// the current row, editing, filtering and order, and the rows as a viewer sees them. Its parts
+// (data/README.md): the row being edited (EditBuffer.h), which rows in what order
+// (RowSelection.h), and the telling of every change to the listeners that follow it
+// (DataSetNotifier.h), the data sources and through them the grids, navigators and field edits.
 
 #include "core/Component.h"
 #include "data/DataSetNotifier.h"
