@@ -70,11 +70,14 @@ void TForm2::Button3Click(TObject* /*Sender*/) {
     }
 }
 
-// "Сохранить": posts only a row that has changes written into its fields.
+// "Сохранить": posts only a row that has changes. What is typed into the box Enter was pressed in
+// is one of them: unwritten, it made the row's first change look like none, and the clerk's Enter
+// stored nothing.
 void TForm2::Button1Click(TObject* /*Sender*/) {
     if (!arsenal::ui::ReadyToChange(*Form1->ADOTable1)) {
         return;
     }
+    arsenal::ui::WritePendingText(Form1->DataSource1);
     if (Form1->ADOTable1->Modified()) {
         Form1->ADOTable1->Post();
     }

@@ -215,19 +215,34 @@ TEST_F(EditorTest, TypedValueSavedWithTheMouseIsStored) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(EditorTest, EnterAfterTheFirstChangeStoresNothingUntilAFieldWasWritten) {
+// Enter in a box presses «Сохранить», which stores the row with what the box holds, also when that
+// is the row's first change and the box was not left; a value the field refuses is said and stays
+// in the box to be corrected, the row in editing.
+TEST_F(EditorTest, EnterInABoxStoresTheRowWithWhatIsTypedThere) {
     const std::string path = MakeDatabase();
     ConnectTo(path, Form1->RadioButton1);
     OpenEditor();
 
-    // The first change of the row, then Enter in the same box: nothing is written yet.
+    // The first change of the row, then Enter in the same box.
     ReplaceInBox(Form2->DBEdit3, QStringLiteral("333"));
     Press(Qt::Key_Return);
     EXPECT_TRUE(Form2->DBEdit3->Focused());
     EXPECT_EQ(Form2->DBEdit3->Text(), QStringLiteral("333"));
+    EXPECT_EQ(Table()->State(), dsBrowse);
+    EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "333");
+    EXPECT_TRUE(Messages().empty());
+
+    // A number that is no number: refused, nothing stored, the text kept for correcting.
+    ReplaceInBox(Form2->DBEdit1, QStringLiteral("один"));
+    Dialogs().Press(ui::MsgButton::OK);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Form2->DBEdit1->Text(), QStringLiteral("один"));
     EXPECT_EQ(Table()->State(), dsEdit);
-    EXPECT_FALSE(Table()->Modified());
-    EXPECT_EQ(QueryOne(path, "SELECT Telefon FROM Sotrudniki WHERE ID_S = 1"), "111");
+    EXPECT_EQ(QueryOne(path, "SELECT count(*) FROM Sotrudniki WHERE ID_S = 1"), "1");
+    Press(Qt::Key_Escape);
+    Form1->ADOTable1->Cancel();
+    Dialogs().ClearRecord();
 
     // Another field written first (Tab leaves its box): Enter posts, pending text included.
     ReplaceInBox(Form2->DBEdit4, QStringLiteral("ул. Новая, 5"));

@@ -19,6 +19,19 @@ void TDataControl::SetDataSource(TDataSource* source) {
     DataSourceChanged();
 }
 
+void arsenal::ui::WritePendingText(TDataSource* source) {
+    const TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+        return;
+    }
+    std::exception_ptr first;
+    NotifyLinks(
+        source, [](TDataLink& link) { link.UpdateData(); }, first);
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
 bool arsenal::ui::FocusRowEntry(const TControl& near, const TDataSource* source) {
     const TForm* form = near.ParentForm();
     if (!form || !source) {

@@ -42,6 +42,10 @@ namespace arsenal::ui {
 // edits that follow it). Returns whether one took the focus.
 bool FocusRowEntry(const TControl& near, const TDataSource* source);
 
+// Writes into the current row of `source` what its controls hold typed and not written yet (the box
+// being typed in), as storing the row does first. A value the field refuses is thrown.
+void WritePendingText(TDataSource* source);
+
 // While a row of `source` is being edited or inserted, Enter from a control of `form` that is no
 // button and keeps no Enter (a radio button) stores the row, as the navigator does, in place of
 // the window's default button, whose action may close the table and drop the row.
