@@ -55,28 +55,32 @@ std::optional<Period> AskPeriod(const QDate& today) {
     const QString caption = QStringLiteral("Запрос");
     const QString format = QStringLiteral("дд.мм.гггг");
 
-    // Each box takes only a day: a mistyped one is corrected in its box, and Cancel ends the search.
-    const QString firstText =
-        dialogs.InputBox(caption, QStringLiteral("Введите первый день периода (%1)").arg(format), QString(),
-                         [](const QString& text) { return DayRefusal(text, QStringLiteral("первый")); });
-    const QDate first = ParseDay(firstText);
+    // Each box takes only a day: a mistyped one is corrected in its box, and Cancel (or Escape) in
+    // either ends the search.
+    const std::optional<QString> firstText =
+        dialogs.AskText(caption, QStringLiteral("Введите первый день периода (%1)").arg(format), QString(),
+                        [](const QString& text) { return DayRefusal(text, QStringLiteral("первый")); });
+    const QDate first = firstText ? ParseDay(*firstText) : QDate();
     if (!first.isValid()) {
         return std::nullopt;
     }
-    const QString lastText =
-        dialogs.InputBox(caption, QStringLiteral("Введите последний день периода (%1; пусто — по сегодня)").arg(format),
-                         QString(), [&](const QString& text) {
-                             const QDate last = text.trimmed().isEmpty() ? today : ParseDay(text);
-                             if (!last.isValid()) {
-                                 return DayRefusal(text, QStringLiteral("последний"));
-                             }
-                             if (last < first) {
-                                 return QStringLiteral("Период задан неверно: последний день %1 раньше первого %2.")
-                                     .arg(Display(last), Display(first));
-                             }
-                             return QString();
-                         });
-    const QDate last = lastText.trimmed().isEmpty() ? today : ParseDay(lastText);
+    const std::optional<QString> lastText =
+        dialogs.AskText(caption, QStringLiteral("Введите последний день периода (%1; пусто — по сегодня)").arg(format),
+                        QString(), [&](const QString& text) {
+                            const QDate last = text.trimmed().isEmpty() ? today : ParseDay(text);
+                            if (!last.isValid()) {
+                                return DayRefusal(text, QStringLiteral("последний"));
+                            }
+                            if (last < first) {
+                                return QStringLiteral("Период задан неверно: последний день %1 раньше первого %2.")
+                                    .arg(Display(last), Display(first));
+                            }
+                            return QString();
+                        });
+    if (!lastText) {
+        return std::nullopt;
+    }
+    const QDate last = lastText->trimmed().isEmpty() ? today : ParseDay(*lastText);
     if (!last.isValid() || last < first) {
         return std::nullopt;
     }

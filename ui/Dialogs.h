@@ -43,15 +43,17 @@ public:
     // Asks where to save a new file; true with the chosen name. An existing file is returned like
     // any other: the caller decides, since nothing here may overwrite it.
     virtual bool SaveFile(FileSaveRequest& request) = 0;
-    // Asks for a line of text: the text on OK, `defaultText` on Cancel or close.
-    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-        return InputBox(caption, prompt, defaultText, InputCheck());
-    }
-    // The same, with the text checked on OK: a refusal (a sentence; empty when the text will do)
-    // is shown in the box, which stays open with the text selected for it to be corrected.
+    // Asks for a line of text, starting from `defaultText` and checked on OK: a refusal (a
+    // sentence; empty when the text will do) is shown in the box, which stays open with the text
+    // selected for it to be corrected. The text on OK, nullopt on Cancel or close.
     using InputCheck = std::function<QString(const QString& text)>;
-    virtual QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
-                             const InputCheck& check) = 0;
+    virtual std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText,
+                                           const InputCheck& check) = 0;
+    // The same, where Cancel or close gives `defaultText`.
+    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                     const InputCheck& check = InputCheck()) {
+        return AskText(caption, prompt, defaultText, check).value_or(defaultText);
+    }
     // Asks for a secret in a masked line: the text on OK, nullopt on Cancel or close. What was
     // typed is never shown, kept or recorded by the box.
     virtual std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) = 0;

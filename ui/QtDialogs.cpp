@@ -259,8 +259,8 @@ bool QtDialogs::SaveFile(FileSaveRequest& request) {
     return true;
 }
 
-QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
-                            const InputCheck& check) {
+std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt, const QString& defaultText,
+                                          const InputCheck& check) {
     LineDialog box(caption, prompt);
     box.edit->setMaxLength(255);
     box.edit->setText(defaultText.left(255));
@@ -268,7 +268,10 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const
     if (check) {
         box.CheckOnOk(check);
     }
-    return box.dialog.exec() == QDialog::Accepted ? box.edit->text() : defaultText;
+    if (box.dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.edit->text();
 }
 
 std::optional<QString> QtDialogs::PasswordBox(const QString& caption, const QString& prompt) {

@@ -11,9 +11,8 @@ public:
                          const std::vector<MsgButton>& buttons, MsgButton defaultButton) override;
     bool OpenFile(FileOpenRequest& request) override;
     bool SaveFile(FileSaveRequest& request) override;
-    using Dialogs::InputBox;
-    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
-                     const InputCheck& check) override;
+    std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText,
+                                   const InputCheck& check) override;
     std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 };
 

@@ -293,6 +293,20 @@ TEST_F(InspectorTest, PeriodSearchBoxesRefuseBadDaysUntilTheyAreCorrected) {
     EXPECT_EQ(Form1->ADODataSet1->CommandText(), command);
     EXPECT_TRUE(Form1->ADODataSet1->Active());
     EXPECT_EQ(Form3->Results()->Caption(), caption);
+
+    // Cancel in the last box ends the search too: Escape is no «по сегодня», whose empty line
+    // stays the way to say so.
+    Dialogs().AnswerText(QStringLiteral("01.03.2024"));
+    Dialogs().CancelInput();
+    Click(Form3->BitBtn1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Form1->ADODataSet1->CommandText(), command);
+    EXPECT_EQ(Form3->Results()->Caption(), caption);
+    Dialogs().AnswerText(QStringLiteral("01.03.2024"));
+    Dialogs().AnswerText(QString());
+    Click(Form3->BitBtn1);
+    EXPECT_TRUE(Form3->Results()->Caption().contains(QStringLiteral("с 01.03.2024 по ")))
+        << Form3->Results()->Caption().toStdString();
 }
 
 TEST_F(InspectorTest, PeriodSearchOnAFileWithoutKontrolShowsTheEngineMessage) {

@@ -142,8 +142,8 @@ bool ScriptedDialogs::SaveFile(FileSaveRequest& request) {
     return true;
 }
 
-QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
-                                  const InputCheck& check) {
+std::optional<QString> ScriptedDialogs::AskText(const QString& caption, const QString& prompt,
+                                                const QString& defaultText, const InputCheck& check) {
     Note(Kind::Input, caption).text = prompt;
     const size_t at = shown_.size() - 1;
     shown_[at].defaultText = defaultText;
@@ -151,7 +151,7 @@ QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
     for (;;) {
         Answer answer{};
         if (!Take(Kind::Input, caption + QStringLiteral(" / ") + prompt, answer) || !answer.confirmed) {
-            return defaultText;
+            return std::nullopt;
         }
         const QString text = answer.text.left(255);
         const QString refusal = check ? check(text) : QString();

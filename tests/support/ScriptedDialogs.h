@@ -55,9 +55,8 @@ public:
     bool SaveFile(FileSaveRequest& request) override;
     // A checked box takes queued answers until one passes the check or cancels, as the user
     // corrects the text in it.
-    using Dialogs::InputBox;
-    QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText,
-                     const InputCheck& check) override;
+    std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText,
+                                   const InputCheck& check) override;
     std::optional<QString> PasswordBox(const QString& caption, const QString& prompt) override;
 
 private:
