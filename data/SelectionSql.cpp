@@ -67,4 +67,24 @@ std::vector<SeekColumn> SeekColumns(const Dialect& dialect, const RowOrder& orde
     return seek;
 }
 
+std::string QuerySelectionSql(const Dialect& dialect, const std::string& query, const std::vector<FieldDef>& fields,
+                              const RowFilter& filter, const RowOrder& order, const BindValue& bind) {
+    if (filter.Empty() && order.empty()) {
+        return query;
+    }
+    std::vector<std::string> columns;
+    std::vector<std::string> names;
+    for (const FieldDef& f : fields) {
+        names.push_back(dialect.Name(f.name));
+        columns.push_back("q." + names.back());
+    }
+    // On its own line: the query may end in a comment.
+    std::string sql = "SELECT * FROM (" + query + "\n) AS q";
+    const std::string where = FilterSql(dialect, filter, fields, columns, bind);
+    if (!where.empty()) {
+        sql += " WHERE " + where;
+    }
+    return sql + OrderSql(dialect, order, names, {}, false);
+}
+
 } // namespace arsenal::data

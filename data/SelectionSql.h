@@ -31,4 +31,10 @@ std::vector<SeekColumn> SeekColumns(const Dialect& dialect, const RowOrder& orde
                                     const std::vector<std::string>& columns, const Row& orderValues,
                                     const std::vector<std::string>& key, const RowKey& rowKey);
 
+// The rows of a query's text under a selection: the query a table of its own (`q`), the filter on
+// its fields and then its order, which no key completes (a query's rows have none); the query as
+// it stands when the selection is empty.
+std::string QuerySelectionSql(const Dialect& dialect, const std::string& query, const std::vector<FieldDef>& fields,
+                              const RowFilter& filter, const RowOrder& order, const BindValue& bind);
+
 } // namespace arsenal::data

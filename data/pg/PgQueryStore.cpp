@@ -57,22 +57,7 @@ PgQueryStore::~PgQueryStore() {
 Bound PgQueryStore::Effective() const {
     Bound b;
     b.params = params_;
-    if (filter_.Empty() && order_.empty()) {
-        b.sql = sql_;
-        return b;
-    }
-    b.sql = "SELECT * FROM (" + sql_ + "\n) AS q";
-    std::vector<std::string> columns;
-    std::vector<std::string> names;
-    for (const FieldDef& f : fields_) {
-        columns.push_back("q." + QuoteName(f.name));
-        names.push_back(QuoteName(f.name));
-    }
-    const std::string where = FilterSql(PgSql(), filter_, fields_, columns, b.Binder());
-    if (!where.empty()) {
-        b.sql += " WHERE " + where;
-    }
-    b.sql += OrderSql(PgSql(), order_, names, {}, false);
+    b.sql = QuerySelectionSql(PgSql(), sql_, fields_, filter_, order_, b.Binder());
     return b;
 }
 

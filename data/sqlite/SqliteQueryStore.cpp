@@ -126,20 +126,11 @@ std::unique_ptr<Statement> SqliteQueryStore::Prepare(const std::string& sql) con
 
 std::string SqliteQueryStore::EffectiveSql() {
     filterValues_.clear();
-    if (filter_.Empty() && order_.empty()) {
-        return sql_;
-    }
-    std::vector<std::string> columns;
-    for (const FieldDef& f : fields_) {
-        columns.push_back(SqliteSql().Name(f.name));
-    }
     // Named markers, apart from the query's own parameters.
-    const std::string where = FilterSql(SqliteSql(), filter_, fields_, columns, [this](const Value& v) {
+    return QuerySelectionSql(SqliteSql(), sql_, fields_, filter_, order_, [this](const Value& v) {
         filterValues_.push_back(v);
         return kFilterParameter + std::to_string(filterValues_.size() - 1);
     });
-    return "SELECT * FROM (" + sql_ + "\n)" + (where.empty() ? "" : " WHERE " + where) +
-           OrderSql(SqliteSql(), order_, columns, {}, false);
 }
 
 void SqliteQueryStore::Select(const RowFilter& filter, const RowOrder& order) {

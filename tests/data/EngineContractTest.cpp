@@ -399,6 +399,40 @@ TEST_P(EngineContract, QueriesBindTheirParametersAsValuesNeverAsSql) {
     EXPECT_EQ(StoredCount(), count);
 }
 
+// A query's rows are ordered and filtered by the engine as a table's are, through the same
+// dialect: the same texts in the same order (NULL first going up, last going down) and the same
+// rows passing each condition.
+TEST_P(EngineContract, AQuerysRowsAreOrderedAndFilteredAsTheTablesAre) {
+    auto t = Open();
+    auto q = CommandDataSet(H().Path(), "SELECT " + AsWritten(T().key) + ", " + AsWritten(T().text) + " FROM " +
+                                            AsWritten(T().name));
+    q->Open();
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        t->SetOrder({{T().text, descending}});
+        q->SetOrder({{T().text, descending}});
+        // A query's ties have no key to break them: its texts are compared, not its keys.
+        EXPECT_EQ(ColumnOf(*q, T().text), ColumnOf(*t, T().text));
+    }
+    // The greatest text, shown first going down, in any case of its letters.
+    const std::string part = arsenal::UpperAscii(ColumnOf(*t, T().text).front());
+    for (const TFilterCondition& c :
+         {TFilterCondition::Containing(T().text, part), TFilterCondition::Empty(T().text)}) {
+        SCOPED_TRACE(c.Test == TFilterCondition::TTest::IsEmpty ? "empty" : "containing " + part);
+        for (TDataSet* d : {static_cast<TDataSet*>(t.get()), static_cast<TDataSet*>(q.get())}) {
+            d->SetFiltered(false);
+            d->SetFilterConditions({c});
+            d->SetFiltered(true);
+        }
+        Texts fromQuery = ColumnOf(*q, T().key);
+        Texts fromTable = ColumnOf(*t, T().key);
+        std::sort(fromQuery.begin(), fromQuery.end());
+        std::sort(fromTable.begin(), fromTable.end());
+        EXPECT_EQ(fromQuery, fromTable);
+        EXPECT_EQ(q->RecordCount(), t->RecordCount());
+    }
+}
+
 TEST_P(EngineContract, TheSearchFunctionsAndTheFilterFindTheSameRowsOnEveryEngine) {
     using arsenal::data::SearchFold;
     Texts parts = {"петр", "ЁЛК", "%", "_", "o'б", "иж-71", "' OR 1=1 --", "zzz"};
