@@ -19,11 +19,13 @@ namespace data = arsenal::data;
 
 namespace {
 
-// Whether another program writes a row into the file now: the sqlite3 shell, which waits for no one.
-bool AnotherProgramWrites(const std::string& file) {
-    const std::string command = "sqlite3 '" + file +
-                                "' \"INSERT INTO Kontrol VALUES (1, 1, '2026-03-03 08:00:00', NULL)\" "
-                                ">/dev/null 2>&1";
+// Whether another program changes the file now, through the sqlite3 shell, which waits for no one:
+// writes a row into it; in WAL mode, where writers go on beside reads, takes it out of WAL, which
+// would end the log the read reads from.
+bool AnotherProgramChanges(const std::string& file, bool wal) {
+    const std::string sql =
+        wal ? "PRAGMA journal_mode = DELETE" : "INSERT INTO Kontrol VALUES (1, 1, '2026-03-03 08:00:00', NULL)";
+    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\" >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -48,20 +50,25 @@ TEST(HeldRead, ASecondOpenOfTheFileKeepsOtherProgramsOutOfTheFirstsRead) {
          }},
         {"its copy into a new file", [](const std::string& file) { data::CopyRegisterFile(file, file + ".copy"); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        const std::string file = MakeRegister(dir);
-        Connection reader(file);
-        reader.Exec("BEGIN");
-        const std::string rows = reader.One("SELECT count(*) FROM Kontrol");
-        ASSERT_FALSE(AnotherProgramWrites(file)) << "the read keeps writers out";
+    for (const bool wal : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wal ? ", WAL" : ", a rollback journal"));
+            TempDir dir;
+            const std::string file = MakeRegister(dir);
+            if (wal) {
+                ExecSql(file, "PRAGMA journal_mode = WAL");
+            }
+            {
+                Connection reader(file);
+                reader.Exec("BEGIN");
+                const std::string rows = reader.One("SELECT count(*) FROM Kontrol");
+                ASSERT_FALSE(AnotherProgramChanges(file, wal)) << "the read keeps the change out";
 
-        c.open(file);
-        EXPECT_FALSE(AnotherProgramWrites(file)) << "a write under the read";
-        EXPECT_EQ(reader.One("SELECT count(*) FROM Kontrol"), rows);
-
-        reader.Exec("COMMIT");
-        EXPECT_TRUE(AnotherProgramWrites(file)) << "once the read has ended";
+                c.open(file);
+                EXPECT_FALSE(AnotherProgramChanges(file, wal)) << "a change under the read";
+                EXPECT_EQ(reader.One("SELECT count(*) FROM Kontrol"), rows);
+            }
+            EXPECT_TRUE(AnotherProgramChanges(file, wal)) << "once the reader has closed the file";
+        }
     }
 }
