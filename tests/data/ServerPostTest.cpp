@@ -54,15 +54,18 @@ protected:
     void TearDown() override { arsenal::data::pg::LinkState::CloseAll(); }
 
     // The entries of the log's indexes and the rows of whole reads of it the server's scans have
-    // read so far, index conditions and filters alike; counted once the program's connections
-    // have ended, each handing in its counts as it ends.
+    // read so far, index conditions and filters alike. A backend hands its counts in as it ends, or
+    // while it lives no more than once a second, so they are read once every other connection to
+    // the register has ended and this one has handed in its own (the test's UPDATE reads the log).
     std::int64_t RowsScanned() {
         arsenal::data::pg::LinkState::CloseAll();
-        const std::string clerks =
-            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND usename = 'clerk'";
-        for (int i = 0; i < 1000 && log_.one(clerks) > 0; ++i) {
+        const std::string others = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                   " AND backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        for (int i = 0; i < 6000 && log_.one(others) > 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        EXPECT_EQ(log_.one(others), 0) << "connections to the register still open: their reads are not counted";
+        log_.exec("SELECT pg_stat_force_next_flush()");
         return log_.one("SELECT coalesce((SELECT sum(idx_tup_read) FROM pg_stat_user_indexes WHERE relname = "
                         "'Kontrol'), 0) + coalesce((SELECT seq_tup_read FROM pg_stat_user_tables WHERE relname = "
                         "'Kontrol'), 0)");
