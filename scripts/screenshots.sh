@@ -257,6 +257,13 @@ key Return
 expect "$(sqlite3 "$demo/chop.mdb" "SELECT Date_put IS NOT NULL FROM Kontrol WHERE rowid = (SELECT max(rowid) FROM Kontrol)")" "1"
 shot 45-return-stored "$main"
 
+# The record editor on that row of the log: each number with the name of the row it means.
+click "$main" 504 396
+editor=$(window "^Добавить/Редактировать$own")
+shot 47-editor-kontrol "$editor"
+click "$editor" 401 220
+gone "^Добавить/Редактировать$own"
+
 click "$main" 56 344
 
 # The record editor on the third employee: change the telephone and save.
