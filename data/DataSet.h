@@ -100,10 +100,13 @@ public:
     void SetOrder(std::vector<TOrderField> order);
 
     // Moves to the nearest row after the current one (before it, with `backward`) whose value in
-    // the field contains the text, as a Contains condition tests it, going on from the first row
-    // (the last) when none follows. Ends the editing of the current row first. The engine
-    // searches: no row is read into the program to find one.
-    TFindResult FindRecord(const std::string& fieldName, const std::string& text, bool backward);
+    // the field contains the text, as a Contains condition tests it, or is one of `orShown` (values
+    // as the field shows them: the numbers of the rows whose names hold the text, in a field that
+    // refers to another table's rows), going on from the first row (the last) when none follows.
+    // Ends the editing of the current row first. The engine searches: no row is read into the
+    // program to find one.
+    TFindResult FindRecord(const std::string& fieldName, const std::string& text, bool backward,
+                           const std::vector<std::string>& orShown = {});
 
     int FieldCount() const { return fields_.Count(); }
     TFields& Fields() { return fields_; }

@@ -4,8 +4,10 @@
 #include "data/DataSet.h"
 
 #include "data/Messages.h"
+#include "data/ValueFormat.h"
 
 using arsenal::data::RowKey;
+using arsenal::data::Value;
 
 namespace messages = arsenal::data::messages;
 
@@ -87,19 +89,29 @@ std::string TDataSet::OrderFieldNames() const {
     return TRowSelection::OrderNames(selection_.Order());
 }
 
-TFindResult TDataSet::FindRecord(const std::string& fieldName, const std::string& text, bool backward) {
+TFindResult TDataSet::FindRecord(const std::string& fieldName, const std::string& text, bool backward,
+                                 const std::vector<std::string>& orShown) {
     CheckActive();
     TField* field = FindField(fieldName);
     if (!field) {
         throw EDatabaseError(messages::NoFindField(fieldName, Subject()));
     }
+    std::vector<Value> orValues;
+    for (const std::string& shown : orShown) {
+        try {
+            orValues.push_back(ParseDisplayText(field->Def(), shown));
+        } catch (const EDatabaseError&) {
+            // No value of the field reads so: no row can have it.
+        }
+    }
     CheckBrowseMode();
     const std::int64_t count = source_->RowCount();
-    std::int64_t found = source_->Find(field->Index(), text, pos_ < 0 ? (backward ? count : -1) : pos_, backward);
+    std::int64_t found =
+        source_->Find(field->Index(), text, orValues, pos_ < 0 ? (backward ? count : -1) : pos_, backward);
     TFindResult result = TFindResult::Found;
     if (found < 0 && pos_ >= 0) {
         // On from the other end, as far as the current row, which may be the only one.
-        found = source_->Find(field->Index(), text, backward ? count : -1, backward);
+        found = source_->Find(field->Index(), text, orValues, backward ? count : -1, backward);
         result = TFindResult::Wrapped;
     }
     if (found < 0) {

@@ -179,7 +179,8 @@ std::int64_t KeysetCursor::PositionOf(const RowKey& key) {
     return cached >= 0 ? cached : store_->PositionOf(key);
 }
 
-std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t from, bool backward) {
+std::int64_t KeysetCursor::Find(int field, const std::string& text, const std::vector<Value>& orValues,
+                                std::int64_t from, bool backward) {
     if (count_ == 0) {
         return -1;
     }
@@ -192,7 +193,7 @@ std::int64_t KeysetCursor::Find(int field, const std::string& text, std::int64_t
             return -1;
         }
     }
-    const std::optional<RowKey> found = store_->FindKey(field, text, start, backward);
+    const std::optional<RowKey> found = store_->FindKey(field, text, orValues, start, backward);
     return found ? PositionOf(*found) : -1;
 }
 

@@ -45,7 +45,8 @@ public:
     bool Reshape() override;
     void Reload() override;
     void Configure(const RowFilter& filter, const RowOrder& order) override;
-    std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;
+    std::int64_t Find(int field, const std::string& text, const std::vector<Value>& orValues, std::int64_t from,
+                      bool backward) override;
 
     // What the caches hold now: never more than kMaxChunks * kChunkSize keys and
     // kMaxPages * kPageSize rows.

@@ -103,7 +103,8 @@ std::int64_t QueryCursor::PositionOf(const RowKey& key) {
     return pos >= 0 && pos < count_ ? pos : -1;
 }
 
-std::int64_t QueryCursor::Find(int field, const std::string& text, std::int64_t from, bool backward) {
+std::int64_t QueryCursor::Find(int field, const std::string& text, const std::vector<Value>& orValues,
+                               std::int64_t from, bool backward) {
     // A query's rows come only as a stream: they are read in turn, forward, a page at a time, with
     // the page cache as bounded as ever. Query results are what a search found, not a whole log.
     const size_t f = static_cast<size_t>(field);
@@ -114,7 +115,8 @@ std::int64_t QueryCursor::Find(int field, const std::string& text, std::int64_t 
     const std::string needle = SearchFold(text);
     auto matches = [&](std::int64_t pos) {
         const Value& v = RowAt(pos)[f];
-        return !v.IsNull() && SearchFold(DisplayText(type, v)).find(needle) != std::string::npos;
+        return !v.IsNull() && (SearchFold(DisplayText(type, v)).find(needle) != std::string::npos ||
+                               std::find(orValues.begin(), orValues.end(), v) != orValues.end());
     };
     std::int64_t found = -1;
     if (backward) {

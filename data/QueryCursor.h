@@ -36,7 +36,8 @@ public:
     void Delete(const RowKey&, const Row&) override;
     void Reload() override;
     void Configure(const RowFilter& filter, const RowOrder& order) override;
-    std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) override;
+    std::int64_t Find(int field, const std::string& text, const std::vector<Value>& orValues, std::int64_t from,
+                      bool backward) override;
 
     static constexpr std::int64_t kPageSize = 64;
     static constexpr size_t kMaxPages = 4;

@@ -109,10 +109,11 @@ public:
     // Only rows passing the filter, in that order.
     virtual void Configure(const RowFilter& filter, const RowOrder& order) = 0;
     // The position of the nearest row after `from` (with `backward`, before it) whose value in
-    // `field` contains `text` as a Contains condition has it, or -1 when there is none. From -1
-    // forward and from RowCount() backward search every row. The engine searches; the rows are
-    // not read into the program to find one.
-    virtual std::int64_t Find(int field, const std::string& text, std::int64_t from, bool backward) = 0;
+    // `field` contains `text` as a Contains condition has it, or is one of `orValues`, or -1 when
+    // there is none. From -1 forward and from RowCount() backward search every row. The engine
+    // searches; the rows are not read into the program to find one.
+    virtual std::int64_t Find(int field, const std::string& text, const std::vector<Value>& orValues, std::int64_t from,
+                              bool backward) = 0;
 };
 
 } // namespace arsenal::data

@@ -25,6 +25,19 @@ std::string FilterSql(const Dialect& dialect, const RowFilter& filter, const std
     return where;
 }
 
+std::string FindSql(const Dialect& dialect, const std::string& column, const FieldDef& field, const std::string& text,
+                    const std::vector<Value>& orValues, const BindValue& bind) {
+    const std::string contains = dialect.Contains(column, field, text, bind);
+    if (orValues.empty()) {
+        return contains;
+    }
+    std::string markers;
+    for (const Value& v : orValues) {
+        markers += (markers.empty() ? "" : ", ") + bind(v);
+    }
+    return "(" + contains + " OR " + column + " IN (" + markers + "))";
+}
+
 std::string OrderSql(const Dialect& dialect, const RowOrder& order, const std::vector<std::string>& columns,
                      const std::vector<std::string>& key, bool reverse) {
     std::string out;

@@ -16,6 +16,10 @@ namespace arsenal::data {
 std::string FilterSql(const Dialect& dialect, const RowFilter& filter, const std::vector<FieldDef>& fields,
                       const std::vector<std::string>& columns, const BindValue& bind);
 
+// What a find looks for in the column: a value containing `text`, or one of `orValues`.
+std::string FindSql(const Dialect& dialect, const std::string& column, const FieldDef& field, const std::string& text,
+                    const std::vector<Value>& orValues, const BindValue& bind);
+
 // " ORDER BY " the order's fields, then the key columns (quoted; none for a query's rows), all
 // reversed with `reverse`; empty when there is nothing to order by.
 std::string OrderSql(const Dialect& dialect, const RowOrder& order, const std::vector<std::string>& columns,

@@ -68,9 +68,11 @@ public:
     // counted them disagree. Otherwise another program changed the table, and the cursor shows it.
     virtual void CheckShortRead() {}
     // The key of the nearest selected row after the row with key `from` (with `backward`, before
-    // it) whose value in `field` contains `text` (a FieldCondition::Contains); an empty `from`
-    // searches from the first row (the last). nullopt when there is none, or when `from` is gone.
-    virtual std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) = 0;
+    // it) whose value in `field` contains `text` (a FieldCondition::Contains) or is one of
+    // `orValues`; an empty `from` searches from the first row (the last). nullopt when there is
+    // none, or when `from` is gone.
+    virtual std::optional<RowKey> FindKey(int field, const std::string& text, const std::vector<Value>& orValues,
+                                          const RowKey& from, bool backward) = 0;
 
     // One row each, in one transaction; see RecordSource for the rules. Insert returns the key
     // of the stored row; Update the key afterwards (it changes when a key column was written).

@@ -80,12 +80,12 @@ std::vector<SqlStatement> TableSql::Near(const std::vector<SeekColumn>& from, bo
     return statements;
 }
 
-std::vector<SqlStatement> TableSql::Find(int field, const std::string& text, const std::vector<SeekColumn>* from,
-                                         bool backward) const {
+std::vector<SqlStatement> TableSql::Find(int field, const std::string& text, const std::vector<Value>& orValues,
+                                         const std::vector<SeekColumn>* from, bool backward) const {
     const size_t f = static_cast<size_t>(field);
     std::vector<SqlStatement> statements;
     const auto add = [&](const std::string& part, Parameters& p) {
-        const std::string match = dialect_->Contains(names_.columns.at(f), fields_.at(f), text, p.Binder());
+        const std::string match = FindSql(*dialect_, names_.columns.at(f), fields_.at(f), text, orValues, p.Binder());
         statements.push_back(p.Statement("SELECT " + keyList_ + " FROM " + names_.table +
                                          Where(part.empty() ? match : part + " AND " + match) + OrderBy(backward) +
                                          " LIMIT 1"));

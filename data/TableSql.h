@@ -74,10 +74,10 @@ public:
     std::vector<SqlStatement> Near(const std::vector<SeekColumn>& from, bool before, const std::string& columns,
                                    std::int64_t limit) const;
     // The key of the first row after (`backward`: before) the seek's row, or from the end when
-    // `from` is null, whose field contains `text` as the grid shows it: the parts in turn, each
-    // giving one row at most, until one gives it.
-    std::vector<SqlStatement> Find(int field, const std::string& text, const std::vector<SeekColumn>* from,
-                                   bool backward) const;
+    // `from` is null, whose field contains `text` as the grid shows it or is one of `orValues`:
+    // the parts in turn, each giving one row at most, until one gives it.
+    std::vector<SqlStatement> Find(int field, const std::string& text, const std::vector<Value>& orValues,
+                                   const std::vector<SeekColumn>* from, bool backward) const;
     // The number of rows the selection holds before the seek's row.
     SqlStatement RowsBefore(const std::vector<SeekColumn>& from) const;
     // A row with that key: in the selection, or (`Exists`) in the table.

@@ -198,7 +198,8 @@ std::vector<RowKey> PgTableStore::KeysNear(const RowKey& key, std::int64_t limit
     return keys;
 }
 
-std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
+std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, const std::vector<Value>& orValues,
+                                            const RowKey& from, bool backward) {
     std::optional<std::vector<SeekColumn>> start;
     if (!from.Empty()) {
         if (from.parts.size() != shape_.key.size()) {
@@ -209,7 +210,7 @@ std::optional<RowKey> PgTableStore::FindKey(int field, const std::string& text, 
             return std::nullopt;
         }
     }
-    for (const SqlStatement& part : sql_.Find(field, text, start ? &*start : nullptr, backward)) {
+    for (const SqlStatement& part : sql_.Find(field, text, orValues, start ? &*start : nullptr, backward)) {
         const Result r = Run(part);
         if (r.RowCount()) {
             return KeyOf(r, 0);

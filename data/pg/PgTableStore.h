@@ -46,7 +46,8 @@ public:
     std::vector<KeyedRow> RowsAfter(const RowKey& key, std::int64_t limit) override;
     bool Selected(const RowKey& key) override;
     std::int64_t PositionOf(const RowKey& key) override;
-    std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
+    std::optional<RowKey> FindKey(int field, const std::string& text, const std::vector<Value>& orValues,
+                                  const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;

@@ -172,7 +172,8 @@ std::vector<TableStore::KeyedRow> SqliteTableStore::RowsAfter(const RowKey& key,
     return rows;
 }
 
-std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const RowKey& from, bool backward) {
+std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& text, const std::vector<Value>& orValues,
+                                                const RowKey& from, bool backward) {
     std::optional<std::vector<SeekColumn>> start;
     if (!from.Empty()) {
         start = SeekFrom(from);
@@ -180,7 +181,7 @@ std::optional<RowKey> SqliteTableStore::FindKey(int field, const std::string& te
             return std::nullopt;
         }
     }
-    for (const SqlStatement& part : sql_.Find(field, text, start ? &*start : nullptr, backward)) {
+    for (const SqlStatement& part : sql_.Find(field, text, orValues, start ? &*start : nullptr, backward)) {
         auto s = statements_.Get(part.sql);
         BindAll(*s, part);
         if (s->Step()) {

@@ -36,7 +36,8 @@ public:
     std::int64_t PositionOf(const RowKey& key) override;
     // Counts the table through each of its indexes and through its own pages.
     void CheckShortRead() override;
-    std::optional<RowKey> FindKey(int field, const std::string& text, const RowKey& from, bool backward) override;
+    std::optional<RowKey> FindKey(int field, const std::string& text, const std::vector<Value>& orValues,
+                                  const RowKey& from, bool backward) override;
     RowKey Insert(const Row& values, const std::vector<bool>& assigned) override;
     RowKey Update(const RowKey& key, const Row& original, const Row& values,
                   const std::vector<bool>& assigned) override;

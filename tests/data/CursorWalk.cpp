@@ -527,7 +527,7 @@ private:
         const std::int64_t from = static_cast<std::int64_t>(Pick(static_cast<size_t>(count) + 2)) - 1;
         const FieldCondition c = Chance(70) ? FieldCondition::Containing(2, kFound[Pick(std::size(kFound))])
                                             : FieldCondition::Containing(1, std::to_string(Pick(5)));
-        const std::int64_t found = cursor_->Find(c.field, c.value.text, from, backward);
+        const std::int64_t found = cursor_->Find(c.field, c.value.text, {}, from, backward);
         const std::string what = "find '" + c.value.text + "' in field " + std::to_string(c.field) +
                                  (backward ? " backward" : "") + " from " + std::to_string(from);
         Note(what + " -> " + std::to_string(found));

@@ -67,7 +67,8 @@ public:
     bool Selected(const RowKey&) override { return true; }
     std::int64_t PositionOf(const RowKey& key) override { return key.parts[0].integer - 1; }
     // Row n holds n: the first match of a text at or past a row is found by counting on.
-    std::optional<RowKey> FindKey(int, const std::string& text, const RowKey& from, bool backward) override {
+    std::optional<RowKey> FindKey(int, const std::string& text, const std::vector<Value>&, const RowKey& from,
+                                  bool backward) override {
         const std::int64_t start = from.Empty() ? (backward ? kRows + 1 : 0) : from.parts[0].integer;
         const std::int64_t step = backward ? -1 : 1;
         for (std::int64_t n = start + step, tried = 0; n >= 1 && n <= kRows && tried < 1000000; n += step, ++tried) {

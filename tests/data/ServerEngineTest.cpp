@@ -9,6 +9,7 @@
 
 #include "data/ADODataSet.h"
 #include "data/ConnectionString.h"
+#include "data/References.h"
 #include "data/pg/LinkState.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,34 @@ TEST_F(ServerEngine, ARightTheRoleLacksIsTheServersRefusalNamed) {
     EXPECT_TRUE(Contains(e.what(), "У пользователя \"clerk\" нет права удалять строки таблицы \"Kontrol\""))
         << e.what();
     EXPECT_EQ(Stored("SELECT count(*) FROM \"Kontrol\""), "2");
+}
+
+// A find in a field of numbers that refer to another table takes, as the grid gives them, the
+// numbers of the rows whose names hold the text: the server searches, in the order shown.
+TEST_F(ServerEngine, AFindTakesTheNumbersOfTheRowsNamedToo) {
+    Other().Exec("INSERT INTO \"Kontrol\" (\"ID_S\", \"ID_G\", \"Date_take\")"
+                 " VALUES (3, 3, '2026-03-03 08:00:00'), (2, 1, '2026-03-04 08:00:00')");
+    auto t = Table(link_, "Kontrol");
+    const auto lookup = t->Reference(t->FieldByName("ID_S")->Index());
+    ASSERT_NE(lookup, nullptr);
+    std::vector<std::string> named;
+    for (const arsenal::data::ReferenceChoice& row : lookup->Matching("петрова", 10)) {
+        named.push_back(row.key);
+    }
+    EXPECT_EQ(named, std::vector<std::string>{"2"});
+    // Newest first: (2, 1), (3, 3), (2, 2), (1, 1).
+    t->SetIndexFieldNames("Date_take DESC");
+    t->First();
+    EXPECT_EQ(t->FindRecord("ID_S", "петрова", false, named), TFindResult::Found);
+    EXPECT_EQ(t->FieldByName("ID_G")->AsString(), "2");
+    EXPECT_EQ(t->FindRecord("ID_S", "петрова", false, named), TFindResult::Wrapped);
+    EXPECT_EQ(t->FieldByName("ID_G")->AsString(), "1");
+    EXPECT_EQ(t->FindRecord("ID_S", "петрова", true, named), TFindResult::Wrapped);
+    EXPECT_EQ(t->FieldByName("ID_G")->AsString(), "2");
+    // A number is found by its digits; without the names' numbers a name is not a number.
+    EXPECT_EQ(t->FindRecord("ID_S", "3", false), TFindResult::Wrapped);
+    EXPECT_EQ(t->FieldByName("ID_G")->AsString(), "3");
+    EXPECT_EQ(t->FindRecord("ID_S", "петрова", false), TFindResult::NotFound);
 }
 
 TEST_F(ServerEngine, TheReportsQueryGivesEveryFieldAndTheExactCount) {

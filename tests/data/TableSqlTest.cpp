@@ -180,10 +180,10 @@ TEST_P(TableSqlTest, NearFindAndPositionFollowTheOrder) {
         for (const Find& find : finds) {
             const auto matches = matching(find);
             const auto next = std::find_if(order.begin() + static_cast<std::ptrdiff_t>(at) + 1, order.end(), matches);
-            const std::vector<std::int64_t> found = Ids(sql.Find(find.field, find.text, &from, false), 0);
+            const std::vector<std::int64_t> found = Ids(sql.Find(find.field, find.text, {}, &from, false), 0);
             EXPECT_EQ(found.empty() ? -1 : found.front(), next == order.end() ? -1 : *next) << find.text;
             const auto previous = std::find_if(order.rend() - static_cast<std::ptrdiff_t>(at), order.rend(), matches);
-            const std::vector<std::int64_t> back = Ids(sql.Find(find.field, find.text, &from, true), 0);
+            const std::vector<std::int64_t> back = Ids(sql.Find(find.field, find.text, {}, &from, true), 0);
             EXPECT_EQ(back.empty() ? -1 : back.front(), previous == order.rend() ? -1 : *previous) << find.text;
         }
     }
@@ -191,8 +191,8 @@ TEST_P(TableSqlTest, NearFindAndPositionFollowTheOrder) {
         const auto matches = matching(find);
         const auto first = std::find_if(order.begin(), order.end(), matches);
         const auto last = std::find_if(order.rbegin(), order.rend(), matches);
-        EXPECT_EQ(Ids(sql.Find(find.field, find.text, nullptr, false), 0).front(), *first) << find.text;
-        EXPECT_EQ(Ids(sql.Find(find.field, find.text, nullptr, true), 0).front(), *last) << find.text;
+        EXPECT_EQ(Ids(sql.Find(find.field, find.text, {}, nullptr, false), 0).front(), *first) << find.text;
+        EXPECT_EQ(Ids(sql.Find(find.field, find.text, {}, nullptr, true), 0).front(), *last) << find.text;
     }
 }
 

@@ -188,6 +188,42 @@ TEST_F(GridFindingTest, FindMovesToTheNextAndPreviousMatchInTheCurrentColumnAndS
     EXPECT_EQ(Status(), QStringLiteral("Запись 2 из 6"));
 }
 
+// A column of numbers shows beside them the names of the rows they refer to, and the clerk searches
+// for what is shown: a part of a name (ё as е) lands on the rows whose number names it, F3 and
+// Shift+F3 go on so; a number is found as before, and a name nobody in the log has is not.
+TEST_F(GridFindingTest, FindInAColumnOfNumbersFindsTheNamesShownBesideThem) {
+    arsenal::test::ExecSql(file_, "INSERT INTO Kontrol VALUES (5, 11, '2026-03-02 08:00:00', NULL), "
+                                  "(2, 10, '2026-03-03 08:00:00', '2026-03-03 20:00:00'), "
+                                  "(5, 10, '2026-03-04 08:00:00', NULL)");
+    Open(file_, "Kontrol");
+    FocusGrid(grid_);
+    const auto row = [this] {
+        return QString::fromStdString(table_->FieldByName("ID_S")->AsString() + "/" +
+                                      table_->FieldByName("ID_G")->AsString());
+    };
+    GoTo(0, 0);
+    Finding().Finder().Find(QStringLiteral("елкина"), false);
+    EXPECT_EQ(row(), "5/11");
+    Press(Qt::Key_F3);
+    EXPECT_EQ(row(), "5/10");
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(row(), "5/11");
+    // Both Петрова (2 and 6) are named; only 2 took a weapon.
+    Finding().Finder().Find(QStringLiteral("ПЕТРОВА"), false);
+    EXPECT_EQ(row(), "2/10");
+    // A weapon by its model in ID_G.
+    GoTo(0, 1);
+    Finding().Finder().Find(QStringLiteral("мр-133"), false);
+    EXPECT_EQ(row(), "5/11");
+    GoTo(0, 0);
+    Finding().Finder().Find(QStringLiteral("2"), false);
+    EXPECT_EQ(row(), "2/10");
+    Finding().Finder().Find(QStringLiteral("Сидоров"), false);
+    EXPECT_EQ(row(), "2/10");
+    EXPECT_EQ(Status(), QStringLiteral("Не найдено: «Сидоров» в поле «ID_S»"));
+    EXPECT_TRUE(TestDialogs().Record().empty());
+}
+
 // The box stays open while the clerk moves about the grid: it names the column it will search.
 TEST_F(GridFindingTest, TheOpenFindBoxNamesTheColumnItSearches) {
     GoTo(0, 1);

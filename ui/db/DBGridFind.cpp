@@ -6,6 +6,7 @@
 #include "ui/db/DBGridView.h"
 
 #include "data/DataSet.h"
+#include "data/References.h"
 
 #include <QGridLayout>
 #include <QKeySequence>
@@ -15,6 +16,26 @@
 #include <QShortcut>
 
 namespace arsenal::ui {
+
+namespace {
+
+// The most rows of the table referred to whose names a find takes.
+constexpr int kMostNamed = 500;
+
+// In a column of numbers that refer to another table's rows the grid shows the rows' names beside
+// the numbers, and a clerk searches for what is shown: the numbers of the rows whose names hold
+// every word of the text.
+std::vector<std::string> NumbersNamed(const TDataSet& ds, const TField& field, const std::string& text) {
+    std::vector<std::string> numbers;
+    if (const std::shared_ptr<data::ReferenceLookup> lookup = ds.Reference(field.Index())) {
+        for (const data::ReferenceChoice& row : lookup->Matching(text, kMostNamed)) {
+            numbers.push_back(row.key);
+        }
+    }
+    return numbers;
+}
+
+} // namespace
 
 DBGridFindBox::DBGridFindBox(QWidget* window, std::function<void(bool)> find)
     : QDialog(window, Qt::Tool), field_(new QLabel(this)), line_(new QLineEdit(this)),
@@ -135,7 +156,10 @@ void DBGridFinder::Find(const QString& text, bool backward) {
     bool done = false;
     // The editor's text is written and the row posted first, as for any move.
     RunGuarded([&] {
-        result = ds->FindRecord(field.toStdString(), text.toStdString(), backward);
+        const TField* searched = ds->FindField(field.toStdString());
+        const std::vector<std::string> named =
+            searched ? NumbersNamed(*ds, *searched, text.toStdString()) : std::vector<std::string>{};
+        result = ds->FindRecord(field.toStdString(), text.toStdString(), backward, named);
         done = true;
     });
     if (!done) {
