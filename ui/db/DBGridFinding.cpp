@@ -97,11 +97,13 @@ bool DBGridFinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         FitKeysToWindow(view_->window());
     }
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+    // The view is asked for its viewport only on a resize: while the view is being destroyed it is
+    // no longer a scroll area, and the events of its end still come here.
+    if (event->type() == QEvent::Resize && watched != view_ && watched == view_->viewport()) {
         // The line shares the width under the rows with the scroll bar, which keeps room for its
         // arrows and a handle.
         const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
-        status_->SetRoom(view_->viewport()->width() - 3 * bar);
+        status_->SetRoom(static_cast<QWidget*>(watched)->width() - 3 * bar);
     }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
