@@ -16,6 +16,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 using arsenal::test::QueryOne;
 
 namespace {
@@ -63,6 +67,40 @@ protected:
         }
         return ink;
     }
+    // The strongest contrast (WCAG's ratio of luminances) of a pixel between columns `from` and
+    // `to` of a cell against the cell's background (its commonest colour), the cell's frame left
+    // out: the ink at its fullest, wherever the text is drawn antialiased.
+    double ContrastIn(int row, int column, int from, int to) {
+        QTableView* view = grid_->View();
+        const QRect cell = view->visualRect(grid_->Model()->index(row, column));
+        const QImage image = view->viewport()->grab(cell).toImage();
+        std::map<QRgb, int> seen;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                ++seen[image.pixel(x, y)];
+            }
+        }
+        const QRgb background = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+                                    return a.second < b.second;
+                                })->first;
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+        };
+        const double paper = luminance(background);
+        double best = 1;
+        const int frame = 4;
+        for (int x = std::max(from, frame); x < std::min(to, image.width() - frame); ++x) {
+            for (int y = frame; y < image.height() - frame; ++y) {
+                const double ink = luminance(image.pixel(x, y));
+                best = std::max(best, (std::max(ink, paper) + 0.05) / (std::min(ink, paper) + 0.05));
+            }
+        }
+        return best;
+    }
     std::string Log() const { return QueryOne(file_, "SELECT group_concat(ID_S || '/' || ID_G, ' ') FROM Kontrol"); }
 };
 
@@ -82,6 +120,13 @@ TEST_F(ReferenceEntryTest, TheNameIsDrawnBesideTheNumberAndNeverWritten) {
     EXPECT_GT(InkRightOf(0, 0, number), 20) << "the employee's name beside 1";
     // The columns are wide enough for a name.
     EXPECT_GT(grid_->View()->columnWidth(0), grid_->View()->columnWidth(2));
+
+    // In the current cell, drawn in the selection's colours, the name reads as well as the number.
+    FocusGrid(grid_);
+    grid_->View()->setCurrentIndex(grid_->Model()->index(0, 1));
+    const int cellWidth = grid_->View()->columnWidth(1);
+    EXPECT_GE(ContrastIn(0, 1, number, cellWidth), 0.9 * ContrastIn(0, 1, 0, number))
+        << "the name on the selection is as legible as the number beside it";
 
     // A posted row keeps the numbers as they were.
     table_->Edit();

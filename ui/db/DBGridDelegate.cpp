@@ -88,7 +88,11 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     font.setItalic(true);
     const bool selected = cell.state & QStyle::State_Selected;
     QColor ink = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    ink.setAlphaF(0.55);
+    // Greyed on paper; on the selection's darker colour a greyed ink would hardly read, and the
+    // italics alone tell the name apart.
+    if (!selected) {
+        ink.setAlphaF(0.55);
+    }
     if (name->missing) {
         ink = selected ? cell.palette.color(QPalette::HighlightedText) : QColor(0xb0, 0x20, 0x20);
     }
