@@ -81,7 +81,7 @@ pid_t Spawn(const SpawnRequest& request) {
     posix_spawnattr_setsigmask(&plan.attributes, &none);
     posix_spawnattr_setsigdefault(&plan.attributes, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (request.newSession) {
+    if (request.detached) {
         flags |= POSIX_SPAWN_SETSID;
     }
     posix_spawnattr_setflags(&plan.attributes, flags);

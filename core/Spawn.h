@@ -19,9 +19,9 @@ struct SpawnRequest {
     // The child's descriptors: its number -> ours (or kNullDevice). 0, 1 and 2 not named are
     // ours; every other descriptor of ours is closed in the child, close-on-exec or not.
     std::map<int, int> descriptors;
-    // A session (and process group) of its own: the child gets no signal from our terminal and
+    // Detached (setsid): the child gets no signal from our terminal and
     // does not end with our process group.
-    bool newSession = false;
+    bool detached = false;
 };
 
 // Starts the child and gives its process id; the caller reaps it. Throws std::system_error with

@@ -41,9 +41,9 @@ OwnServers::OwnServers(int clerks, bool standby, std::optional<test::PgBouncer::
     if (pooler) {
         test::PgBouncer::Options p;
         p.mode = *pooler;
-        // A session holds its server connection: as many as the clerks' connections. A transaction
+        // A client holds its server connection: as many as the clerks' connections. A transaction
         // shares them: fewer than the clerks.
-        p.poolSize = *pooler == test::PgBouncer::Mode::Session ? 2 * clerks + 4 : 16;
+        p.poolSize = *pooler == test::PgBouncer::Mode::PerClient ? 2 * clerks + 4 : 16;
         p.users = {"clerk", "postgres"};
         pooler_ = std::make_unique<test::PgBouncer>(*primary_, p);
         uri = pooler_->SocketUri(db, "clerk");

@@ -1,6 +1,6 @@
 // clerks [--hot] [--pace MS] LINKFILE N SECONDS
 // clerks [--hot] [--pace MS] --fault kill|stop|promote N SECONDS
-// clerks [--hot] [--pace MS] --pooler session|transaction N SECONDS
+// clerks [--hot] [--pace MS] --pooler client|transaction N SECONDS
 // clerks [--hot] [--pace MS] --own N SECONDS
 //
 // N clerks, each a process of its own, post through the dataset layer at once for SECONDS, as
@@ -74,7 +74,7 @@ struct Options {
 [[noreturn]] void Usage() {
     std::cerr << "Использование: clerks [--hot] [--pace МС] ФАЙЛ_ССЫЛКИ N СЕКУНДЫ\n"
                  "               clerks [--hot] [--pace МС] --fault kill|stop|promote N СЕКУНДЫ\n"
-                 "               clerks [--hot] [--pace МС] --pooler session|transaction N СЕКУНДЫ\n"
+                 "               clerks [--hot] [--pace МС] --pooler client|transaction N СЕКУНДЫ\n"
                  "               clerks [--hot] [--pace МС] --own N СЕКУНДЫ\n";
     std::exit(2);
 }
@@ -96,9 +96,9 @@ Options Parse(int argc, char** argv) {
             o.fault = next == "kill" ? Fault::Kill : next == "stop" ? Fault::Stop : Fault::Promote;
             o.own = true;
             ++i;
-        } else if (a == "--pooler" && (next == "session" || next == "transaction")) {
-            o.pooler = next == "session" ? arsenal::test::PgBouncer::Mode::Session
-                                         : arsenal::test::PgBouncer::Mode::Transaction;
+        } else if (a == "--pooler" && (next == "client" || next == "transaction")) {
+            o.pooler = next == "client" ? arsenal::test::PgBouncer::Mode::PerClient
+                                        : arsenal::test::PgBouncer::Mode::Transaction;
             o.own = true;
             ++i;
         } else if (a.rfind("--", 0) == 0) {

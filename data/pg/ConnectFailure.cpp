@@ -54,7 +54,8 @@ EDatabaseError PoolerEnded(const PgLink& link, const std::string& text) {
     std::string why;
     if (says("statement pooling mode")) {
         why = "он работает в режиме statement, в котором нельзя выполнять транзакции, а программе они нужны. "
-              "Администратору нужно перевести пул в режим transaction или session";
+              "Администратору нужно перевести пул в режим transaction (или в режим, в котором у каждого клиента своё "
+              "соединение с сервером)";
     } else if (says("query_wait_timeout")) {
         why = "все его подключения к серверу заняты другими клиентами, и запрос программы не дождался своей "
               "очереди (query_wait_timeout). Повторите действие позже";
@@ -164,7 +165,7 @@ ConnectFailure WhyNotConnected(const ResolvedLink& resolved, const Target& targe
     }
     const std::string attrs = resolved.Param("target_session_attrs");
     if (failed.reachedLogin && (attrs == "read-write" || attrs == "primary")) {
-        // The server took the login and libpq found the session not the kind asked for: only
+        // The server took the login and libpq found the connection not the kind asked for: only
         // standbys, a failover that has not happened yet.
         return failure(W::OnlyStandbys, "Серверы " + server +
                                             " отвечают, но ни один из них сейчас не главный: изменять данные негде. "

@@ -2,10 +2,10 @@
 // What a connection to the server is made with (PgConnection) and what the failure analysis of
 // a connection that could not be made tries again with (ConnectFailure).
 
+#include "data/pg/ConnectionSettings.h"
 #include "data/pg/PgLink.h"
 #include "data/pg/ResolvedLink.h"
 #include "data/pg/Secret.h"
-#include "data/pg/SessionSettings.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "data/Messages.h"
 #include "data/Waiting.h"
 #include "data/pg/ConnectFailure.h"
+#include "data/pg/ConnectionStart.h"
 #include "data/pg/LinkState.h"
 #include "data/pg/PgErrors.h"
-#include "data/pg/SessionStart.h"
 
 #include <chrono>
 #include <cstring>
@@ -67,8 +67,8 @@ void PgConnection::Drop() {
 }
 
 void PgConnection::Connect() {
-    Session session = StartSession(*link_);
-    conn_ = session.conn;
+    StartedConnection started = StartConnection(*link_);
+    conn_ = started.conn;
     PQsetnonblocking(conn_, 1);
     // The server's notices (a trigger's, a schema's) are not the user's business; libpq would
     // print them on the console.
@@ -76,11 +76,11 @@ void PgConnection::Connect() {
         conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
     ++generation_;
-    // Options the server itself took hold for the session; a pooler drops or refuses them, and may
+    // Options the server itself took hold for the whole connection; a pooler drops or refuses them, and may
     // give each transaction another server connection: then every transaction sets them.
     pooled_ = true;
-    if (session.startupOptions) {
-        Result mark = Run(std::string("SELECT current_setting('") + kSessionMark + "', true) = 'on'", {}, {});
+    if (started.startupOptions) {
+        Result mark = Run(std::string("SELECT current_setting('") + kStartupMark + "', true) = 'on'", {}, {});
         pooled_ = mark.IsNull(0, 0) || !mark.Bool(0, 0);
     }
 }

@@ -8,9 +8,9 @@
 
 #include "data/DatabaseError.h"
 #include "data/Waiting.h"
+#include "data/pg/ConnectionSettings.h"
 #include "data/pg/PgLink.h"
 #include "data/pg/Result.h"
-#include "data/pg/SessionSettings.h"
 
 #include <chrono>
 #include <cstdint>

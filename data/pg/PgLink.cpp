@@ -4,7 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/ValueFormat.h"
-#include "data/pg/SessionSettings.h"
+#include "data/pg/ConnectionSettings.h"
 
 #include <cctype>
 #include <cerrno>

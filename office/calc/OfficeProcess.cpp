@@ -108,7 +108,7 @@ pid_t StartOffice(const OfficeStart& start) {
     request.argv = OfficeArguments(start);
     request.descriptors = {{0, kNullDevice}, {1, kNullDevice}, {2, kNullDevice}};
     // Detached from the terminal: the office neither gets the program's terminal signals nor ends with it.
-    request.newSession = true;
+    request.detached = true;
     pid_t pid = -1;
     try {
         pid = Spawn(request);

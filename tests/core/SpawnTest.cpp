@@ -1,6 +1,6 @@
 // Starting a child process: the child is a fresh program whatever state the starting process is
 // in (descriptors open without close-on-exec, signals blocked or ignored, threads running), gets
-// only the descriptors it is given, and has a session of its own when asked.
+// only the descriptors it is given, and is detached from our terminal (setsid) when asked.
 
 #include "core/Spawn.h"
 
@@ -137,22 +137,22 @@ TEST(Spawn, TheChildStartsWithNoSignalBlockedOrBrokenPipesIgnored) {
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << ended.output;
 }
 
-TEST(Spawn, ASessionOfItsOwnOnlyWhenAsked) {
-    // Field 6 of /proc/PID/stat is the session; the child leads its own when it has one.
+TEST(Spawn, DetachedOnlyWhenAsked) {
+    // Field 6 of /proc/PID/stat is the id setsid gives; a detached child's is its own pid.
     const std::string script = "set -- $(cut -d')' -f2 /proc/$$/stat); echo $$ $4";
-    for (bool newSession : {false, true}) {
+    for (bool detached : {false, true}) {
         SpawnRequest request = Shell(script);
-        request.newSession = newSession;
+        request.detached = detached;
         Ended ended = RunToEnd(request);
         EXPECT_EQ(ended.status, 0);
         const size_t blank = ended.output.find(' ');
         ASSERT_NE(blank, std::string::npos) << ended.output;
         const pid_t child = std::stoi(ended.output.substr(0, blank));
-        const pid_t session = std::stoi(ended.output.substr(blank + 1));
-        if (newSession) {
-            EXPECT_EQ(session, child);
+        const pid_t sid = std::stoi(ended.output.substr(blank + 1));
+        if (detached) {
+            EXPECT_EQ(sid, child);
         } else {
-            EXPECT_EQ(session, ::getsid(0));
+            EXPECT_EQ(sid, ::getsid(0));
         }
     }
 }

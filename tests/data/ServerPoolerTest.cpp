@@ -1,5 +1,5 @@
-// The register behind a real PgBouncer, in session and in transaction mode, refusing the startup
-// options or dropping them: the tables browsed and edited, a query read a window at a time, the
+// The register behind a real PgBouncer, holding a server connection per client and lending one per transaction,
+// refusing the startup options or dropping them: the tables browsed and edited, a query read a window at a time, the
 // program's settings in force whatever another client left on the server's connection, the
 // statement time limit enforced, and the pooler's own refusal named as the pooler's.
 
@@ -111,7 +111,7 @@ TEST_P(ServerPooler, AQueryIsReadWholeAWindowAtATime) {
     }
 }
 
-// In transaction mode the server's connection goes from client to client with whatever session
+// In transaction mode the server's connection goes from client to client with whatever
 // settings the last one left; the program's own hold in every transaction all the same.
 TEST_P(ServerPooler, TheProgramsSettingsHoldWhateverAnotherClientLeft) {
     PgClient(Bouncer().ConnInfo(db_, "clerk"))
@@ -207,9 +207,9 @@ TEST(ServerPoolerEnds, AStatementForItsOwnCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerPooler,
-                         ::testing::Values(PoolerCase{PgBouncer::Mode::Session, false, "session"},
+                         ::testing::Values(PoolerCase{PgBouncer::Mode::PerClient, false, "per_client"},
                                            PoolerCase{PgBouncer::Mode::Transaction, false, "transaction"},
-                                           PoolerCase{PgBouncer::Mode::Session, true, "session_drop"},
+                                           PoolerCase{PgBouncer::Mode::PerClient, true, "per_client_drop"},
                                            PoolerCase{PgBouncer::Mode::Transaction, true, "transaction_drop"}),
                          [](const ::testing::TestParamInfo<PoolerCase>& c) { return c.param.name; });
 

@@ -40,7 +40,7 @@ PgBouncer::PgBouncer(const PgServer& server, Options options) {
             << "auth_type = trust\n"
             << "auth_file = " << root_ << "/users.txt\n"
             << "pool_mode = "
-            << (options.mode == Mode::Session       ? "session"
+            << (options.mode == Mode::PerClient     ? "session"
                 : options.mode == Mode::Transaction ? "transaction"
                                                     : "statement")
             << "\n"

@@ -15,7 +15,7 @@ namespace arsenal::test {
 class PgBouncer {
 public:
     // Statement mode takes no transactions: the program cannot work through it.
-    enum class Mode { Session, Transaction, Statement };
+    enum class Mode { PerClient, Transaction, Statement };
     struct Options {
         Mode mode = Mode::Transaction;
         // Server connections per database and role: 1 makes every client share one.

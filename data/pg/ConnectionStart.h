@@ -9,7 +9,7 @@ namespace arsenal::data::pg {
 
 class LinkState;
 
-struct Session {
+struct StartedConnection {
     PGconn* conn = nullptr;
     // The program's settings went as startup options (and hold if the server, not a pooler that
     // dropped them, took them).
@@ -18,6 +18,6 @@ struct Session {
 
 // Throws EDatabaseError (Kind::Connection, or Other for a refused or cancelled password) naming
 // the server and the link.
-Session StartSession(LinkState& link);
+StartedConnection StartConnection(LinkState& link);
 
 } // namespace arsenal::data::pg

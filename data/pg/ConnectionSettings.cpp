@@ -1,4 +1,4 @@
-#include "data/pg/SessionSettings.h"
+#include "data/pg/ConnectionSettings.h"
 
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
@@ -108,7 +108,7 @@ std::string StartupOptions(const std::string& linkOptions) {
             options += "-c " + std::string(s.name) + "=" + s.value + " ";
         }
     }
-    options += "-c " + std::string(kSessionMark) + "=on";
+    options += "-c " + std::string(kStartupMark) + "=on";
     return linkOptions.empty() ? options : options + " " + linkOptions;
 }
 

@@ -15,14 +15,14 @@ namespace arsenal::data::pg {
 inline constexpr int kStatementTimeoutMs = 8000;
 
 // The setting the startup options give "on": seen on the connection, the options reached the
-// server itself and hold for the whole session.
-inline constexpr const char* kSessionMark = "arsenal.session";
+// server itself and hold for as long as the connection lasts.
+inline constexpr const char* kStartupMark = "arsenal.startup";
 
 // The startup options that set the settings and the mark, followed by the link's own.
 std::string StartupOptions(const std::string& linkOptions);
 
 // One statement that gives the current transaction the settings (and the search path the role
-// starts with, which another client of a pooler may have changed for the session).
+// starts with, which another client of a pooler may have changed on the server's connection).
 const std::string& TransactionSettingsSql();
 
 // Throws EDatabaseError (Kind::Damaged) naming the link when its options are not all of the form

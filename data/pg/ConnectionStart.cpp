@@ -1,4 +1,4 @@
-#include "data/pg/SessionStart.h"
+#include "data/pg/ConnectionStart.h"
 
 #include "data/Messages.h"
 #include "data/pg/ConnectFailure.h"
@@ -28,14 +28,14 @@ bool OptionsRefused(const Dialled& d) {
 }
 
 // The servers of a link tried in turn within one time to connect: the first that takes the login
-// gives the session; else the failure that says most is told.
+// gives the connection; else the failure that says most is told.
 class Attempts {
 public:
     Attempts(LinkState& state, const ResolvedLink& resolved)
         : state_(state), resolved_(resolved), link_(state.Link()),
           deadline_(DeadlineWithin(kConnectTimeout, Budget::Connect)) {}
 
-    Session Run() {
+    StartedConnection Run() {
         const std::vector<Target>& targets = resolved_.Targets();
         // A standby is preferred by looking for one among all the servers first.
         const std::string attrs = resolved_.Param("target_session_attrs");
@@ -45,8 +45,8 @@ public:
         size_t left = targets.size() * passes.size();
         for (const std::string& pass : passes) {
             for (const Target& target : targets) {
-                if (std::optional<Session> session = Try(target, pass, left--)) {
-                    return *session;
+                if (std::optional<StartedConnection> started = Try(target, pass, left--)) {
+                    return *started;
                 }
             }
         }
@@ -71,7 +71,7 @@ private:
         return answer;
     }
 
-    std::optional<Session> Try(const Target& named, const std::string& attrs, size_t left) {
+    std::optional<StartedConnection> Try(const Target& named, const std::string& attrs, size_t left) {
         const WaitClock::time_point deadline = DeadlineFor(left);
         const WaitClock::duration askedBefore = asking_;
         Target target = named;
@@ -97,7 +97,7 @@ private:
             }
             Dialled d = Dial(params, deadline + (asking_ - askedBefore), target.name);
             if (d.ok) {
-                return Session{d.Take(), startupOptions_};
+                return StartedConnection{d.Take(), startupOptions_};
             }
             if (startupOptions_ && OptionsRefused(d)) {
                 startupOptions_ = false;
@@ -184,7 +184,7 @@ private:
 
 } // namespace
 
-Session StartSession(LinkState& state) {
+StartedConnection StartConnection(LinkState& state) {
     const ResolvedLink resolved(state.Link());
     CheckLinkOptions(state.Link(), resolved.Param("options"), resolved.Source("options"));
     return Attempts(state, resolved).Run();

@@ -27,7 +27,7 @@ using Kind = EDatabaseError::Kind;
 
 namespace {
 
-class ServerSession : public ::testing::Test {
+class ServerConnect : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         PgServer& server = PgServer::Shared();
@@ -79,13 +79,13 @@ protected:
     std::vector<std::string> asked_;
 };
 
-std::string ServerSession::db_;
+std::string ServerConnect::db_;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST_F(ServerSession, StatementsBindEveryValueAsText) {
+TEST_F(ServerConnect, StatementsBindEveryValueAsText) {
     auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
     EXPECT_EQ(pq->User(), "clerk");
     auto r = pq->Exec("SELECT $1::text, $2::int + 1, $3::text IS NULL", {"it's; DROP TABLE x", "41", std::nullopt});
@@ -98,7 +98,7 @@ TEST_F(ServerSession, StatementsBindEveryValueAsText) {
     EXPECT_EQ(pq->Exec("SELECT current_setting('statement_timeout')").Text(0, 0), "8s");
 }
 
-TEST_F(ServerSession, TheRefusalNamesWhatIsMissing) {
+TEST_F(ServerConnect, TheRefusalNamesWhatIsMissing) {
     auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
     try {
         pq->Exec("SELECT * FROM \"Оружие\"");
@@ -112,7 +112,7 @@ TEST_F(ServerSession, TheRefusalNamesWhatIsMissing) {
     EXPECT_EQ(pq->Exec("SELECT 1").Integer(0, 0), 1);
 }
 
-TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
+TEST_F(ServerConnect, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
     auto first = Open(path, Answers({arsenal::test::kKeeperPassword}));
     ASSERT_EQ(asked_.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(ServerSession, ThePasswordIsAskedOnceWhileTheLinksConnectionsLive) {
     EXPECT_EQ(asked_.size(), 1u);
 }
 
-TEST_F(ServerSession, AWrongPasswordIsAskedAgainThenRefused) {
+TEST_F(ServerConnect, AWrongPasswordIsAskedAgainThenRefused) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
     auto pq = Open(path, Answers({"неверный", arsenal::test::kKeeperPassword}));
     ASSERT_EQ(asked_.size(), 2u);
@@ -145,13 +145,13 @@ TEST_F(ServerSession, AWrongPasswordIsAskedAgainThenRefused) {
     }
 }
 
-TEST_F(ServerSession, ACancelledOrUnaskablePasswordIsAClearMessage) {
+TEST_F(ServerConnect, ACancelledOrUnaskablePasswordIsAClearMessage) {
     const std::string path = Link(Server().SocketUri(db_, "keeper"));
     EXPECT_TRUE(Contains(OpenFails(path, Kind::Other, Answers({std::nullopt})), "отменено: пароль не введён"));
     EXPECT_TRUE(Contains(OpenFails(path, Kind::Other), "требует пароль пользователя \"keeper\""));
 }
 
-TEST_F(ServerSession, ThePasswordFileIsLibpqsOwn) {
+TEST_F(ServerConnect, ThePasswordFileIsLibpqsOwn) {
     const std::string passfile = dir_.Path("pgpass");
     WriteBytes(passfile, "*:*:*:keeper:" + std::string(arsenal::test::kKeeperPassword) + "\n");
     ::chmod(passfile.c_str(), 0600);
@@ -160,7 +160,7 @@ TEST_F(ServerSession, ThePasswordFileIsLibpqsOwn) {
     EXPECT_EQ(pq->Exec("SELECT current_user").Text(0, 0), "keeper");
 }
 
-TEST_F(ServerSession, VerifyFullWorksAndARefusedCertificateNamesTheServer) {
+TEST_F(ServerConnect, VerifyFullWorksAndARefusedCertificateNamesTheServer) {
     auto pq =
         Open(Link(Server().TcpUri(db_, "clerk", "sslmode=verify-full&sslrootcert=" + Server().RootCertificate())));
     EXPECT_EQ(pq->Exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Text(0, 0), "t");
@@ -179,7 +179,7 @@ TEST_F(ServerSession, VerifyFullWorksAndARefusedCertificateNamesTheServer) {
     EXPECT_FALSE(Contains(noRoot, "не прошёл проверку")) << noRoot;
 }
 
-TEST_F(ServerSession, AServiceTheServiceFileLacksIsNamed) {
+TEST_F(ServerConnect, AServiceTheServiceFileLacksIsNamed) {
     const std::string services = dir_.Path("pg_service.conf");
     WriteBytes(services, "[chop]\nhost=/nonexistent\n");
     ::setenv("PGSERVICEFILE", services.c_str(), 1);
@@ -189,7 +189,7 @@ TEST_F(ServerSession, AServiceTheServiceFileLacksIsNamed) {
     EXPECT_TRUE(Contains(message, "pg_service.conf")) << message;
 }
 
-TEST_F(ServerSession, AServerThatIsNotThereIsNamedAtOnce) {
+TEST_F(ServerConnect, AServerThatIsNotThereIsNamedAtOnce) {
     TempDir empty;
     const auto start = std::chrono::steady_clock::now();
     const std::string message = OpenFails(Link("postgresql:///chop?host=" + empty.Dir() + "&port=1"), Kind::Connection);
@@ -198,14 +198,14 @@ TEST_F(ServerSession, AServerThatIsNotThereIsNamedAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(ServerSession, AMissingDatabaseIsRefusedByTheServer) {
+TEST_F(ServerConnect, AMissingDatabaseIsRefusedByTheServer) {
     const std::string message = OpenFails(Link(Server().SocketUri("нет_такой", "clerk")), Kind::Connection);
     EXPECT_TRUE(Contains(message, "нет базы данных \"нет_такой\"")) << message;
 }
 
 // Past the password the server may still refuse: the right password is then not called wrong,
 // nor asked for again, and the message says what the server refused.
-TEST_F(ServerSession, ARefusalAfterTheRightPasswordNamesItsCause) {
+TEST_F(ServerConnect, ARefusalAfterTheRightPasswordNamesItsCause) {
     const std::string closed = Server().CreateDatabase("closed");
     arsenal::test::PgClient(Server().AdminConnInfo(closed))
         .Exec("REVOKE CONNECT ON DATABASE " + closed + " FROM PUBLIC");
@@ -253,7 +253,7 @@ TEST(ServerDial, AnAttemptHandedOnKeepsWhatItMet) {
     }
 }
 
-class ServerFaults : public ServerSession {};
+class ServerFaults : public ServerConnect {};
 
 TEST_F(ServerFaults, AStoppedServerIsAMessageAndTheNextStatementConnectsAgain) {
     auto pq = Open(Link(Server().SocketUri(db_, "clerk")));
