@@ -2,6 +2,16 @@
 
 namespace arsenal {
 
+unsigned LowerCyrillic(unsigned cp) {
+    if (cp >= 0x0410 && cp <= 0x042F) {
+        return cp + 0x20; // А..Я
+    }
+    if (cp >= 0x0400 && cp <= 0x040F) {
+        return cp + 0x50; // Ѐ..Џ, Ё among them
+    }
+    return cp;
+}
+
 std::string FoldCase(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -10,12 +20,7 @@ std::string FoldCase(const std::string& text) {
         if (c >= 'A' && c <= 'Z') {
             out += static_cast<char>(c + 32);
         } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
-            unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            if (cp >= 0x0410 && cp <= 0x042F) {
-                cp += 0x20; // А..Я
-            } else if (cp >= 0x0400 && cp <= 0x040F) {
-                cp += 0x50; // Ѐ..Џ, Ё among them
-            }
+            const unsigned cp = LowerCyrillic(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
             ++i;

@@ -7,6 +7,9 @@
 
 namespace arsenal {
 
+// The lower-case letter of a Cyrillic capital (А..Я, Ѐ..Џ), given as its code point; any other
+// code point unchanged.
+unsigned LowerCyrillic(unsigned cp);
 // Lower case for Latin and Cyrillic letters, the rest unchanged.
 std::string FoldCase(const std::string& text);
 bool SameName(const std::string& a, const std::string& b);

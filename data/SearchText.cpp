@@ -1,5 +1,6 @@
 #include "data/SearchText.h"
 
+#include "core/Names.h"
 #include "data/ValueFormat.h"
 
 #include <cstdio>
@@ -13,12 +14,7 @@ void AppendSearchFold(std::string_view text, std::string& out) {
         if (c >= 'A' && c <= 'Z') {
             out += static_cast<char>(c + 32);
         } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
-            unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            if (cp >= 0x0410 && cp <= 0x042F) {
-                cp += 0x20; // А..Я
-            } else if (cp >= 0x0400 && cp <= 0x040F) {
-                cp += 0x50; // Ѐ..Џ, Ё among them
-            }
+            unsigned cp = LowerCyrillic(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
             if (cp == 0x0451) {
                 cp = 0x0435; // ё is е
             }
